@@ -1,0 +1,16 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "keychain/keychain_store.h"
+
+namespace quendrix::app {
+
+// Starts the engine headless with the keychain bridge attached and waits in 0.2-second slices
+// until it has ended. Always yields exit status 0.
+int runAgentMode(const std::optional<std::filesystem::path>& resources,
+                 const std::filesystem::path& home, std::shared_ptr<keychain::KeychainStore> store);
+
+}  // namespace quendrix::app

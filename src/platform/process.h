@@ -1,0 +1,88 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "platform/pipe.h"
+
+namespace quendrix::platform {
+
+using Environment = std::map<std::string, std::string>;
+
+// Opens the null device on any of descriptors 0, 1 and 2 that is closed.
+void ensureStandardStreamsOpen();
+
+enum class TerminationReason { exit = 1, uncaughtSignal = 2 };
+
+struct Termination {
+  TerminationReason reason;
+  int status;  // the exit status, or the number of the signal
+};
+
+// Where one of the child's standard streams goes. The default inherits the shell's own.
+struct Inherit {};
+struct NullDevice {};
+using StandardStream = std::variant<Inherit, NullDevice, std::shared_ptr<Pipe>>;
+
+// A child process started by path, never looked up on PATH, with exactly the environment given.
+// Every descriptor other than 0, 1 and 2 is closed in the child, and its signal mask and
+// dispositions are reset. The child is reaped exactly once, by a waiter thread that then runs
+// the termination handler.
+class Task {
+ public:
+  using TerminationHandler = std::function<void(Termination)>;
+
+  Task();
+  ~Task();
+  Task(const Task&) = delete;
+  Task& operator=(const Task&) = delete;
+
+  void setExecutable(std::filesystem::path path) { executable_ = std::move(path); }
+  void setArguments(std::vector<std::string> arguments) { arguments_ = std::move(arguments); }
+  void setEnvironment(Environment environment) { environment_ = std::move(environment); }
+  // A pipe given as standard input is read by the child; as output or error, written by it.
+  void setStandardInput(StandardStream stream) { input_ = std::move(stream); }
+  void setStandardOutput(StandardStream stream) { output_ = std::move(stream); }
+  void setStandardError(StandardStream stream) { error_ = std::move(stream); }
+  // Runs once on the waiter thread after the child has been reaped.
+  void setTerminationHandler(TerminationHandler handler);
+
+  const std::filesystem::path& executable() const { return executable_; }
+  const std::vector<std::string>& arguments() const { return arguments_; }
+  const std::optional<Environment>& environment() const { return environment_; }
+  const StandardStream& standardInput() const { return input_; }
+  const StandardStream& standardOutput() const { return output_; }
+  const StandardStream& standardError() const { return error_; }
+
+  // Starts the child. Returns a one-line description naming the file when it cannot start.
+  // A task launches at most once.
+  std::optional<std::string> launch();
+  // Launched and not yet reaped.
+  bool isRunning() const;
+  // Sends SIGTERM while the child runs; nothing once it has been reaped.
+  void terminate();
+  std::optional<pid_t> processIdentifier() const;
+
+ private:
+  struct State;
+
+  std::filesystem::path executable_;
+  std::vector<std::string> arguments_;
+  std::optional<Environment> environment_;
+  StandardStream input_;
+  StandardStream output_;
+  StandardStream error_;
+  std::shared_ptr<State> state_;
+  std::thread waiter_;
+};
+
+}  // namespace quendrix::platform

@@ -1,0 +1,39 @@
+#include "supervisor/engine_launch.h"
+
+namespace quendrix::supervisor {
+
+namespace {
+
+EngineLaunch baseLaunch(const std::filesystem::path& resources, const std::filesystem::path& home) {
+  EngineLaunch launch;
+  launch.executable = resources / "node" / "bin" / "node";
+  launch.arguments = {(resources / "engine" / "bin" / "quendrix.js").string()};
+  launch.environment = {{"HOME", home.string()}, {"PATH", engineSearchPath}};
+  return launch;
+}
+
+}  // namespace
+
+EngineLaunch agentLaunch(const std::filesystem::path& resources,
+                         const std::filesystem::path& home) {
+  EngineLaunch launch = baseLaunch(resources, home);
+  launch.arguments.push_back("agent");
+  launch.standardOutput = EngineLaunch::Output::nullDevice;
+  return launch;
+}
+
+EngineLaunch appLaunch(const std::filesystem::path& resources, const std::filesystem::path& home) {
+  EngineLaunch launch = baseLaunch(resources, home);
+  launch.arguments.push_back("app");
+  launch.arguments.push_back("--no-open");
+  launch.standardOutput = EngineLaunch::Output::pipe;
+  return launch;
+}
+
+void describe(platform::Task& task, const EngineLaunch& launch) {
+  task.setExecutable(launch.executable);
+  task.setArguments(launch.arguments);
+  task.setEnvironment(launch.environment);
+}
+
+}  // namespace quendrix::supervisor

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/process.h"
+
+namespace quendrix::supervisor {
+
+inline constexpr const char* engineSearchPath = "/usr/bin:/bin:/usr/sbin:/sbin";
+
+// What is needed to start the engine: filled the same way in both run modes apart from the
+// arguments and the standard output.
+struct EngineLaunch {
+  enum class Output { nullDevice, pipe };
+
+  std::filesystem::path executable;
+  std::vector<std::string> arguments;
+  platform::Environment environment;
+  Output standardOutput = Output::nullDevice;
+};
+
+EngineLaunch agentLaunch(const std::filesystem::path& resources, const std::filesystem::path& home);
+EngineLaunch appLaunch(const std::filesystem::path& resources, const std::filesystem::path& home);
+
+// Sets the executable, the arguments and the environment on the task, in this order.
+void describe(platform::Task& task, const EngineLaunch& launch);
+
+}  // namespace quendrix::supervisor
