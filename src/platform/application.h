@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/web_view.h"
+#include "platform/window.h"
+
+namespace quendrix::platform {
+
+// What the application object tells its delegate. Every call arrives on the main thread.
+class ApplicationDelegate {
+ public:
+  virtual ~ApplicationDelegate() = default;
+  virtual void applicationDidFinishLaunching() = 0;
+  virtual void applicationWillTerminate() = 0;
+  virtual bool applicationShouldTerminateAfterLastWindowClosed() = 0;
+  // Links of the application's own scheme, each as the exact text it was opened with.
+  virtual void openURLs(const std::vector<std::string>& urls) = 0;
+};
+
+// The application object: its event loop, its menu and the toolkit's windows and web views.
+class Application {
+ public:
+  virtual ~Application() = default;
+  virtual void activateIgnoringOtherApps() = 0;
+  // Whether the event loop runs; false once the application is terminating.
+  virtual bool isRunning() const = 0;
+  virtual std::shared_ptr<Window> createWindow(const WindowDescription& description) = 0;
+  // The message handler receives posted messages under the names of the configuration.
+  virtual std::shared_ptr<WebView> createWebView(const WebViewConfiguration& configuration,
+                                                 std::weak_ptr<WebViewDelegate> handler) = 0;
+};
+
+}  // namespace quendrix::platform

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/http.h"
+
+namespace quendrix::platform {
+
+enum class NavigationPolicy { cancel = 0, allow = 1 };
+
+// A posted message body: its text when it is a string, nothing for any other type.
+using ScriptMessageBody = std::optional<std::string>;
+
+struct UrlRequest {
+  std::string url;
+  CachePolicy cachePolicy = CachePolicy::useProtocolCachePolicy;
+  std::chrono::seconds timeout = requestTimeout;
+  bool operator==(const UrlRequest&) const = default;
+};
+
+// What the web view asks of its owner. Every call arrives on the main thread.
+class WebViewDelegate {
+ public:
+  using FileChooserCompletion =
+      std::function<void(std::optional<std::vector<std::filesystem::path>> files)>;
+
+  virtual ~WebViewDelegate() = default;
+  // Before every navigation in every frame, redirects included; answered at once.
+  virtual NavigationPolicy decidePolicyForNavigation(const std::optional<std::string>& url) = 0;
+  // A request for a new window; the web view never gets one.
+  virtual void createWebViewForNavigation(const std::optional<std::string>& url) = 0;
+  // A file input wants files; the completion runs later, exactly once (nothing = cancelled).
+  virtual void runOpenPanel(FileChooserCompletion completion) = 0;
+  // An alert; returns once it has been dismissed.
+  virtual void runJavaScriptAlertPanel(const std::string& message) = 0;
+  // A message posted to the one script message handler.
+  virtual void didReceiveScriptMessage(const ScriptMessageBody& body) = 0;
+};
+
+struct WebViewConfiguration {
+  std::vector<std::string> scriptMessageHandlerNames;
+};
+
+class WebView {
+ public:
+  virtual ~WebView() = default;
+  virtual void setNavigationDelegate(std::weak_ptr<WebViewDelegate> delegate) = 0;
+  virtual void setUIDelegate(std::weak_ptr<WebViewDelegate> delegate) = 0;
+  virtual void setDrawsBackground(bool draws) = 0;
+  // An HTML document with no base URL: no origin, relative references resolve to nothing.
+  virtual void loadHTMLString(const std::string& html) = 0;
+  virtual void load(const UrlRequest& request) = 0;
+  // Runs a script in the page; its result and errors are not looked at.
+  virtual void evaluateJavaScript(const std::string& script) = 0;
+  virtual void reload() = 0;
+};
+
+}  // namespace quendrix::platform
