@@ -117,8 +117,10 @@ std::optional<std::string> Task::launch() {
   posix_spawnattr_init(&attributes);
   sigset_t none;
   sigemptyset(&none);
+  // Every bit, not sigfillset: that leaves out the C library's internal signals, which the
+  // spawn would otherwise hand to the child as ignored.
   sigset_t all;
-  sigfillset(&all);
+  std::memset(&all, 0xff, sizeof all);
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setsigdefault(&attributes, &all);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
@@ -139,8 +141,7 @@ std::optional<std::string> Task::launch() {
   for (auto& text : environmentTexts) envp.push_back(text.data());
   envp.push_back(nullptr);
   // Without an environment of its own the child inherits the shell's, as a plain spawn does.
-  extern char** environ;
-  char** childEnvironment = environment_ ? envp.data() : environ;
+  char** childEnvironment = environment_ ? envp.data() : ::environ;
 
   pid_t pid = -1;
   const std::string path = executable_.string();

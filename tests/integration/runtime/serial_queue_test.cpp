@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "platform/dispatch.h"
+
+namespace quendrix::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(SerialQueue, RunsJobsOneAtATimeInSubmissionOrder) {
+  SerialQueue queue("test.order");
+  std::vector<int> order;  // touched by the queue's thread only, read after sync
+  std::atomic<int> running = 0;
+  bool overlapped = false;
+  for (int i = 0; i < 100; ++i) {
+    queue.async([&, i] {
+      if (running.fetch_add(1) != 0) overlapped = true;
+      order.push_back(i);
+      running.fetch_sub(1);
+    });
+  }
+  queue.sync([] {});
+  ASSERT_EQ(order.size(), 100u);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(order[i], i);
+  EXPECT_FALSE(overlapped);
+}
+
+TEST(SerialQueue, SyncReturnsOnlyAfterItsJobRanBehindEarlierOnes) {
+  SerialQueue queue("test.sync");
+  std::atomic<bool> slowDone = false;
+  queue.async([&] {
+    std::this_thread::sleep_for(50ms);
+    slowDone = true;
+  });
+  bool ran = false;
+  queue.sync([&] { ran = true; });
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(slowDone);
+}
+
+TEST(SerialQueue, DestructionDropsJobsThatHaveNotStarted) {
+  auto ran = std::make_shared<std::atomic<int>>(0);
+  {
+    SerialQueue queue("test.drop");
+    queue.async([] { std::this_thread::sleep_for(100ms); });
+    for (int i = 0; i < 10; ++i) queue.async([ran] { ++*ran; });
+  }
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(*ran, 0);
+}
+
+TEST(SerialQueue, AJobMayReleaseTheLastReferenceToItsQueue) {
+  auto queue = std::make_shared<SerialQueue>("test.self");
+  std::atomic<bool> released = false;
+  queue->async([&released, held = queue]() mutable {
+    held.reset();
+    released = true;
+  });
+  queue.reset();
+  for (int i = 0; i < 100 && !released; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_TRUE(released);
+}
+
+TEST(RunLoop, RunsPostedJobsUntilTheDeadline) {
+  RunLoop loop;
+  int ran = 0;
+  std::thread poster([&] { loop.post([&] { ++ran; }); });
+  poster.join();
+  const auto start = std::chrono::steady_clock::now();
+  loop.runUntil(start + 100ms);
+  EXPECT_EQ(ran, 1);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms);
+}
+
+}  // namespace
+}  // namespace quendrix::platform

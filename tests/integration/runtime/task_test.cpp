@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/process.h"
+
+namespace quendrix::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Everything a child wrote on one pipe, up to end of file.
+class Output {
+ public:
+  explicit Output(const std::shared_ptr<Pipe>& pipe) {
+    pipe->readEnd().setReadabilityHandler([this](std::span<const std::byte> chunk) {
+      std::lock_guard lock(mutex_);
+      if (chunk.empty()) {
+        ended_ = true;
+        changed_.notify_all();
+        return;
+      }
+      text_.append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
+    });
+  }
+
+  std::string wait() {
+    std::unique_lock lock(mutex_);
+    EXPECT_TRUE(changed_.wait_for(lock, 10s, [&] { return ended_; }));
+    return text_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::string text_;
+  bool ended_ = false;
+};
+
+// The termination a handler reported, for the test thread.
+class Ending {
+ public:
+  Task::TerminationHandler handler() {
+    return [this](Termination termination) {
+      std::lock_guard lock(mutex_);
+      ++calls_;
+      termination_ = termination;
+      changed_.notify_all();
+    };
+  }
+  std::optional<Termination> wait() {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, 10s, [&] { return calls_ > 0; });
+    return termination_;
+  }
+  int calls() {
+    std::lock_guard lock(mutex_);
+    return calls_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::optional<Termination> termination_;
+  int calls_ = 0;
+};
+
+std::string runShell(const std::string& script, Environment environment = {}) {
+  Task task;
+  task.setExecutable("/bin/sh");
+  task.setArguments({"-c", script});
+  task.setEnvironment(std::move(environment));
+  auto out = Pipe::make();
+  task.setStandardOutput(out);
+  task.setStandardInput(NullDevice{});
+  task.setStandardError(NullDevice{});
+  Output output(out);
+  EXPECT_EQ(task.launch(), std::nullopt);
+  return output.wait();
+}
+
+TEST(Task, ChildSeesExactlyTheGivenEnvironmentAndArguments) {
+  ::setenv("QUENDRIX_TEST_LEAK", "must not reach the child", 1);
+  const std::string seen =
+      runShell("env | grep -v '^PWD=' | sort; printf '%s|' \"$0\" \"$@\"",
+               {{"HOME", "/home/someone"}, {"PATH", "/usr/bin:/bin"}, {"ODD", "a b=c"}});
+  EXPECT_EQ(seen, "HOME=/home/someone\nODD=a b=c\nPATH=/usr/bin:/bin\n/bin/sh|");
+}
+
+TEST(Task, ChildHasOnlyTheThreeStandardDescriptors) {
+  // Descriptors that the shell leaks without close-on-exec stay out of the child too.
+  int leaked = ::dup(1);
+  ASSERT_GE(leaked, 3);
+  const std::string seen = runShell("ls /proc/$$/fd | tr '\\n' ' '");
+  ::close(leaked);
+  EXPECT_EQ(seen, "0 1 2 ");
+}
+
+TEST(Task, SignalMaskAndDispositionsAreResetInTheChild) {
+  ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGHUP, SIG_IGN);
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGUSR1);
+  ::pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+  const std::string seen = runShell("grep -E '^Sig(Ign|Blk)' /proc/$$/status");
+  ::pthread_sigmask(SIG_UNBLOCK, &blocked, nullptr);
+  ::signal(SIGHUP, SIG_DFL);
+  EXPECT_EQ(seen, "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
+}
+
+TEST(Task, StandardInputPipeReachesTheChild) {
+  Task task;
+  task.setExecutable("/bin/cat");
+  task.setEnvironment({});
+  auto in = Pipe::make();
+  auto out = Pipe::make();
+  task.setStandardInput(in);
+  task.setStandardOutput(out);
+  task.setStandardError(NullDevice{});
+  Output output(out);
+  ASSERT_EQ(task.launch(), std::nullopt);
+  ASSERT_TRUE(in->writeEnd().write("echoed\n"));
+  in->writeEnd().close();
+  EXPECT_EQ(output.wait(), "echoed\n");
+}
+
+struct LaunchFailureCase {
+  const char* name;
+  std::string path;
+  friend void PrintTo(const LaunchFailureCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class TaskLaunchFailure : public testing::TestWithParam<LaunchFailureCase> {};
+
+TEST_P(TaskLaunchFailure, IsReportedByLaunchWithOneLineNamingTheFile) {
+  const auto folder = std::filesystem::temp_directory_path() / ("quendrix-task-" +
+                                                                std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "plain") << "#!/bin/sh\n";
+  ::chmod((folder / "plain").c_str(), 0644);
+  const auto path = (folder / GetParam().path).string();
+  Task task;
+  Ending ending;
+  task.setExecutable(path);
+  task.setEnvironment({});
+  task.setTerminationHandler(ending.handler());
+  auto error = task.launch();
+  ASSERT_TRUE(error.has_value());
+  EXPECT_NE(error->find(path), std::string::npos) << *error;
+  EXPECT_EQ(error->find('\n'), std::string::npos) << *error;
+  EXPECT_FALSE(task.isRunning());
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(ending.calls(), 0);
+  std::filesystem::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TaskLaunchFailure,
+                         testing::Values(LaunchFailureCase{"missing", "missing/node"},
+                                         LaunchFailureCase{"notExecutable", "plain"},
+                                         LaunchFailureCase{"folder", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Task, ExecutableIsNotLookedUpOnPath) {
+  Task task;
+  task.setExecutable("sh");
+  task.setEnvironment({{"PATH", "/bin:/usr/bin"}});
+  EXPECT_TRUE(task.launch().has_value());
+}
+
+TEST(Task, TerminationIsReportedOnceWithReasonAndStatusAndTheChildIsReaped) {
+  struct Case {
+    std::string script;
+    Termination expected;
+  } cases[] = {
+      {"exit 0", {TerminationReason::exit, 0}},
+      {"exit 3", {TerminationReason::exit, 3}},
+      {"kill -KILL $$", {TerminationReason::uncaughtSignal, SIGKILL}},
+  };
+  for (const auto& c : cases) {
+    Task task;
+    Ending ending;
+    task.setExecutable("/bin/sh");
+    task.setArguments({"-c", c.script});
+    task.setEnvironment({});
+    task.setTerminationHandler(ending.handler());
+    ASSERT_EQ(task.launch(), std::nullopt);
+    const pid_t pid = *task.processIdentifier();
+    auto termination = ending.wait();
+    ASSERT_TRUE(termination) << c.script;
+    EXPECT_EQ(termination->reason, c.expected.reason) << c.script;
+    EXPECT_EQ(termination->status, c.expected.status) << c.script;
+    EXPECT_FALSE(task.isRunning());
+    EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(pid))) << "zombie left";
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(ending.calls(), 1);
+  }
+}
+
+TEST(Task, TerminateSendsSigtermWhileRunningAndNothingAfter) {
+  Task task;
+  Ending ending;
+  task.setExecutable("/bin/sleep");
+  task.setArguments({"30"});
+  task.setEnvironment({});
+  task.setTerminationHandler(ending.handler());
+  ASSERT_EQ(task.launch(), std::nullopt);
+  EXPECT_TRUE(task.isRunning());
+  task.terminate();
+  auto termination = ending.wait();
+  ASSERT_TRUE(termination);
+  EXPECT_EQ(termination->reason, TerminationReason::uncaughtSignal);
+  EXPECT_EQ(termination->status, SIGTERM);
+  task.terminate();  // reaped: must not signal whatever has the pid now
+  EXPECT_FALSE(task.isRunning());
+}
+
+TEST(Task, ReleasingARunningTaskLeavesItsChildToBeReaped) {
+  pid_t pid;
+  {
+    Task task;
+    task.setExecutable("/bin/sh");
+    task.setArguments({"-c", "sleep 0.2"});
+    task.setEnvironment({});
+    ASSERT_EQ(task.launch(), std::nullopt);
+    pid = *task.processIdentifier();
+  }
+  const auto proc = "/proc/" + std::to_string(pid);
+  for (int i = 0; i < 200 && std::filesystem::exists(proc); ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_FALSE(std::filesystem::exists(proc)) << "zombie left";
+}
+
+}  // namespace
+}  // namespace quendrix::platform
