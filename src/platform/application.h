@@ -1,9 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "app/menu.h"
 #include "platform/web_view.h"
 #include "platform/window.h"
 
@@ -18,6 +20,8 @@ class ApplicationDelegate {
   virtual bool applicationShouldTerminateAfterLastWindowClosed() = 0;
   // Links of the application's own scheme, each as the exact text it was opened with.
   virtual void openURLs(const std::vector<std::string>& urls) = 0;
+  // The menu's Reload action, wherever the focus is.
+  virtual void reload() = 0;
 };
 
 // The application object: its event loop, its menu and the toolkit's windows and web views.
@@ -27,6 +31,9 @@ class Application {
   virtual void activateIgnoringOtherApps() = 0;
   // Whether the event loop runs; false once the application is terminating.
   virtual bool isRunning() const = 0;
+  // Renders the menu table as the application's menu bar. Actions whose responder is the
+  // program go to the delegate; the others are the platform's own.
+  virtual void installMainMenu(std::span<const app::Menu> menu) = 0;
   virtual std::shared_ptr<Window> createWindow(const WindowDescription& description) = 0;
   // The message handler receives posted messages under the names of the configuration.
   virtual std::shared_ptr<WebView> createWebView(const WebViewConfiguration& configuration,
