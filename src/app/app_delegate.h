@@ -1,0 +1,96 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <boost/url/url.hpp>
+
+#include "keychain/keychain_bridge.h"
+#include "keychain/keychain_store.h"
+#include "platform/appearance.h"
+#include "platform/application.h"
+#include "platform/dispatch.h"
+#include "platform/http.h"
+#include "platform/panels.h"
+#include "platform/process.h"
+#include "platform/web_view.h"
+#include "platform/window.h"
+#include "platform/workspace.h"
+
+namespace quendrix::app {
+
+class AppDelegateTestAccess;
+
+// What app mode runs on. Every service is shared, so that work posted by a handler that
+// outlives the delegate still finds its queue and its application.
+struct AppServices {
+  std::shared_ptr<platform::Application> application;
+  std::shared_ptr<platform::MainQueue> mainQueue;
+  std::shared_ptr<platform::Panels> panels;
+  std::shared_ptr<platform::Workspace> workspace;
+  std::shared_ptr<platform::HttpSession> http;
+  std::shared_ptr<platform::SystemAppearance> systemAppearance;
+  std::shared_ptr<keychain::KeychainStore> keychainStore;
+  std::optional<std::filesystem::path> resourceFolder;  // nothing: the engine is never started
+  std::filesystem::path homeFolder;
+};
+
+// The one application delegate of app mode: it owns the window, the web view that fills it,
+// the keychain bridge, the engine process and the engine's address. Every call arrives on the
+// main thread, and every field is read and written only there; handlers on other threads only
+// post to the main queue, holding the delegate weakly.
+class AppDelegate final : public platform::ApplicationDelegate,
+                          public platform::WebViewDelegate,
+                          public std::enable_shared_from_this<AppDelegate> {
+ public:
+  // Nothing is shown or started until the application has finished launching.
+  static std::shared_ptr<AppDelegate> create(AppServices services);
+  ~AppDelegate() override;
+  AppDelegate(const AppDelegate&) = delete;
+  AppDelegate& operator=(const AppDelegate&) = delete;
+
+  // ApplicationDelegate.
+  void openURLs(const std::vector<std::string>& urls) override;
+  void applicationDidFinishLaunching() override;
+  void applicationWillTerminate() override;
+  bool applicationShouldTerminateAfterLastWindowClosed() override;
+  void reload() override;
+
+  // WebViewDelegate.
+  platform::NavigationPolicy decidePolicyForNavigation(
+      const std::optional<std::string>& url) override;
+  void createWebViewForNavigation(const std::optional<std::string>& url) override;
+  void runOpenPanel(FileChooserCompletion completion) override;
+  void runJavaScriptAlertPanel(const std::string& message) override;
+  void didReceiveScriptMessage(const platform::ScriptMessageBody& body) override;
+
+ private:
+  friend class AppDelegateTestAccess;
+
+  explicit AppDelegate(AppServices services);
+
+  void buildMenu();
+  void applyTheme(std::string_view value);
+  void showMessage(std::string_view message);
+  void startEngine();
+
+  // Posted by the engine's handlers; main thread.
+  void engineAddressFound(const boost::urls::url& address);
+  void engineEnded(platform::Termination termination);
+
+  void requestAccountLink(const std::string& link);
+
+  const AppServices services;
+
+  std::shared_ptr<platform::Window> window;
+  std::shared_ptr<platform::WebView> webView;
+  const std::shared_ptr<keychain::KeychainBridge> keychain;
+  std::unique_ptr<platform::Task> engine;
+  std::optional<boost::urls::url> engineURL;  // set once, never cleared
+};
+
+}  // namespace quendrix::app
