@@ -1,0 +1,135 @@
+#include "links/link_routing.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include <boost/url/parse.hpp>
+
+namespace quendrix::links {
+
+namespace {
+
+bool isValidUtf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<std::uint8_t>(text[i]);
+    std::size_t needed = 0;
+    std::uint8_t lower = 0x80;
+    std::uint8_t upper = 0xBF;
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      needed = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      needed = 2;
+      lower = lead == 0xE0 ? 0xA0 : 0x80;
+      upper = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      needed = 3;
+      lower = lead == 0xF0 ? 0x90 : 0x80;
+      upper = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+      return false;
+    }
+    for (std::size_t k = 1; k <= needed; ++k) {
+      if (i + k >= text.size()) {
+        return false;
+      }
+      const auto next = static_cast<std::uint8_t>(text[i + k]);
+      if (next < lower || next > upper) {
+        return false;
+      }
+      lower = 0x80;
+      upper = 0xBF;
+    }
+    i += needed + 1;
+  }
+  return true;
+}
+
+// Boost.URL 1.81 reads a host that begins like an IPv4 address ("1.2.3.4.open") as that address
+// and leaves the rest as a path; such a link is taken as unparseable.
+std::optional<boost::urls::url_view> parseLink(std::string_view link) {
+  auto parsed = boost::urls::parse_uri_reference(link);
+  if (!parsed || (parsed->has_authority() && !parsed->encoded_path().empty() &&
+                  parsed->encoded_path().front() != '/')) {
+    return std::nullopt;
+  }
+  return *parsed;
+}
+
+}  // namespace
+
+LinkKind classifyLink(std::string_view link) {
+  auto parsed = parseLink(link);
+  if (!parsed || !parsed->has_scheme() || parsed->scheme() != linkScheme ||
+      !parsed->has_authority()) {
+    return LinkKind::ignored;
+  }
+  const std::string_view host = parsed->encoded_host();
+  if (host == navigationHost) {
+    return LinkKind::navigation;
+  }
+  if (host == signInHost) {
+    return LinkKind::signIn;
+  }
+  return LinkKind::ignored;
+}
+
+std::optional<std::string> firstQueryValue(std::string_view link, std::string_view name) {
+  auto parsed = parseLink(link);
+  if (!parsed || !parsed->has_query()) {
+    return std::nullopt;
+  }
+  // The default decoding reads "+" as a space; here a plus sign stays a plus sign.
+  const boost::urls::encoding_opts plusKept{false, false, false};
+  for (const auto& item : parsed->params(plusKept)) {
+    if (item.key != name) {
+      continue;
+    }
+    if (!item.has_value || !isValidUtf8(item.value)) {
+      return std::nullopt;
+    }
+    return item.value;
+  }
+  return std::nullopt;
+}
+
+std::string_view chooseView(std::string_view link) {
+  const auto value = firstQueryValue(link, "view");
+  if (!value) {
+    return defaultView;
+  }
+  const auto allowed = std::find(viewNames.begin(), viewNames.end(), *value);
+  return allowed == viewNames.end() ? defaultView : *allowed;
+}
+
+std::string navigationScript(std::string_view view) {
+  // Only a fixed name is ever written into the script, so nothing needs escaping.
+  const bool allowed = std::find(viewNames.begin(), viewNames.end(), view) != viewNames.end();
+  std::string script = "window.quendrixGo && window.quendrixGo('";
+  script += allowed ? view : defaultView;
+  script += "')";
+  return script;
+}
+
+std::vector<LinkAction> routeLinks(std::span<const std::string> links, bool engineAddressKnown) {
+  std::vector<LinkAction> actions;
+  if (!engineAddressKnown) {
+    return actions;
+  }
+  for (const std::string& link : links) {
+    if (classifyLink(link) == LinkKind::navigation) {
+      actions.emplace_back(ShowView{chooseView(link)});
+    }
+  }
+  for (const std::string& link : links) {
+    if (classifyLink(link) == LinkKind::signIn) {
+      actions.emplace_back(SignIn{link});
+    }
+  }
+  return actions;
+}
+
+}  // namespace quendrix::links

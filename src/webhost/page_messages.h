@@ -1,0 +1,57 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace quendrix::webhost {
+
+inline constexpr std::string_view messageHandlerName = "quendrix";
+inline constexpr std::string_view themePrefix = "theme:";
+
+enum class FolderRequest { pickFolder, pickProjectFolder };
+
+struct SetTheme {
+  std::string value;  // everything after "theme:", unchanged, possibly empty
+
+  bool operator==(const SetTheme&) const = default;
+};
+
+struct IgnoredMessage {
+  bool operator==(const IgnoredMessage&) const = default;
+};
+
+using PageMessage = std::variant<IgnoredMessage, SetTheme, FolderRequest>;
+
+// What a body posted to the "quendrix" handler asks for. The body is nothing when it is not a
+// string. Matching is exact and case-sensitive; "theme:" is tested first.
+PageMessage classifyMessage(std::optional<std::string_view> body);
+
+// The folder panel, its settings in the order they are applied.
+struct FolderPanelSettings {
+  bool canChooseDirectories;
+  bool canChooseFiles;
+  bool allowsMultipleSelection;
+  std::string_view prompt;  // the title of the default button
+  bool canCreateDirectories;
+  std::string_view message;  // the text at the top of the panel
+
+  bool operator==(const FolderPanelSettings&) const = default;
+};
+
+FolderPanelSettings folderPanelSettings(FolderRequest request);
+
+// The page function that receives the chosen folder.
+std::string_view answerFunction(FolderRequest request);
+
+// window.F && window.F(J[0]), with J the compact JSON array holding the path. Nothing when the
+// path is not valid UTF-8, since it cannot travel as a string then.
+std::optional<std::string> folderAnswerScript(FolderRequest request, std::string_view path);
+
+// The end of a folder panel: the answer script after OK with a chosen folder, otherwise nothing
+// (a cancelled panel tells the page nothing).
+std::optional<std::string> folderPanelAnswer(FolderRequest request, bool accepted,
+                                             std::optional<std::string_view> chosenPath);
+
+}  // namespace quendrix::webhost

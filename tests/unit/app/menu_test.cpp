@@ -1,0 +1,73 @@
+#include "app/menu.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace quendrix::app {
+namespace {
+
+// One line per entry: "title|key" for items, "-" for separators.
+std::vector<std::string> lines(const Menu& menu) {
+  std::vector<std::string> out;
+  for (const auto& entry : menu.entries) {
+    if (const auto* item = std::get_if<MenuItem>(&entry)) {
+      out.push_back(std::string(item->title) + "|" + std::string(item->keyEquivalent));
+    } else {
+      out.push_back("-");
+    }
+  }
+  return out;
+}
+
+TEST(Menu, BarMatchesTheTable) {
+  const auto bar = mainMenu();
+  ASSERT_EQ(bar.size(), 4u);
+  EXPECT_EQ(bar[0].title, "");
+  EXPECT_EQ(lines(bar[0]), (std::vector<std::string>{"About Quendrix|", "-", "Hide Quendrix|h",
+                                                     "Quit Quendrix|q"}));
+  EXPECT_EQ(bar[1].title, "Edit");
+  EXPECT_EQ(lines(bar[1]), (std::vector<std::string>{"Undo|z", "Redo|Z", "-", "Cut|x", "Copy|c",
+                                                     "Paste|v", "Select All|a"}));
+  EXPECT_EQ(bar[2].title, "View");
+  EXPECT_EQ(lines(bar[2]), (std::vector<std::string>{"Reload|r"}));
+  EXPECT_EQ(bar[3].title, "Window");
+  EXPECT_EQ(lines(bar[3]), (std::vector<std::string>{"Minimize|m", "Close|w"}));
+  EXPECT_FALSE(bar[0].windowsMenu || bar[1].windowsMenu || bar[2].windowsMenu);
+  EXPECT_TRUE(bar[3].windowsMenu);
+}
+
+TEST(Menu, OnlyReloadIsTheProgramsOwn) {
+  for (const auto& menu : mainMenu()) {
+    for (const auto& entry : menu.entries) {
+      if (const auto* item = std::get_if<MenuItem>(&entry)) {
+        EXPECT_EQ(responderFor(item->action) == Responder::program,
+                  item->action == MenuAction::reload)
+            << item->title;
+      }
+    }
+  }
+  EXPECT_EQ(responderFor(MenuAction::redo), Responder::focusedElement);
+  EXPECT_EQ(responderFor(MenuAction::close), Responder::keyWindow);
+  EXPECT_EQ(responderFor(MenuAction::quit), Responder::application);
+  EXPECT_EQ(actionName(MenuAction::selectAll), "select-all");
+}
+
+TEST(Menu, Accelerators) {
+  struct Case {
+    std::string_view key;
+    std::optional<std::string> accelerator;
+  };
+  const Case cases[] = {
+      {"", std::nullopt},
+      {"r", "<Primary>r"},
+      {"z", "<Primary>z"},
+      {"Z", "<Primary><Shift>z"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(acceleratorFor(c.key), c.accelerator) << c.key;
+  }
+}
+
+}  // namespace
+}  // namespace quendrix::app

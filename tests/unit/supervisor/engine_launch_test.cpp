@@ -1,0 +1,29 @@
+#include "supervisor/engine_launch.h"
+
+#include <gtest/gtest.h>
+
+namespace quendrix::supervisor {
+namespace {
+
+TEST(EngineLaunch, AppMode) {
+  const EngineLaunch launch = appLaunch("/opt/q/share/quendrix", "/home/ann");
+  EXPECT_EQ(launch.executable, "/opt/q/share/quendrix/node/bin/node");
+  EXPECT_EQ(launch.arguments,
+            (std::vector<std::string>{"/opt/q/share/quendrix/engine/bin/quendrix.js", "app",
+                                      "--no-open"}));
+  EXPECT_EQ(launch.environment, (platform::Environment{{"HOME", "/home/ann"},
+                                                       {"PATH", "/usr/bin:/bin:/usr/sbin:/sbin"}}));
+  EXPECT_EQ(launch.standardOutput, EngineLaunch::Output::pipe);
+}
+
+TEST(EngineLaunch, DescribeSetsTheTask) {
+  platform::Task task;
+  const EngineLaunch launch = appLaunch("/r", "/h");
+  describe(task, launch);
+  EXPECT_EQ(task.executable(), launch.executable);
+  EXPECT_EQ(task.arguments(), launch.arguments);
+  EXPECT_EQ(task.environment(), launch.environment);
+}
+
+}  // namespace
+}  // namespace quendrix::supervisor
