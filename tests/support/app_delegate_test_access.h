@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <boost/url/parse.hpp>
+
+#include "app/app_delegate.h"
+
+namespace quendrix::app {
+
+// Reads the delegate's fields for tests, on the thread that plays the main thread.
+class AppDelegateTestAccess {
+ public:
+  static std::optional<std::string> engineURL(const AppDelegate& delegate) {
+    if (!delegate.engineURL) {
+      return std::nullopt;
+    }
+    return std::string(delegate.engineURL->buffer());
+  }
+
+  static platform::Task* engine(const AppDelegate& delegate) { return delegate.engine.get(); }
+
+  // What the engine's output handler posts once the address is found.
+  static void engineAddressFound(AppDelegate& delegate, std::string_view address) {
+    delegate.engineAddressFound(boost::urls::url(boost::urls::parse_uri(address).value()));
+  }
+};
+
+}  // namespace quendrix::app

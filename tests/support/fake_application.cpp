@@ -1,0 +1,108 @@
+#include "tests/support/fake_application.h"
+
+#include <cstdio>
+
+namespace quendrix::testing {
+
+std::string describe(platform::Appearance appearance) {
+  return appearance == platform::Appearance::dark ? "dark" : "light";
+}
+
+std::string describe(const platform::Color& color) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%g,%g,%g,%g", color.red, color.green, color.blue, color.alpha);
+  return text;
+}
+
+void FakeWindow::setAppearance(platform::Appearance value) {
+  appearance = value;
+  journal_->record("window.setAppearance " + describe(value));
+}
+
+void FakeWindow::setBackgroundColor(const platform::Color& color) {
+  backgroundColor = color;
+  journal_->record("window.setBackgroundColor " + describe(color));
+}
+
+void FakeWindow::setContentView(platform::WebView& view) {
+  contentView = &view;
+  journal_->record("window.setContentView");
+}
+
+void FakeWindow::center() {
+  journal_->record("window.center");
+}
+
+void FakeWindow::setFrameAutosaveName(const std::string& name) {
+  frameAutosaveName = name;
+  journal_->record("window.setFrameAutosaveName " + name);
+}
+
+void FakeWindow::makeKeyAndOrderFront() {
+  ++timesMadeKey;
+  journal_->record("window.makeKeyAndOrderFront");
+}
+
+void FakeWebView::setNavigationDelegate(std::weak_ptr<platform::WebViewDelegate> delegate) {
+  navigationDelegate = std::move(delegate);
+  journal_->record("webView.setNavigationDelegate");
+}
+
+void FakeWebView::setUIDelegate(std::weak_ptr<platform::WebViewDelegate> delegate) {
+  uiDelegate = std::move(delegate);
+  journal_->record("webView.setUIDelegate");
+}
+
+void FakeWebView::setDrawsBackground(bool draws) {
+  drawsBackground = draws;
+  journal_->record(std::string("webView.setDrawsBackground ") + (draws ? "true" : "false"));
+}
+
+void FakeWebView::loadHTMLString(const std::string& html) {
+  htmlLoads.push_back(html);
+  journal_->record("webView.loadHTMLString " + html);
+}
+
+void FakeWebView::load(const platform::UrlRequest& request) {
+  requestLoads.push_back(request);
+  journal_->record("webView.load " + request.url);
+}
+
+void FakeWebView::evaluateJavaScript(const std::string& script) {
+  scripts.push_back(script);
+  journal_->record("webView.evaluateJavaScript " + script);
+}
+
+void FakeWebView::reload() {
+  ++reloads;
+  journal_->record("webView.reload");
+}
+
+void FakeApplication::activateIgnoringOtherApps() {
+  ++activations;
+  journal_->record("application.activateIgnoringOtherApps");
+}
+
+void FakeApplication::installMainMenu(std::span<const app::Menu> installed) {
+  menu.assign(installed.begin(), installed.end());
+  journal_->record("application.installMainMenu");
+}
+
+std::shared_ptr<platform::Window> FakeApplication::createWindow(
+    const platform::WindowDescription& description) {
+  auto window = std::make_shared<FakeWindow>(journal_, description);
+  windows.push_back(window);
+  journal_->record("application.createWindow");
+  return window;
+}
+
+std::shared_ptr<platform::WebView> FakeApplication::createWebView(
+    const platform::WebViewConfiguration& configuration,
+    std::weak_ptr<platform::WebViewDelegate> handler) {
+  auto view = std::make_shared<FakeWebView>(journal_, configuration, std::move(handler));
+  webViews.push_back(view);
+  journal_->record("application.createWebView");
+  return view;
+}
+
+}  // namespace quendrix::testing
