@@ -141,12 +141,9 @@
   $('file-input').addEventListener('change', (event) => {
     const file = event.target.files[0];
     const field = $('file-name');
-    if (!file) {
-      field.textContent = 'No file chosen';
-      field.classList.add('empty');
-      return;
-    }
-    showPath('file-name', file.name);
+    field.hidden = !file;
+    if (!file) return;
+    field.textContent = file.name;
     report('file-chosen', { name: file.name });
   });
 
