@@ -1,0 +1,71 @@
+#include "keychain/utf8.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace quendrix::keychain {
+
+namespace {
+
+constexpr std::uint64_t highBits = 0x8080808080808080ull;
+
+bool isContinuation(unsigned char byte) {
+  return (byte & 0xC0) == 0x80;
+}
+
+}  // namespace
+
+bool isValidUtf8(std::string_view bytes) {
+  const auto* cursor = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* const end = cursor + bytes.size();
+  while (cursor < end) {
+    // Most text is ASCII: skip it eight bytes at a time.
+    if (end - cursor >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, cursor, sizeof word);
+      if ((word & highBits) == 0) {
+        cursor += 8;
+        continue;
+      }
+    }
+    const unsigned char lead = *cursor;
+    if (lead < 0x80) {
+      ++cursor;
+      continue;
+    }
+    // The allowed range of the second byte depends on the lead byte; it rules out overlong
+    // forms, surrogates and code points above U+10FFFF.
+    std::ptrdiff_t length;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      if (lead == 0xE0)
+        low = 0xA0;
+      if (lead == 0xED)
+        high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      if (lead == 0xF0)
+        low = 0x90;
+      if (lead == 0xF4)
+        high = 0x8F;
+    } else {
+      return false;
+    }
+    if (end - cursor < length)
+      return false;
+    if (cursor[1] < low || cursor[1] > high)
+      return false;
+    for (std::ptrdiff_t i = 2; i < length; ++i) {
+      if (!isContinuation(cursor[i]))
+        return false;
+    }
+    cursor += length;
+  }
+  return true;
+}
+
+}  // namespace quendrix::keychain
