@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/status_page.h"
+#include "tests/support/app_delegate_harness.h"
+#include "tests/support/app_delegate_test_access.h"
+#include "tests/support/engine_folder.h"
+
+namespace quendrix {
+namespace {
+
+using namespace std::chrono_literals;
+using app::AppDelegateTestAccess;
+using testing::AppDelegateHarness;
+using testing::EngineFolder;
+
+constexpr const char* starting = "Starting Quendrix\xE2\x80\xA6";
+constexpr const char* stopped = "Quendrix stopped unexpectedly. Quit and open it again.";
+constexpr const char* address = "http://127.0.0.1:4321/#c0ffee42";
+
+// The engine is a /bin/sh script; `read` waits on its standard input (the keychain channel)
+// without starting another process, until a signal or the end of the channel.
+class Supervision : public ::testing::Test {
+ protected:
+  void start(const std::string& script) {
+    folder = std::make_unique<EngineFolder>(script);
+    harness = std::make_unique<AppDelegateHarness>(folder->resources());
+    harness->launch();
+  }
+
+  platform::Task* engine() const { return AppDelegateTestAccess::engine(*harness->delegate); }
+
+  // Runs the main queue until this many jobs have been posted in all, then drains it.
+  void waitForPosts(std::size_t count, std::chrono::milliseconds timeout = 20s) {
+    const bool arrived = harness->mainQueue->runUntil(
+        [&] { return harness->mainQueue->postedCount() >= count; }, timeout);
+    harness->mainQueue->runPending();
+    ASSERT_TRUE(arrived) << "posted " << harness->mainQueue->postedCount() << " of " << count;
+  }
+
+  void waitForLoad() {
+    ASSERT_TRUE(harness->mainQueue->runUntil([&] { return !webView().requestLoads.empty(); }, 20s));
+  }
+
+  testing::FakeWebView& webView() const { return harness->webView(); }
+
+  void TearDown() override {
+    // Every engine has ended and been reaped before its termination was reported.
+    if (harness && engine()) {
+      EXPECT_FALSE(engine()->isRunning());
+    }
+    EXPECT_EQ(testing::zombieChildren(), std::vector<pid_t>{});
+  }
+
+  std::unique_ptr<EngineFolder> folder;
+  std::unique_ptr<AppDelegateHarness> harness;
+};
+
+TEST_F(Supervision, TheAddressAmongOtherOutputIsLoadedAfterTheStartingPage) {
+  start(
+      "echo \"$*\" > \"$OUT\"\n"
+      "env >> \"$OUT\"\n"
+      "printf 'booting\\n'\n"
+      "printf '\\377\\376 listening on http://127.0.0.1:4321/#c0ffee42Z, also "
+      "http://127.0.0.1:9/#abc\\n'\n"
+      "read line\n");
+  ASSERT_NE(engine(), nullptr);
+  waitForLoad();
+
+  const std::vector<platform::UrlRequest> loads = {{address}};
+  EXPECT_EQ(webView().requestLoads, loads);
+  EXPECT_EQ(webView().requestLoads[0].timeout, 60s);
+  EXPECT_EQ(AppDelegateTestAccess::engineURL(*harness->delegate), address);
+  const auto startingShown = harness->journal->find("webView.loadHTMLString");
+  const auto interfaceLoaded = harness->journal->find("webView.load http");
+  ASSERT_TRUE(startingShown && interfaceLoaded);
+  EXPECT_LT(*startingShown, *interfaceLoaded);
+  EXPECT_EQ(harness->statusMessages(), std::vector<std::string>{starting});
+
+  // The command line and exactly the environment of app mode, the bridge's variable included.
+  auto lines = folder->outLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0],
+            (folder->resources() / "engine" / "bin" / "quendrix.js").string() + " app --no-open");
+  std::vector<std::string> environment(lines.begin() + 1, lines.end());
+  std::erase_if(environment, [](const std::string& line) { return line.starts_with("PWD="); });
+  std::sort(environment.begin(), environment.end());
+  const std::vector<std::string> expected = {
+      "HOME=/home/someone", "PATH=/usr/bin:/bin:/usr/sbin:/sbin", "QUENDRIX_KEYCHAIN=app"};
+  EXPECT_EQ(environment, expected);
+
+  // Links now reach the page and the engine.
+  harness->delegate->openURLs(
+      {"quendrix://open?view=providers", "quendrix://auth?state=s&token=t"});
+  EXPECT_EQ(webView().scripts.back(), "window.quendrixGo && window.quendrixGo('providers')");
+  ASSERT_EQ(harness->http->sent.size(), 1u);
+  EXPECT_EQ(harness->http->sent[0].request.url, "http://127.0.0.1:4321/api/account/link");
+
+  ::kill(*engine()->processIdentifier(), SIGKILL);
+  waitForPosts(2);
+}
+
+TEST_F(Supervision, ExitStatusThreeBeforeAnyOutputShowsTheStopMessage) {
+  start("exit 3");
+  waitForPosts(1);
+  EXPECT_EQ(harness->statusMessages(), (std::vector<std::string>{starting, stopped}));
+  EXPECT_TRUE(webView().requestLoads.empty());
+  EXPECT_EQ(AppDelegateTestAccess::engineURL(*harness->delegate), std::nullopt);
+  EXPECT_NE(engine(), nullptr);  // kept: nothing is restarted
+}
+
+TEST_F(Supervision, ASignalAfterThePageReplacesItAndKeepsTheAddress) {
+  start("echo 'ready at http://127.0.0.1:4321/#c0ffee42'\nread line\n");
+  waitForLoad();
+  harness->journal->clear();
+  ::kill(*engine()->processIdentifier(), SIGKILL);
+  waitForPosts(2);
+  EXPECT_EQ(harness->journal->entries(),
+            std::vector<std::string>{"webView.loadHTMLString " + app::statusPage(stopped)});
+  EXPECT_EQ(AppDelegateTestAccess::engineURL(*harness->delegate), address);
+}
+
+TEST_F(Supervision, ACleanExitChangesNothing) {
+  for (const char* script : {"exit 0", "echo http://127.0.0.1:4321/#c0ffee42\nexit 0"}) {
+    SCOPED_TRACE(script);
+    start(script);
+    const bool prints = std::string(script).starts_with("echo");
+    waitForPosts(prints ? 2 : 1);
+    EXPECT_EQ(harness->statusMessages(), std::vector<std::string>{starting});
+    EXPECT_EQ(webView().requestLoads.size(), prints ? 1u : 0u);
+    EXPECT_FALSE(engine()->isRunning());
+    harness.reset();
+  }
+}
+
+TEST_F(Supervision, QuittingSendsOneTerminationRequestAndShowsNothing) {
+  start(
+      "trap 'echo term >> \"$OUT\"; exit 143' TERM\n"
+      "echo http://127.0.0.1:4321/#c0ffee42\n"
+      "read line\n"
+      "echo 'end of input' >> \"$OUT\"\n");
+  waitForLoad();
+  harness->journal->clear();
+
+  // The application reports that it no longer runs while it terminates.
+  harness->application->running = false;
+  harness->delegate->applicationWillTerminate();
+  waitForPosts(2);
+  EXPECT_TRUE(harness->journal->entries().empty());
+  EXPECT_EQ(folder->outLines(), std::vector<std::string>{"term"});
+  EXPECT_FALSE(engine()->isRunning());
+}
+
+// Resident and peak memory of this process, in KiB, from /proc/self/status.
+long statusField(const std::string& name) {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with(name + ":")) {
+      return std::stol(line.substr(name.size() + 1));
+    }
+  }
+  return -1;
+}
+
+TEST_F(Supervision, OutputAfterTheAddressIsDrainedWithoutGrowingMemory) {
+  constexpr long megabytes = 50;
+  const long before = statusField("VmRSS");
+  start("echo http://127.0.0.1:4321/#c0ffee42\nhead -c " + std::to_string(megabytes << 20) +
+        " /dev/zero\nexit 0\n");
+  // The exit is only seen if the engine was never left blocked on a full pipe.
+  waitForPosts(2, 60s);
+  const long peak = statusField("VmHWM");
+  const long after = statusField("VmRSS");
+  std::printf(
+      "engine wrote %ld MiB after its address; shell resident %ld KiB before, %ld KiB "
+      "after, peak %ld KiB\n",
+      megabytes, before, after, peak);
+  EXPECT_EQ(webView().requestLoads.size(), 1u);
+  EXPECT_EQ(harness->statusMessages(), std::vector<std::string>{starting});
+  // Loose: a buffer that kept the output would add at least the 50 MiB written.
+  EXPECT_LT(after - before, 24L * 1024);
+}
+
+}  // namespace
+}  // namespace quendrix
