@@ -135,6 +135,9 @@ def link_routing():
     yield "odd_text", delivery("quendrix://open?view=%", "quendrix://open?view=%zz",
                                "quendrix://open?view=%ff", "quendrix://op en", "quendrix://[::1]",
                                "", "quendrix://open#?view=alerts")
+    # An empty query right before a fragment once made the query reading run past the link.
+    yield "regress_empty_query_fragment", delivery("quendrix://open?#x", "quendrix://auth?#",
+                                                   "quendrix://open?#")
 
 
 def account_link():
@@ -155,6 +158,10 @@ def account_link():
     yield "given_no_fragment", given("http://127.0.0.1:1/", "quendrix://auth?state=s&token=t")
     yield "given_not_url", given("not a url#x", "quendrix://auth?state=s&token=t")
     yield "given_other", given("x:#%41b", "quendrix://auth?state=s&token=t")
+    # Found by this target: an empty query right before a fragment ("?#") made the query
+    # reading run past the end of the link.
+    yield "regress_empty_query_fragment", (b"\x01x:#%41b\nq/:i/xuth?#%41b\n"
+                                           b"q/:i/xuth?state=ken=t")
 
 
 def navigation():

@@ -79,7 +79,10 @@ LinkKind classifyLink(std::string_view link) {
 
 std::optional<std::string> firstQueryValue(std::string_view link, std::string_view name) {
   auto parsed = parseLink(link);
-  if (!parsed || !parsed->has_query()) {
+  // An empty query holds one item with no name and no value, so it never has the item asked
+  // for; Boost.URL 1.81 also reads past the end of the text when such a query is followed by a
+  // fragment ("?#"), so it is not iterated at all.
+  if (!parsed || !parsed->has_query() || parsed->encoded_query().empty()) {
     return std::nullopt;
   }
   // The default decoding reads "+" as a space; here a plus sign stays a plus sign.
