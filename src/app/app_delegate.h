@@ -91,6 +91,9 @@ class AppDelegate final : public platform::ApplicationDelegate,
   const std::shared_ptr<keychain::KeychainBridge> keychain;
   std::unique_ptr<platform::Task> engine;
   std::optional<boost::urls::url> engineURL;  // set once, never cleared
+  // The stop page is up. The two engine handlers post from different threads, so an address
+  // printed just before a crash can arrive after the stop page; it must not cover it.
+  bool stopShown = false;
 };
 
 }  // namespace quendrix::app

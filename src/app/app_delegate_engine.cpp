@@ -55,7 +55,7 @@ void AppDelegate::startEngine() {
 
 void AppDelegate::engineAddressFound(const boost::urls::url& address) {
   engineURL = address;
-  if (webView) {
+  if (webView && !stopShown) {
     webView->load(platform::UrlRequest{std::string(address.buffer())});
   }
 }
@@ -64,6 +64,7 @@ void AppDelegate::engineEnded(platform::Termination termination) {
   // engine and engineURL keep their values: nothing is restarted.
   if (supervisor::showsStopMessage(services.application->isRunning(), termination)) {
     showMessage(stoppedMessage);
+    stopShown = true;
   }
 }
 

@@ -26,6 +26,11 @@ class AppDelegateTestAccess {
   static void engineAddressFound(AppDelegate& delegate, std::string_view address) {
     delegate.engineAddressFound(boost::urls::url(boost::urls::parse_uri(address).value()));
   }
+
+  // What the termination handler posts once the engine has ended.
+  static void engineEnded(AppDelegate& delegate, platform::Termination termination) {
+    delegate.engineEnded(termination);
+  }
 };
 
 }  // namespace quendrix::app

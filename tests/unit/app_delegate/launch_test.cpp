@@ -124,3 +124,33 @@ TEST(AppDelegateLaunch, ALaunchErrorWithAnAngleBracketIsShownEscaped) {
 
 }  // namespace
 }  // namespace quendrix
+
+namespace quendrix {
+namespace {
+
+// The address and the end of the engine are posted from two threads; an address that arrives
+// after the stop page must not replace it with an interface whose server is gone.
+TEST(AppDelegateSupervision, AnAddressPostedAfterTheStopPageDoesNotCoverIt) {
+  const std::string address = "http://127.0.0.1:4321/#c0ffee42";
+  struct Case {
+    const char* name;
+    bool addressFirst;
+  } cases[] = {{"address then crash", true}, {"crash then address", false}};
+  for (const auto& c : cases) {
+    AppDelegateHarness harness;
+    harness.launch();
+    const platform::Termination crash{platform::TerminationReason::uncaughtSignal, 9};
+    if (c.addressFirst)
+      app::AppDelegateTestAccess::engineAddressFound(*harness.delegate, address);
+    app::AppDelegateTestAccess::engineEnded(*harness.delegate, crash);
+    if (!c.addressFirst)
+      app::AppDelegateTestAccess::engineAddressFound(*harness.delegate, address);
+
+    EXPECT_EQ(harness.statusMessages().back(), app::stoppedMessage) << c.name;
+    EXPECT_EQ(app::AppDelegateTestAccess::engineURL(*harness.delegate), address) << c.name;
+    EXPECT_EQ(harness.webView().requestLoads.size(), c.addressFirst ? 1u : 0u) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace quendrix
