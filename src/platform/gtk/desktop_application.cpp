@@ -1,8 +1,75 @@
 #include "platform/desktop.h"
 
+#include <gtk/gtk.h>
+
+#include <memory>
+
+#include "app/app_delegate.h"
+#include "platform/bundle.h"
+#include "platform/gtk/application_adapter.h"
+#include "platform/gtk/file_panels.h"
+#include "platform/gtk/launch_workspace.h"
+#include "platform/gtk/main_context_queue.h"
+#include "platform/gtk/open_links.h"
+#include "platform/gtk/portal_appearance.h"
+#include "platform/gtk/soup_http_session.h"
+#include "platform/secret/secret_store.h"
+
 namespace quendrix::platform {
 
-// Replaced by the GTK application.
-int runDesktopApplication(std::span<const std::string>) { return 1; }
+namespace {
+
+// The icon laid out beside the resources, for a start from the build tree or a prefix that
+// the icon theme does not search.
+void addBundledIcons(const std::optional<std::filesystem::path>& resources) {
+  if (!resources) {
+    return;
+  }
+  const std::filesystem::path icons = resources->parent_path() / "icons";
+  std::error_code error;
+  if (std::filesystem::is_directory(icons, error)) {
+    gtk_icon_theme_append_search_path(gtk_icon_theme_get_default(), icons.c_str());
+  }
+}
+
+}  // namespace
+
+int runDesktopApplication(std::span<const std::string> arguments) {
+  // The window's class and the desktop entry share the application's identifier.
+  g_set_prgname(gtk::applicationId);
+  gdk_set_program_class(gtk::applicationId);
+  g_set_application_name(gtk::applicationName);
+
+  const std::vector<std::string> links = gtk::linksFromArguments(arguments);
+  const auto application = gtk::ApplicationAdapter::create();
+  switch (application->registerInstance(links)) {
+    case gtk::ApplicationAdapter::Registration::forwarded:
+      return 0;
+    case gtk::ApplicationAdapter::Registration::failed:
+      return 1;
+    case gtk::ApplicationAdapter::Registration::primary:
+      break;
+  }
+
+  const std::optional<std::filesystem::path> resources = resourceFolder();
+  addBundledIcons(resources);
+  gtk_window_set_default_icon_name(gtk::applicationId);
+
+  app::AppServices services;
+  services.application = application;
+  services.mainQueue = std::make_shared<gtk::MainContextQueue>();
+  services.panels = std::make_shared<gtk::FilePanels>(application->gtkApplication());
+  services.workspace = std::make_shared<gtk::LaunchWorkspace>();
+  services.http = std::make_shared<gtk::SoupHttpSession>();
+  services.systemAppearance = std::make_shared<gtk::PortalAppearance>();
+  services.keychainStore = secret::makeSecretServiceStore();
+  services.resourceFolder = resources;
+  services.homeFolder = homeFolder();
+
+  // Everything lives until the loop has ended; the delegate goes first, then the services.
+  const std::shared_ptr<app::AppDelegate> delegate = app::AppDelegate::create(std::move(services));
+  application->setDelegate(delegate);
+  return application->run(links);
+}
 
 }  // namespace quendrix::platform

@@ -1,0 +1,104 @@
+#include "platform/gtk/file_panels.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/bundle.h"
+#include "platform/gtk/signal_closure.h"
+#include "platform/gtk/window_adapter.h"
+
+namespace quendrix::platform::gtk {
+
+namespace {
+
+struct ResponseClosure {
+  std::weak_ptr<FilePanels> panels;
+  unsigned identifier;
+  Panels::OpenPanelCompletion completion;
+};
+
+std::vector<std::filesystem::path> chosenPaths(GtkFileChooser* chooser) {
+  std::vector<std::filesystem::path> paths;
+  GUniquePtr<GSList> names(gtk_file_chooser_get_filenames(chooser));
+  for (GSList* item = names.get(); item; item = item->next) {
+    paths.emplace_back(static_cast<const char*>(item->data));
+  }
+  return paths;
+}
+
+}  // namespace
+
+GRefPtr<GtkFileChooserNative> makeFileChooser(GtkWindow* parent,
+                                              const OpenPanelSettings& settings) {
+  // GTK chooses folders or files, not both: folders when files are not wanted.
+  const bool folders = settings.canChooseDirectories && !settings.canChooseFiles;
+  const GtkFileChooserAction action =
+      folders ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
+  const char* title = settings.message ? settings.message->c_str() : nullptr;
+  const char* accept = settings.prompt ? settings.prompt->c_str() : nullptr;
+  auto chooser = adoptGRef(gtk_file_chooser_native_new(title, parent, action, accept, nullptr));
+  GtkFileChooser* fileChooser = GTK_FILE_CHOOSER(chooser.get());
+  gtk_file_chooser_set_select_multiple(fileChooser, settings.allowsMultipleSelection);
+  gtk_file_chooser_set_local_only(fileChooser, TRUE);
+  gtk_file_chooser_set_create_folders(fileChooser, settings.canCreateDirectories.value_or(false));
+  if (folders) {
+    // A folder panel starts at home rather than wherever the process happens to run.
+    gtk_file_chooser_set_current_folder(fileChooser, homeFolder().c_str());
+  }
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser.get()), TRUE);
+  return chooser;
+}
+
+FilePanels::FilePanels(GtkApplication* application) : application_(retainGRef(application)) {}
+
+FilePanels::~FilePanels() = default;
+
+void FilePanels::beginOpenPanel(Window& window, const OpenPanelSettings& settings,
+                                OpenPanelCompletion completion) {
+  auto* adapter = dynamic_cast<WindowAdapter*>(&window);
+  GtkWindow* parent = adapter ? adapter->gtkWindow() : nullptr;
+  auto chooser = makeFileChooser(parent, settings);
+  const unsigned identifier = nextIdentifier_++;
+  connectSignal(
+      chooser.get(), "response",
+      +[](GtkNativeDialog* dialog, gint response, gpointer data) noexcept {
+        auto& closure = *static_cast<ResponseClosure*>(data);
+        if (!closure.completion) {
+          return;  // answered already
+        }
+        const bool accepted = response == GTK_RESPONSE_ACCEPT;
+        std::vector<std::filesystem::path> chosen;
+        if (accepted) {
+          chosen = chosenPaths(GTK_FILE_CHOOSER(dialog));
+        }
+        auto completion = std::move(closure.completion);
+        closure.completion = nullptr;
+        auto panels = closure.panels.lock();
+        completion(accepted ? ModalResponse::ok : ModalResponse::cancel, std::move(chosen));
+        // The signal holds the dialog for the rest of its emission.
+        if (panels) {
+          panels->finished(closure.identifier);
+        }
+      },
+      std::make_unique<ResponseClosure>(
+          ResponseClosure{weak_from_this(), identifier, std::move(completion)}));
+  open_.emplace(identifier, chooser);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser.get()));
+}
+
+void FilePanels::finished(unsigned identifier) {
+  open_.erase(identifier);
+}
+
+void FilePanels::runAlert(const AlertSettings& settings) {
+  GtkWindow* parent = gtk_application_get_active_window(application_.get());
+  // The page's text as plain text: never a format string, never markup.
+  GtkWidget* dialog = gtk_message_dialog_new(
+      parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), GTK_MESSAGE_OTHER,
+      GTK_BUTTONS_OK, "%s", settings.messageText.c_str());
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+}
+
+}  // namespace quendrix::platform::gtk

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <map>
+#include <memory>
+
+#include "platform/gtk/glib_ptr.h"
+#include "platform/panels.h"
+
+namespace quendrix::platform::gtk {
+
+// Open panels on GtkFileChooserNative (the desktop portal's chooser where there is one) and
+// alerts on GtkMessageDialog, each modal to its window.
+class FilePanels final : public Panels, public std::enable_shared_from_this<FilePanels> {
+ public:
+  explicit FilePanels(GtkApplication* application);
+  ~FilePanels() override;
+  FilePanels(const FilePanels&) = delete;
+  FilePanels& operator=(const FilePanels&) = delete;
+
+  void beginOpenPanel(Window& window, const OpenPanelSettings& settings,
+                      OpenPanelCompletion completion) override;
+  void runAlert(const AlertSettings& settings) override;
+
+ private:
+  void finished(unsigned identifier);
+
+  GRefPtr<GtkApplication> application_;
+  // The panels on screen, kept until they answer.
+  std::map<unsigned, GRefPtr<GtkFileChooserNative>> open_;
+  unsigned nextIdentifier_ = 1;
+};
+
+// The chooser for a panel's settings, not yet shown. Exposed for the adapter tests.
+GRefPtr<GtkFileChooserNative> makeFileChooser(GtkWindow* parent, const OpenPanelSettings& settings);
+
+}  // namespace quendrix::platform::gtk

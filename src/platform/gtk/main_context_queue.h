@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/dispatch.h"
+
+namespace quendrix::platform::gtk {
+
+// The main queue of app mode: jobs posted from any thread run on the GLib main context, one at
+// a time and in the order they were posted.
+class MainContextQueue final : public MainQueue {
+ public:
+  MainContextQueue();
+  ~MainContextQueue() override;
+  MainContextQueue(const MainContextQueue&) = delete;
+  MainContextQueue& operator=(const MainContextQueue&) = delete;
+
+  void post(Job job) override;
+
+  struct State;  // defined with the code, which its callbacks share
+
+ private:
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace quendrix::platform::gtk

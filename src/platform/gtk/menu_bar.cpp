@@ -1,0 +1,82 @@
+#include "platform/gtk/menu_bar.h"
+
+#include <string>
+#include <variant>
+
+#include "platform/gtk/glib_ptr.h"
+#include "platform/gtk/signal_closure.h"
+
+namespace quendrix::platform::gtk {
+
+namespace {
+
+struct ActionClosure {
+  MenuPerformer perform;
+  app::MenuAction action;
+};
+
+void addAction(GtkApplication* application, const app::MenuItem& item,
+               const MenuPerformer& perform) {
+  const std::string name(app::actionName(item.action));
+  auto action = adoptGRef(g_simple_action_new(name.c_str(), nullptr));
+  connectSignal(
+      action.get(), "activate",
+      +[](GSimpleAction*, GVariant*, gpointer data) noexcept {
+        const auto& closure = *static_cast<ActionClosure*>(data);
+        closure.perform(closure.action);
+      },
+      std::make_unique<ActionClosure>(ActionClosure{perform, item.action}));
+  g_action_map_add_action(G_ACTION_MAP(application), G_ACTION(action.get()));
+
+  const std::string detailed = "app." + name;
+  if (const auto accelerator = app::acceleratorFor(item.keyEquivalent)) {
+    const gchar* accelerators[] = {accelerator->c_str(), nullptr};
+    gtk_application_set_accels_for_action(application, detailed.c_str(), accelerators);
+  } else {
+    const gchar* none[] = {nullptr};
+    gtk_application_set_accels_for_action(application, detailed.c_str(), none);
+  }
+}
+
+GRefPtr<GMenu> renderMenu(GtkApplication* application, const app::Menu& menu,
+                          const MenuPerformer& perform) {
+  auto submenu = adoptGRef(g_menu_new());
+  auto section = adoptGRef(g_menu_new());
+  const auto closeSection = [&] {
+    if (g_menu_model_get_n_items(G_MENU_MODEL(section.get())) > 0) {
+      g_menu_append_section(submenu.get(), nullptr, G_MENU_MODEL(section.get()));
+    }
+    section = adoptGRef(g_menu_new());
+  };
+  for (const app::MenuEntry& entry : menu.entries) {
+    const auto* item = std::get_if<app::MenuItem>(&entry);
+    if (!item) {
+      closeSection();
+      continue;
+    }
+    addAction(application, *item, perform);
+    const std::string title(item->title);
+    const std::string detailed = "app." + std::string(app::actionName(item->action));
+    g_menu_append(section.get(), title.c_str(), detailed.c_str());
+  }
+  closeSection();
+  return submenu;
+}
+
+}  // namespace
+
+void renderMenuBar(GtkApplication* application, GMenu* bar, std::span<const app::Menu> menus,
+                   const MenuPerformer& perform) {
+  g_menu_remove_all(bar);
+  for (const app::Menu& menu : menus) {
+    auto submenu = renderMenu(application, menu, perform);
+    // The untitled menu is the application's own, named after it as the platform does.
+    const gchar* applicationName = g_get_application_name();
+    const std::string title = !menu.title.empty() ? std::string(menu.title)
+                              : applicationName   ? std::string(applicationName)
+                                                  : std::string();
+    g_menu_append_submenu(bar, title.c_str(), G_MENU_MODEL(submenu.get()));
+  }
+}
+
+}  // namespace quendrix::platform::gtk

@@ -1,0 +1,169 @@
+#include "platform/gtk/window_adapter.h"
+
+#include <gdk/gdkx.h>
+
+#include "platform/gtk/signal_closure.h"
+#include "platform/gtk/web_view_adapter.h"
+
+namespace quendrix::platform::gtk {
+
+namespace {
+
+// The controls the style allows, on the trailing side of the header bar.
+std::string decorationLayout(unsigned styleMask) {
+  std::string layout = ":";
+  const auto add = [&layout](const char* button) {
+    if (layout.size() > 1) {
+      layout += ",";
+    }
+    layout += button;
+  };
+  if (styleMask & miniaturizable) {
+    add("minimize");
+  }
+  if (styleMask & resizable) {
+    add("maximize");
+  }
+  if (styleMask & closable) {
+    add("close");
+  }
+  return layout;
+}
+
+int points(double value) {
+  return value > 0 ? static_cast<int>(value + 0.5) : 0;
+}
+
+GtkWindow* newApplicationWindow(GtkApplication* application) {
+  return GTK_WINDOW(gtk_application_window_new(application));
+}
+
+}  // namespace
+
+std::shared_ptr<WindowAdapter> WindowAdapter::create(GtkApplication* application,
+                                                     const WindowDescription& description) {
+  std::shared_ptr<WindowAdapter> adapter(new WindowAdapter(application, description));
+  adapter->watchDestruction();
+  return adapter;
+}
+
+WindowAdapter::WindowAdapter(GtkApplication* application, const WindowDescription& description)
+    : window_(retainGRef(newApplicationWindow(application))),
+      style_(window_.get(), description.titlebarAppearsTransparent) {
+  GtkWindow* window = window_.get();
+  // The toolkit's title, for the window list and the task bar; the bar itself shows none.
+  gtk_window_set_title(window, description.title.c_str());
+  gtk_window_set_resizable(window, (description.styleMask & resizable) != 0);
+  gtk_window_set_deletable(window, (description.styleMask & closable) != 0);
+
+  if (description.styleMask & titled) {
+    GtkWidget* bar = gtk_header_bar_new();
+    gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(bar), TRUE);
+    gtk_header_bar_set_decoration_layout(GTK_HEADER_BAR(bar),
+                                         decorationLayout(description.styleMask).c_str());
+    if (description.titleHidden) {
+      gtk_header_bar_set_custom_title(GTK_HEADER_BAR(bar), gtk_label_new(nullptr));
+    } else {
+      gtk_header_bar_set_title(GTK_HEADER_BAR(bar), description.title.c_str());
+    }
+    gtk_widget_show_all(bar);
+    gtk_window_set_titlebar(window, bar);
+  } else {
+    gtk_window_set_decorated(window, FALSE);
+  }
+
+  gtk_window_set_default_size(window, points(description.contentWidth),
+                              points(description.contentHeight));
+  GdkGeometry geometry{};
+  geometry.min_width = points(description.minimumFrameWidth);
+  geometry.min_height = points(description.minimumFrameHeight);
+  gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+}
+
+WindowAdapter::~WindowAdapter() {
+  // The frame is saved while the window still exists.
+  autosave_.reset();
+  if (!destroyed_) {
+    gtk_widget_destroy(GTK_WIDGET(window_.get()));
+  }
+}
+
+void WindowAdapter::watchDestruction() {
+  using WeakWindow = std::weak_ptr<WindowAdapter>;
+  connectSignal(
+      window_.get(), "destroy",
+      +[](GtkWidget*, gpointer data) noexcept {
+        if (auto self = static_cast<WeakWindow*>(data)->lock()) {
+          self->destroyed_ = true;
+          self->autosave_.reset();
+        }
+      },
+      std::make_unique<WeakWindow>(weak_from_this()));
+}
+
+GtkWindow* WindowAdapter::gtkWindow() const {
+  return destroyed_ ? nullptr : window_.get();
+}
+
+void WindowAdapter::setAppearance(Appearance appearance) {
+  setPreferDarkTheme(appearance == Appearance::dark);
+}
+
+void WindowAdapter::setBackgroundColor(const Color& color) {
+  style_.setBackground(color);
+}
+
+void WindowAdapter::setContentView(WebView& view) {
+  auto* adapter = dynamic_cast<WebViewAdapter*>(&view);
+  GtkWindow* window = gtkWindow();
+  if (!adapter || !window) {
+    return;
+  }
+  GtkWidget* content = adapter->widget();
+  if (GtkWidget* previous = gtk_bin_get_child(GTK_BIN(window)); previous && previous != content) {
+    gtk_container_remove(GTK_CONTAINER(window), previous);
+  }
+  if (gtk_widget_get_parent(content) != GTK_WIDGET(window)) {
+    gtk_container_add(GTK_CONTAINER(window), content);
+  }
+  gtk_widget_show(content);
+  gtk_widget_grab_focus(content);
+}
+
+void WindowAdapter::center() {
+  GtkWindow* window = gtkWindow();
+  if (!window) {
+    return;
+  }
+  gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  // A window already on screen is moved now; one not yet shown is placed when it is mapped.
+  if (gtk_widget_get_mapped(GTK_WIDGET(window)) &&
+      GDK_IS_X11_DISPLAY(gtk_widget_get_display(GTK_WIDGET(window)))) {
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+    GdkMonitor* monitor =
+        gdk_display_get_monitor_at_window(display, gtk_widget_get_window(GTK_WIDGET(window)));
+    GdkRectangle area;
+    gdk_monitor_get_workarea(monitor, &area);
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(window, &width, &height);
+    gtk_window_move(window, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
+  }
+}
+
+void WindowAdapter::setFrameAutosaveName(const std::string& name) {
+  GtkWindow* window = gtkWindow();
+  if (!window) {
+    return;
+  }
+  autosave_.reset();
+  autosave_ = std::make_unique<FrameAutosave>(window, name, frameStatePath());
+}
+
+void WindowAdapter::makeKeyAndOrderFront() {
+  if (GtkWindow* window = gtkWindow()) {
+    gtk_window_present(window);
+  }
+}
+
+}  // namespace quendrix::platform::gtk

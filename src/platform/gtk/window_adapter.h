@@ -1,0 +1,44 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/gtk/frame_autosave.h"
+#include "platform/gtk/glib_ptr.h"
+#include "platform/gtk/window_style.h"
+#include "platform/window.h"
+
+namespace quendrix::platform::gtk {
+
+// A GtkApplicationWindow with a header bar that carries the window controls and no title.
+class WindowAdapter final : public Window, public std::enable_shared_from_this<WindowAdapter> {
+ public:
+  static std::shared_ptr<WindowAdapter> create(GtkApplication* application,
+                                               const WindowDescription& description);
+  ~WindowAdapter() override;
+  WindowAdapter(const WindowAdapter&) = delete;
+  WindowAdapter& operator=(const WindowAdapter&) = delete;
+
+  // Nothing once the window has been destroyed (closed).
+  GtkWindow* gtkWindow() const;
+
+  void setAppearance(Appearance appearance) override;
+  void setBackgroundColor(const Color& color) override;
+  void setContentView(WebView& view) override;
+  void center() override;
+  void setFrameAutosaveName(const std::string& name) override;
+  void makeKeyAndOrderFront() override;
+
+ private:
+  WindowAdapter(GtkApplication* application, const WindowDescription& description);
+  void watchDestruction();
+
+  GRefPtr<GtkWindow> window_;
+  WindowStyle style_;
+  std::unique_ptr<FrameAutosave> autosave_;
+  bool destroyed_ = false;
+};
+
+}  // namespace quendrix::platform::gtk

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <string>
+
+#include "platform/appearance.h"
+#include "platform/gtk/glib_ptr.h"
+
+namespace quendrix::platform::gtk {
+
+// The look of one window: its background colour, and a title bar and menu bar that let that
+// colour show through. One style sheet on the screen, addressed to the window by name.
+class WindowStyle {
+ public:
+  WindowStyle(GtkWindow* window, bool transparentBars);
+  ~WindowStyle();
+  WindowStyle(const WindowStyle&) = delete;
+  WindowStyle& operator=(const WindowStyle&) = delete;
+
+  void setBackground(const Color& color);
+
+ private:
+  void apply();
+
+  GRefPtr<GtkCssProvider> provider_;
+  std::string selector_;
+  std::string background_;
+  bool transparentBars_;
+};
+
+// "rgba(22,17,14,1)": 0..255 components and a decimal point whatever the locale.
+std::string cssColor(const Color& color);
+
+// Dark or light for every window, dialog and panel of the application, and for the pages'
+// prefers-color-scheme, which WebKit takes from the theme's variant.
+void setPreferDarkTheme(bool dark);
+
+}  // namespace quendrix::platform::gtk
