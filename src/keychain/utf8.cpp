@@ -13,11 +13,32 @@ bool isContinuation(unsigned char byte) {
   return (byte & 0xC0) == 0x80;
 }
 
+// Whether no byte has its high bit set: whole words at a time, the last one overlapping.
+bool isAscii(const unsigned char* bytes, std::size_t size) {
+  if (size < 8) {
+    unsigned char any = 0;
+    for (std::size_t i = 0; i < size; ++i)
+      any |= bytes[i];
+    return any < 0x80;
+  }
+  std::uint64_t any = 0;
+  std::uint64_t word;
+  for (std::size_t i = 0; i + 8 <= size; i += 8) {
+    std::memcpy(&word, bytes + i, sizeof word);
+    any |= word;
+  }
+  std::memcpy(&word, bytes + size - 8, sizeof word);
+  return ((any | word) & highBits) == 0;
+}
+
 }  // namespace
 
 bool isValidUtf8(std::string_view bytes) {
   const auto* cursor = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* const end = cursor + bytes.size();
+  // Request lines are almost always plain ASCII.
+  if (isAscii(cursor, bytes.size()))
+    return true;
   while (cursor < end) {
     // Most text is ASCII: skip it eight bytes at a time.
     if (end - cursor >= 8) {
