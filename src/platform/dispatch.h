@@ -28,7 +28,8 @@ class SerialQueue {
   SerialQueue& operator=(const SerialQueue&) = delete;
 
   void async(Job job);
-  // Returns once the job has run. Never call it from a job of the same queue.
+  // Returns once the job has run; on an idle queue it runs on the calling thread, still one
+  // job at a time with the rest. Never call it from a job of the same queue.
   void sync(Job job);
   const std::string& label() const { return label_; }
 

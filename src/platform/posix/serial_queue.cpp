@@ -19,7 +19,9 @@ struct SerialQueue::State {
   static void loop(const std::shared_ptr<State>& self) {
     std::unique_lock lock(self->mutex);
     for (;;) {
-      self->wake.wait(lock, [&] { return self->stopping || !self->jobs.empty(); });
+      // A job run inline by sync() holds the queue as busy; the thread waits for it.
+      self->wake.wait(lock,
+                      [&] { return self->stopping || (!self->jobs.empty() && !self->busy); });
       if (self->stopping) return;
       Job job = std::move(self->jobs.front());
       self->jobs.pop_front();
@@ -94,6 +96,26 @@ struct CompletionGuard {
 }  // namespace
 
 void SerialQueue::sync(Job job) {
+  {
+    std::unique_lock lock(state_->mutex);
+    if (state_->stopping) return;
+    if (!state_->busy && state_->jobs.empty()) {
+      // Idle: run the job on the calling thread, holding the queue as busy so that nothing
+      // else runs meanwhile. This spares two thread wake-ups per call.
+      state_->busy = true;
+      lock.unlock();
+      struct Release {
+        State& state;
+        ~Release() {
+          std::lock_guard lock(state.mutex);
+          state.busy = false;
+          state.wake.notify_all();
+        }
+      } release{*state_};
+      job();
+      return;
+    }
+  }
   auto completion = std::make_shared<Completion>();
   {
     auto guard = std::make_shared<CompletionGuard>(completion);

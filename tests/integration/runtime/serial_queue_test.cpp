@@ -44,6 +44,27 @@ TEST(SerialQueue, SyncReturnsOnlyAfterItsJobRanBehindEarlierOnes) {
   EXPECT_TRUE(slowDone);
 }
 
+TEST(SerialQueue, SyncAndAsyncJobsFromTwoThreadsNeverOverlap) {
+  SerialQueue queue("test.mixed");
+  std::atomic<int> running = 0;
+  std::atomic<bool> overlapped = false;
+  int count = 0;  // touched only by jobs of the queue
+  auto job = [&] {
+    if (running.fetch_add(1) != 0) overlapped = true;
+    ++count;
+    std::this_thread::yield();
+    running.fetch_sub(1);
+  };
+  std::thread other([&] {
+    for (int i = 0; i < 500; ++i) queue.async(job);
+  });
+  for (int i = 0; i < 500; ++i) queue.sync(job);
+  other.join();
+  queue.sync([] {});
+  EXPECT_FALSE(overlapped);
+  queue.sync([&] { EXPECT_EQ(count, 1000); });
+}
+
 TEST(SerialQueue, DestructionDropsJobsThatHaveNotStarted) {
   auto ran = std::make_shared<std::atomic<int>>(0);
   {
