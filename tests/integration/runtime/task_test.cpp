@@ -102,9 +102,9 @@ TEST(Task, ChildHasOnlyTheThreeStandardDescriptors) {
   // Descriptors that the shell leaks without close-on-exec stay out of the child too.
   int leaked = ::dup(1);
   ASSERT_GE(leaked, 3);
-  const std::string seen = runShell("ls /proc/$$/fd | tr '\\n' ' '");
+  const std::string seen = runShell("ls /proc/$$/fd");
   ::close(leaked);
-  EXPECT_EQ(seen, "0 1 2 ");
+  EXPECT_EQ(seen, "0\n1\n2\n");
 }
 
 TEST(Task, SignalMaskAndDispositionsAreResetInTheChild) {
@@ -114,7 +114,7 @@ TEST(Task, SignalMaskAndDispositionsAreResetInTheChild) {
   sigemptyset(&blocked);
   sigaddset(&blocked, SIGUSR1);
   ::pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
-  const std::string seen = runShell("grep -E '^Sig(Ign|Blk)' /proc/$$/status");
+  const std::string seen = runShell("exec grep -E '^Sig(Ign|Blk)' /proc/self/status");
   ::pthread_sigmask(SIG_UNBLOCK, &blocked, nullptr);
   ::signal(SIGHUP, SIG_DFL);
   EXPECT_EQ(seen, "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
