@@ -51,8 +51,6 @@ WindowAdapter::WindowAdapter(GtkApplication* application, const WindowDescriptio
     : window_(retainGRef(newApplicationWindow(application))),
       style_(window_.get(), description.titlebarAppearsTransparent) {
   GtkWindow* window = window_.get();
-  // The toolkit's title, for the window list and the task bar; the bar itself shows none.
-  gtk_window_set_title(window, description.title.c_str());
   gtk_window_set_resizable(window, (description.styleMask & resizable) != 0);
   gtk_window_set_deletable(window, (description.styleMask & closable) != 0);
 
@@ -71,6 +69,9 @@ WindowAdapter::WindowAdapter(GtkApplication* application, const WindowDescriptio
   } else {
     gtk_window_set_decorated(window, FALSE);
   }
+
+  // The toolkit's title, for the window list and the task bar; the bar itself shows none.
+  gtk_window_set_title(window, description.title.c_str());
 
   gtk_window_set_default_size(window, points(description.contentWidth),
                               points(description.contentHeight));

@@ -132,7 +132,8 @@ TEST_F(AgentMode, EngineGetsItsFilesArgumentsEnvironmentAndOnlyThreeDescriptors)
 printf '%s\n' "$0" "$@" > "$OUT.arguments"
 env | grep -v '^PWD=' | sort > "$OUT.environment"
 ls /proc/$$/fd > "$OUT.descriptors"
-grep -E '^Sig(Ign|Blk)' /proc/self/status > "$OUT.signals"
+while read -r line; do case $line in SigBlk*|SigIgn*) echo "$line";; esac; done \
+  < /proc/self/status > "$OUT.signals"
 echo "stdout is discarded"
 )");
   const ShellRun run = runAgent(installation);
