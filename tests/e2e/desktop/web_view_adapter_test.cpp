@@ -1,0 +1,272 @@
+// The web view adapter around a real WebKitWebView in a real window, with a recording delegate.
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/gtk/web_context.h"
+#include "platform/gtk/web_view_adapter.h"
+#include "platform/gtk/window_style.h"
+#include "tests/e2e/desktop/gtk_test_support.h"
+#include "tests/e2e/desktop/local_server.h"
+
+namespace quendrix::platform::gtk {
+namespace {
+
+using desktop_test::LocalServer;
+using desktop_test::spinFor;
+using desktop_test::waitUntil;
+
+class RecordingDelegate final : public WebViewDelegate {
+ public:
+  NavigationPolicy decidePolicyForNavigation(const std::optional<std::string>& url) override {
+    navigations.push_back(url.value_or("<none>"));
+    const bool blocked = url && url->find("/blocked") != std::string::npos;
+    return blocked ? NavigationPolicy::cancel : NavigationPolicy::allow;
+  }
+  void createWebViewForNavigation(const std::optional<std::string>& url) override {
+    newWindows.push_back(url.value_or("<none>"));
+  }
+  void runOpenPanel(FileChooserCompletion completion) override {
+    ++openPanels;
+    pendingChooser = std::move(completion);
+  }
+  void runJavaScriptAlertPanel(const std::string& message) override { alerts.push_back(message); }
+  void didReceiveScriptMessage(const ScriptMessageBody& body) override { messages.push_back(body); }
+
+  bool navigated(const std::string& url) const {
+    return std::find(navigations.begin(), navigations.end(), url) != navigations.end();
+  }
+
+  std::vector<std::string> navigations;
+  std::vector<std::string> newWindows;
+  std::vector<std::string> alerts;
+  std::vector<ScriptMessageBody> messages;
+  int openPanels = 0;
+  FileChooserCompletion pendingChooser;
+};
+
+WebKitWebContext* sharedContext() {
+  static GRefPtr<WebKitWebContext> context = createWebContext();
+  return context.get();
+}
+
+class WebViewAdapterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!gtk_init_check(nullptr, nullptr)) {
+      GTEST_SKIP() << "no display";
+    }
+    delegate = std::make_shared<RecordingDelegate>();
+    view = WebViewAdapter::create(sharedContext(), {{"quendrix"}}, delegate);
+    view->setNavigationDelegate(delegate);
+    view->setUIDelegate(delegate);
+    window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    gtk_window_set_default_size(window, 400, 300);
+    gtk_container_add(GTK_CONTAINER(window), view->widget());
+    gtk_widget_show_all(GTK_WIDGET(window));
+  }
+  void TearDown() override {
+    view.reset();
+    if (window) {
+      gtk_widget_destroy(GTK_WIDGET(window));
+    }
+  }
+
+  // Loads a page from the server and waits until it has run its scripts.
+  void loadAndWait(const std::string& path, const std::string& readyMessage = "ready") {
+    view->load(UrlRequest{server.url(path)});
+    ASSERT_TRUE(waitUntil([&] { return hasMessage(readyMessage); })) << path;
+  }
+  bool hasMessage(const std::string& text) const {
+    return std::find(delegate->messages.begin(), delegate->messages.end(),
+                     ScriptMessageBody(text)) != delegate->messages.end();
+  }
+  void post(const std::string& expression) {
+    view->evaluateJavaScript("window.webkit.messageHandlers.quendrix.postMessage(" + expression +
+                             ")");
+  }
+
+  static constexpr const char* ready =
+      "<script>window.webkit.messageHandlers.quendrix.postMessage('ready')</script>";
+
+  LocalServer server;
+  std::shared_ptr<RecordingDelegate> delegate;
+  std::shared_ptr<WebViewAdapter> view;
+  GtkWindow* window = nullptr;
+};
+
+TEST_F(WebViewAdapterTest, EveryFrameAndRedirectAsksThePolicyByURL) {
+  server.route("/main", LocalServer::page(std::string("<iframe src='/frame'></iframe>") + ready));
+  server.route("/frame", LocalServer::page("frame"));
+  server.route("/hop", LocalServer::redirectTo("/landing"));
+  server.route("/landing", LocalServer::page(std::string("landed") + ready));
+
+  loadAndWait("/main");
+  EXPECT_TRUE(waitUntil([&] { return server.received("/frame"); }));
+  EXPECT_TRUE(delegate->navigated(server.url("/main")));
+  EXPECT_TRUE(delegate->navigated(server.url("/frame")));
+
+  loadAndWait("/landing");
+  delegate->navigations.clear();
+  delegate->messages.clear();
+  loadAndWait("/hop");
+  EXPECT_TRUE(delegate->navigated(server.url("/hop")));
+  EXPECT_TRUE(delegate->navigated(server.url("/landing")));
+}
+
+TEST_F(WebViewAdapterTest, ACancelledNavigationNeverReachesTheNetwork) {
+  server.route("/main",
+               LocalServer::page(std::string("<iframe src='/blocked-frame'></iframe>") + ready));
+  server.route("/blocked-frame", LocalServer::page("never"));
+  loadAndWait("/main");
+  post("'clicked'");
+  view->evaluateJavaScript("location.href = '/blocked-page'");
+  spinFor(std::chrono::milliseconds(500));
+  EXPECT_TRUE(delegate->navigated(server.url("/blocked-frame")));
+  EXPECT_TRUE(delegate->navigated(server.url("/blocked-page")));
+  EXPECT_FALSE(server.received("/blocked-frame"));
+  EXPECT_FALSE(server.received("/blocked-page"));
+}
+
+TEST_F(WebViewAdapterTest, NewWindowRequestsReachTheDelegateOnceAndMakeNoView) {
+  server.route("/main", LocalServer::page(
+                            std::string("<a id=l target=_blank href='/other#x'>x</a>") + ready));
+  loadAndWait("/main");
+  const auto toplevels = [] {
+    GList* list = gtk_window_list_toplevels();
+    const guint count = g_list_length(list);
+    g_list_free(list);
+    return count;
+  };
+  const guint before = toplevels();
+
+  view->evaluateJavaScript("window.open('https://example.invalid/opened')");
+  ASSERT_TRUE(waitUntil([&] { return delegate->newWindows.size() == 1; }));
+  view->evaluateJavaScript("document.getElementById('l').click()");
+  ASSERT_TRUE(waitUntil([&] { return delegate->newWindows.size() == 2; }));
+  spinFor(std::chrono::milliseconds(300));
+
+  EXPECT_EQ(delegate->newWindows,
+            (std::vector<std::string>{"https://example.invalid/opened", server.url("/other#x")}));
+  EXPECT_FALSE(server.received("/other"));
+  EXPECT_EQ(toplevels(), before);  // nothing opened a second window
+}
+
+TEST_F(WebViewAdapterTest, PostedBodiesKeepStringsAndDropOtherTypes) {
+  server.route("/main", LocalServer::page(ready));
+  loadAndWait("/main");
+  delegate->messages.clear();
+  for (const char* body : {"'theme:dark'", "42", "{kind: 'pickFolder'}", "['pickFolder']", "null",
+                           "'a\\u0000b'", "''", "'caf\\u00e9'"}) {
+    post(body);
+  }
+  ASSERT_TRUE(waitUntil([&] { return delegate->messages.size() == 8; }));
+  const std::vector<ScriptMessageBody> expected{"theme:dark", std::nullopt, std::nullopt,
+                                                std::nullopt, std::nullopt, std::string("a\0b", 3),
+                                                "",           "caf\xc3\xa9"};
+  EXPECT_EQ(delegate->messages, expected);
+}
+
+TEST_F(WebViewAdapterTest, OnlyTheConfiguredHandlerNameExists) {
+  server.route("/main", LocalServer::page(ready));
+  loadAndWait("/main");
+  post(
+      "typeof window.webkit.messageHandlers.other + ':' + typeof "
+      "window.webkit.messageHandlers.quendrix");
+  EXPECT_TRUE(waitUntil([&] { return hasMessage("undefined:object"); }));
+}
+
+TEST_F(WebViewAdapterTest, AnAlertReturnsBeforeTheScriptGoesOn) {
+  server.route("/main", LocalServer::page(ready));
+  loadAndWait("/main");
+  view->evaluateJavaScript(
+      "alert('careful <b>&amp;</b>'); alert(''); "
+      "window.webkit.messageHandlers.quendrix.postMessage('after')");
+  ASSERT_TRUE(waitUntil([&] { return hasMessage("after"); }));
+  EXPECT_EQ(delegate->alerts, (std::vector<std::string>{"careful <b>&amp;</b>", ""}));
+}
+
+TEST_F(WebViewAdapterTest, AFileInputGetsTheChosenFileOrNothing) {
+  server.route("/main", LocalServer::page(std::string(R"(<input id=f type=file multiple>
+    <script>
+      const f = document.getElementById('f');
+      f.onchange = () => window.webkit.messageHandlers.quendrix.postMessage(
+          'chosen ' + f.files.length + ' ' + f.files[0].name);
+      f.oncancel = () => window.webkit.messageHandlers.quendrix.postMessage('cancelled');
+    </script>)") + ready));
+  loadAndWait("/main");
+
+  const std::string file = std::string(g_get_tmp_dir()) + "/quendrix-chooser-test.txt";
+  ASSERT_TRUE(g_file_set_contents(file.c_str(), "x", 1, nullptr));
+  view->evaluateJavaScript("document.getElementById('f').click()");
+  ASSERT_TRUE(waitUntil([&] { return delegate->openPanels == 1; }));
+  auto completion = std::move(delegate->pendingChooser);
+  completion(std::vector<std::filesystem::path>{file});
+  completion(std::nullopt);  // a second answer changes nothing
+  EXPECT_TRUE(waitUntil([&] { return hasMessage("chosen 1 quendrix-chooser-test.txt"); }));
+
+  // An unanswered chooser whose completion is dropped is cancelled, so the page never hangs.
+  view->evaluateJavaScript("document.getElementById('f').click()");
+  ASSERT_TRUE(waitUntil([&] { return delegate->openPanels == 2; }));
+  delegate->pendingChooser = nullptr;
+  view->evaluateJavaScript("document.getElementById('f').click()");
+  EXPECT_TRUE(waitUntil([&] { return delegate->openPanels == 3; }));
+  std::filesystem::remove(file);
+}
+
+TEST_F(WebViewAdapterTest, AnHTMLStringHasNoBaseURL) {
+  view->loadHTMLString(std::string("<p>status</p>") + ready);
+  ASSERT_TRUE(waitUntil([&] { return hasMessage("ready"); }));
+  post("document.baseURI + ' ' + location.href");
+  EXPECT_TRUE(waitUntil([&] { return hasMessage("about:blank about:blank"); }));
+  EXPECT_TRUE(delegate->navigated("about:blank"));
+}
+
+TEST_F(WebViewAdapterTest, ReloadLoadsThePageAgain) {
+  server.route("/main", LocalServer::page(ready));
+  loadAndWait("/main");
+  delegate->messages.clear();
+  view->reload();
+  EXPECT_TRUE(waitUntil([&] { return hasMessage("ready"); }));
+  EXPECT_EQ(std::count_if(server.requests().begin(), server.requests().end(),
+                          [](const auto& request) { return request.path == "/main"; }),
+            2);
+}
+
+TEST_F(WebViewAdapterTest, ThePageFollowsTheWindowsDarkOrLightLook) {
+  server.route("/main", LocalServer::page(ready));
+  loadAndWait("/main");
+  const auto scheme = [&](bool dark, const char* expected) {
+    setPreferDarkTheme(dark);
+    spinFor(std::chrono::milliseconds(200));
+    delegate->messages.clear();
+    post("matchMedia('(prefers-color-scheme: dark)').matches ? 'dark' : 'light'");
+    return waitUntil([&] { return hasMessage(expected); });
+  };
+  EXPECT_TRUE(scheme(true, "dark"));
+  EXPECT_TRUE(scheme(false, "light"));
+}
+
+TEST_F(WebViewAdapterTest, ATransparentPageShowsTheWindowColourBehindIt) {
+  auto style = std::make_unique<WindowStyle>(window, false);
+  style->setBackground({1.0, 0.0, 0.0, 1.0});
+  view->setDrawsBackground(false);
+  view->loadHTMLString(std::string("<body style='background:transparent'>") + ready);
+  ASSERT_TRUE(waitUntil([&] { return hasMessage("ready"); }));
+  spinFor(std::chrono::milliseconds(700));
+
+  GdkWindow* surface = gtk_widget_get_window(view->widget());
+  GRefPtr<GdkPixbuf> pixels = adoptGRef(gdk_pixbuf_get_from_window(surface, 200, 150, 1, 1));
+  ASSERT_TRUE(pixels);
+  const guchar* pixel = gdk_pixbuf_get_pixels(pixels.get());
+  EXPECT_EQ(std::vector<int>({pixel[0], pixel[1], pixel[2]}), std::vector<int>({255, 0, 0}));
+}
+
+}  // namespace
+}  // namespace quendrix::platform::gtk
