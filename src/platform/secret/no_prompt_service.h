@@ -1,0 +1,12 @@
+#pragma once
+
+#include <libsecret/secret.h>
+
+namespace quendrix::secret {
+
+// A SecretService whose prompts fail at once. The store runs unattended on a worker queue,
+// where a prompt (to unlock a collection, say) would hold every later request until someone
+// answered it.
+GType noPromptServiceType();
+
+}  // namespace quendrix::secret

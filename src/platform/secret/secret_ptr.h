@@ -1,0 +1,14 @@
+#pragma once
+
+#include <libsecret/secret.h>
+
+#include "platform/glib_ptr.h"
+
+namespace quendrix::platform {
+
+template <>
+struct GDeleter<SecretValue> {
+  void operator()(SecretValue* value) const { secret_value_unref(value); }
+};
+
+}  // namespace quendrix::platform
