@@ -147,6 +147,7 @@ class SecretServiceStore final : public keychain::KeychainStore {
   }
 
   Status listLoginItems(const std::string& serviceName, std::vector<ListedItem>& items) override {
+    items.clear();
     if (!usableText(serviceName))
       return statusFailure;
     return run([&](ServiceConnection::Call& call, SecretService* service) {

@@ -11,8 +11,8 @@ constexpr const char* kServiceName = "org.freedesktop.secrets";
 // The bus daemon itself answers at once; this only bounds a bus that has stopped answering.
 constexpr int kBusCallTimeoutMs = 5000;
 
-}  // namespace
-
+// An address GLib can use without starting a bus of its own: no "autolaunch:" entry among
+// its alternatives.
 bool usableBusAddress(const std::string& address) {
   if (address.empty())
     return false;
@@ -28,6 +28,8 @@ bool usableBusAddress(const std::string& address) {
   }
   return true;
 }
+
+}  // namespace
 
 ServiceConnection::ServiceConnection(std::optional<std::string> busAddress)
     : busAddress_(std::move(busAddress)), context_(g_main_context_new()) {

@@ -56,8 +56,4 @@ class ServiceConnection {
   std::string owner_;
 };
 
-// An address GLib could use without starting a bus of its own: not empty, and no "autolaunch:"
-// entry among its alternatives.
-bool usableBusAddress(const std::string& address);
-
 }  // namespace quendrix::secret

@@ -65,6 +65,16 @@ TEST(KeychainBridgeOnKeyring, LoginItemsMoveByMigrationAndByAGet) {
   auto output = platform::Pipe::make();
   engine.setStandardOutput(output);
   LineReader replies(*output);
+  // However the test ends, the stand-in engine does not go on waiting.
+  struct Release {
+    platform::Task& engine;
+    fs::path go;
+    ~Release() {
+      std::ofstream(go).put('\n');
+      engine.terminate();
+      fs::remove(go);
+    }
+  } release{engine, go};
   bridge->attach(engine);
   ASSERT_FALSE(engine.launch());
 
@@ -93,7 +103,6 @@ TEST(KeychainBridgeOnKeyring, LoginItemsMoveByMigrationAndByAGet) {
   EXPECT_TRUE(itemsOf(early).empty());
   EXPECT_TRUE(itemsOf(late).empty());
   EXPECT_FALSE(replies.nextLine()) << "the engine should have ended";
-  fs::remove(go);
 }
 
 }  // namespace

@@ -116,8 +116,7 @@ void secretToolClear(const std::vector<std::string>& attributes,
 }
 
 PrivateSession::PrivateSession() {
-  root_ = fs::temp_directory_path() / ("quendrix-private-session-" + std::to_string(::getpid()) +
-                                       "-" + std::to_string(std::rand()));
+  root_ = fs::temp_directory_path() / uniqueService("private-session");
   fs::remove_all(root_);
   for (const char* folder : {"home", "data", "config", "cache", "runtime"}) {
     fs::create_directories(root_ / folder);
