@@ -1,6 +1,7 @@
 #pragma once
 
-// Owning pointers for GLib and GObject values, for the platform adapters only.
+// Owning pointers for GLib and GObject values, for the platform adapters. The same names as the
+// desktop port's own header, so that the two can become one.
 
 #include <glib-object.h>
 
@@ -10,20 +11,20 @@
 
 namespace quendrix::platform {
 
-// One counted reference to a GObject instance (or a subclass). adoptRef takes over a reference
-// the caller already owns (a "transfer full" result); retainRef adds one of its own.
+// One counted reference to a GObject instance (or a subclass). adoptGRef takes over a reference
+// the caller already owns (a "transfer full" result); retainGRef adds one of its own.
 template <typename T>
-class GRef {
+class GRefPtr {
  public:
-  GRef() = default;
-  GRef(std::nullptr_t) {}
-  ~GRef() { reset(); }
-  GRef(const GRef& other) : ptr_(other.ptr_) {
+  GRefPtr() = default;
+  GRefPtr(std::nullptr_t) {}
+  ~GRefPtr() { reset(); }
+  GRefPtr(const GRefPtr& other) : ptr_(other.ptr_) {
     if (ptr_)
       g_object_ref(ptr_);
   }
-  GRef(GRef&& other) noexcept : ptr_(std::exchange(other.ptr_, nullptr)) {}
-  GRef& operator=(GRef other) noexcept {
+  GRefPtr(GRefPtr&& other) noexcept : ptr_(std::exchange(other.ptr_, nullptr)) {}
+  GRefPtr& operator=(GRefPtr other) noexcept {
     std::swap(ptr_, other.ptr_);
     return *this;
   }
@@ -31,36 +32,34 @@ class GRef {
   T* get() const { return ptr_; }
   T* operator->() const { return ptr_; }
   explicit operator bool() const { return ptr_ != nullptr; }
-  // Gives up the reference without dropping it.
-  T* release() { return std::exchange(ptr_, nullptr); }
   void reset() {
     if (T* old = std::exchange(ptr_, nullptr))
       g_object_unref(old);
   }
 
   template <typename U>
-  friend GRef<U> adoptRef(U* ptr);
+  friend GRefPtr<U> adoptGRef(U* ptr);
 
  private:
   T* ptr_ = nullptr;
 };
 
 template <typename T>
-GRef<T> adoptRef(T* ptr) {
-  GRef<T> ref;
+GRefPtr<T> adoptGRef(T* ptr) {
+  GRefPtr<T> ref;
   ref.ptr_ = ptr;
   return ref;
 }
 
 template <typename T>
-GRef<T> retainRef(T* ptr) {
+GRefPtr<T> retainGRef(T* ptr) {
   if (ptr)
     g_object_ref(ptr);
-  return adoptRef(ptr);
+  return adoptGRef(ptr);
 }
 
-// Deleters for the values that have one owner. An adapter may add a specialisation for a type
-// of its own library.
+// One deleter per single-owner type. An adapter adds a specialisation for a type of its own
+// library (SecretValue, say) in a header of its own.
 template <typename T>
 struct GDeleter;
 
@@ -84,7 +83,7 @@ template <>
 struct GDeleter<GMainContext> {
   void operator()(GMainContext* context) const { g_main_context_unref(context); }
 };
-// The list cells only; what the cells point at belongs to whoever took it out.
+// The cells of a list only; what they point at belongs to whoever took it out.
 template <>
 struct GDeleter<GList> {
   void operator()(GList* list) const { g_list_free(list); }
@@ -93,41 +92,36 @@ struct GDeleter<GList> {
 template <typename T>
 using GUniquePtr = std::unique_ptr<T, GDeleter<T>>;
 
-// The out-parameter of a call that may fail: pass out(), then read get() or take().
+// The out-parameter of a call that may fail.
 class GErrorSlot {
  public:
+  GErrorSlot() = default;
+  GErrorSlot(const GErrorSlot&) = delete;
+  GErrorSlot& operator=(const GErrorSlot&) = delete;
+  ~GErrorSlot() {
+    if (error_)
+      g_error_free(error_);
+  }
+  // Clears an earlier error, so that one slot can serve several calls in turn.
   GError** out() {
-    error_.reset();
-    return &raw_;
+    g_clear_error(&error_);
+    return &error_;
   }
-  const GError* get() {
-    collect();
-    return error_.get();
-  }
-  GUniquePtr<GError> take() {
-    collect();
-    return std::move(error_);
-  }
-  ~GErrorSlot() { collect(); }
+  const GError* get() const { return error_; }
+  bool matches(GQuark domain, int code) const { return g_error_matches(error_, domain, code); }
 
  private:
-  void collect() {
-    if (raw_)
-      error_.reset(std::exchange(raw_, nullptr));
-  }
-  GError* raw_ = nullptr;
-  GUniquePtr<GError> error_;
+  GError* error_ = nullptr;
 };
 
 // Takes over a list of GObject references (a "transfer full" list) as counted references, in
 // the list's order, and frees the cells.
 template <typename T>
-std::vector<GRef<T>> adoptObjectList(GList* list) {
+std::vector<GRefPtr<T>> adoptObjectList(GList* list) {
   GUniquePtr<GList> cells(list);
-  std::vector<GRef<T>> objects;
-  for (GList* cell = list; cell; cell = cell->next) {
-    objects.push_back(adoptRef(static_cast<T*>(cell->data)));
-  }
+  std::vector<GRefPtr<T>> objects;
+  for (GList* cell = list; cell; cell = cell->next)
+    objects.push_back(adoptGRef(static_cast<T*>(cell->data)));
   return objects;
 }
 

@@ -24,9 +24,9 @@ platform::GUniquePtr<GHashTable> itemAttributes(const std::string& service,
                                                 const std::optional<std::string>& account);
 
 struct FoundItems {
-  keychain::Status status = keychain::statusSuccess;  // of the search, not of the items
-  std::vector<platform::GRef<SecretItem>> unlocked;   // with their secrets loaded
-  std::size_t locked = 0;                             // matches that cannot be read or changed
+  keychain::Status status = keychain::statusSuccess;    // of the search, not of the items
+  std::vector<platform::GRefPtr<SecretItem>> unlocked;  // with their secrets loaded
+  std::size_t locked = 0;                               // matches that cannot be read or changed
 };
 
 // Every item of one set that has the service and, when given, the account. Locked items are

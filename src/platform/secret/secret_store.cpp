@@ -21,7 +21,7 @@ using keychain::statusItemNotFound;
 using keychain::statusNotAvailable;
 using keychain::statusSuccess;
 using platform::GErrorSlot;
-using platform::GRef;
+using platform::GRefPtr;
 using platform::GUniquePtr;
 
 // D-Bus carries only UTF-8 strings, and libsecret passes attributes on as C strings: a NUL
@@ -107,7 +107,7 @@ class SecretServiceStore final : public keychain::KeychainStore {
       return statusFailure;
     return run([&](ServiceConnection::Call& call, SecretService* service) {
       GErrorSlot error;
-      auto collection = platform::adoptRef(secret_collection_for_alias_sync(
+      auto collection = platform::adoptGRef(secret_collection_for_alias_sync(
           service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, error.out()));
       if (error.get())
         return failed(call, statusForError(error.get()));
@@ -117,7 +117,7 @@ class SecretServiceStore final : public keychain::KeychainStore {
       }
       const auto attributes = itemAttributes(item.query.service, item.query.account);
       const auto value = makeValue(item.data);
-      auto created = platform::adoptRef(secret_item_create_sync(
+      auto created = platform::adoptGRef(secret_item_create_sync(
           collection.get(), &keySchema(), attributes.get(), item.label.c_str(), value.get(),
           SECRET_ITEM_CREATE_REPLACE, nullptr, error.out()));
       if (!created)

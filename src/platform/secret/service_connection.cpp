@@ -75,7 +75,7 @@ SecretService* ServiceConnection::service() {
     reset();
   if (!bus_) {
     platform::GErrorSlot error;
-    bus_ = platform::adoptRef(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error.out()));
+    bus_ = platform::adoptGRef(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error.out()));
     if (!bus_)
       return nullptr;
   }
@@ -93,7 +93,7 @@ SecretService* ServiceConnection::service() {
   // proxy always addresses the well-known name on the shared session bus.
   service_.reset();
   platform::GErrorSlot error;
-  service_ = platform::adoptRef(static_cast<SecretService*>(g_initable_new(
+  service_ = platform::adoptGRef(static_cast<SecretService*>(g_initable_new(
       noPromptServiceType(), nullptr, error.out(), "flags", SECRET_SERVICE_OPEN_SESSION, nullptr)));
   if (!service_)
     return nullptr;

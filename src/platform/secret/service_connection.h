@@ -51,8 +51,8 @@ class ServiceConnection {
 
   std::optional<std::string> busAddress_;
   platform::GUniquePtr<GMainContext> context_;
-  platform::GRef<GDBusConnection> bus_;
-  platform::GRef<SecretService> service_;
+  platform::GRefPtr<GDBusConnection> bus_;
+  platform::GRefPtr<SecretService> service_;
   std::string owner_;
 };
 

@@ -68,7 +68,7 @@ std::string textOf(const keychain::Bytes& bytes) {
 std::vector<KeyringItem> keyringItems(const std::map<std::string, std::string>& attributes) {
   std::vector<KeyringItem> found;
   platform::GErrorSlot error;
-  auto service = platform::adoptRef(
+  auto service = platform::adoptGRef(
       secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, error.out()));
   if (!service)
     return found;
