@@ -21,7 +21,6 @@ using keychain::statusItemNotFound;
 using keychain::statusNotAvailable;
 using keychain::statusSuccess;
 using platform::GErrorSlot;
-using platform::GRefPtr;
 using platform::GUniquePtr;
 
 // D-Bus carries only UTF-8 strings, and libsecret passes attributes on as C strings: a NUL
