@@ -23,6 +23,26 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+// No white space outside strings.
+bool isCompactJson(const std::string& text) {
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+      return false;
+    }
+  }
+  return true;
+}
+
 std::string readFile(const fs::path& path) {
   std::ifstream in(path);
   std::stringstream text;
@@ -72,9 +92,11 @@ ShellRun runAgent(const Installation& installation) {
   for (char** entry = ::environ; *entry; ++entry) {
     std::string text = *entry;
     auto equals = text.find('=');
-    if (equals != std::string::npos) environment[text.substr(0, equals)] = text.substr(equals + 1);
+    if (equals != std::string::npos)
+      environment[text.substr(0, equals)] = text.substr(equals + 1);
   }
-  for (int i = 0; i < 200; ++i) environment["QUENDRIX_NOISE_" + std::to_string(i)] = "x";
+  for (int i = 0; i < 200; ++i)
+    environment["QUENDRIX_NOISE_" + std::to_string(i)] = "x";
   environment["NODE_OPTIONS"] = "--require /nonexistent";
 
   platform::Task shell;
@@ -94,7 +116,8 @@ ShellRun runAgent(const Installation& installation) {
   output->readEnd().setReadabilityHandler([&](std::span<const std::byte> chunk) {
     std::lock_guard lock(mutex);
     run.output.append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
-    if (chunk.empty()) outputEnded = true;
+    if (chunk.empty())
+      outputEnded = true;
     changed.notify_all();
   });
   shell.setTerminationHandler([&](platform::Termination termination) {
@@ -128,13 +151,17 @@ class AgentMode : public testing::Test {
 };
 
 TEST_F(AgentMode, EngineGetsItsFilesArgumentsEnvironmentAndOnlyThreeDescriptors) {
+  // The shell holds descriptors of its own (its script, saved redirections), so the listing is
+  // made by a program that replaces it and opens nothing before it looks.
   Installation installation(R"(
 printf '%s\n' "$0" "$@" > "$OUT.arguments"
 env | grep -v '^PWD=' | sort > "$OUT.environment"
-ls /proc/$$/fd > "$OUT.descriptors"
 while read -r line; do case $line in SigBlk*|SigIgn*) echo "$line";; esac; done \
   < /proc/self/status > "$OUT.signals"
 echo "stdout is discarded"
+exec perl -MPOSIX -e 'open(my $out, ">", shift) or die;
+  for my $fd (0 .. 1023) { print $out "$fd\n" if $fd != fileno($out) && POSIX::fstat($fd) }' \
+  "$OUT.descriptors"
 )");
   const ShellRun run = runAgent(installation);
   EXPECT_EQ(run.exitStatus, 0);
@@ -151,7 +178,9 @@ echo "stdout is discarded"
 }
 
 TEST_F(AgentMode, EngineOutputGoesToTheNullDevice) {
-  Installation installation(R"(readlink /proc/$$/fd/1 > "$OUT")");
+  Installation installation(R"(
+exec perl -e 'open(my $out, ">", shift) or die; print $out readlink("/proc/self/fd/1"), "\n"' "$OUT"
+)");
   const ShellRun run = runAgent(installation);
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_EQ(readFile(installation.out()), "/dev/null\n");
@@ -193,8 +222,7 @@ TEST_F(AgentMode, MissingNodeOrResourcesEndSilentlyWithZero) {
 // The engine's side of the channel in shell: requests on stderr, replies read from stdin.
 TEST_F(AgentMode, KeychainRequestsAreAnsweredInOrderOverTheRealPipes) {
   const std::string account = "agent-mode-test-" + std::to_string(::getpid());
-  Installation installation(
-      "A='" + account + "'\n" + R"(
+  Installation installation("A='" + account + "'\n" + R"(
 echo "engine starting" >&2
 printf 'QXKC {"id":1,"op":"set","account":"%s","value":"s\\u00e9cret \\"1\\""}\n' "$A" >&2
 printf 'QXKC {"id":2,"op":"get","account":"%s"}\n' "$A" >&2
@@ -214,7 +242,7 @@ printf '%s\n' "$r1" "$r2" "$r4" "$r5" > "$OUT"
   std::string line;
   std::vector<boost::json::value> replies;
   while (std::getline(lines, line)) {
-    EXPECT_EQ(line.find(' '), std::string::npos) << "not compact: " << line;
+    EXPECT_TRUE(isCompactJson(line)) << "not compact: " << line;
     replies.push_back(boost::json::parse(line));
   }
   ASSERT_EQ(replies.size(), 4u);
