@@ -129,10 +129,15 @@ ApplicationAdapter::Registration ApplicationAdapter::registerInstance(
   if (!g_application_register(application, nullptr, error.out())) {
     return Registration::failed;
   }
+  GDBusConnection* connection = g_application_get_dbus_connection(application);
   if (!g_application_get_is_remote(application)) {
+    if (!connection) {
+      // No usable session bus: this is the only instance. The web processes' sandbox would
+      // try to relay the bus that failed here, and WebKit aborts when that relay fails.
+      g_unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
     return Registration::primary;
   }
-  GDBusConnection* connection = g_application_get_dbus_connection(application);
   if (!canShowWindows && !instanceRunning(connection)) {
     return Registration::failed;
   }
@@ -150,6 +155,13 @@ ApplicationAdapter::Registration ApplicationAdapter::registerInstance(
   if (connection) {
     g_dbus_connection_flush_sync(connection, nullptr, nullptr);
   }
+  // Only the run leaves the bus properly. Told to stop before it does anything, it sends no
+  // activation of its own.
+  g_signal_connect(
+      application, "handle-local-options",
+      G_CALLBACK(+[](GApplication*, GVariantDict*, gpointer) noexcept -> gint { return 0; }),
+      nullptr);
+  g_application_run(application, 0, nullptr);
   return Registration::forwarded;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/gtk/web_context.h"
 
+#include <glib/gstdio.h>
+
 #include <filesystem>
 
 namespace quendrix::platform::gtk {
@@ -10,6 +12,9 @@ GRefPtr<WebKitWebContext> createWebContext() {
   auto manager = adoptGRef(webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
   auto context = adoptGRef(webkit_web_context_new_with_website_data_manager(manager.get()));
+  // The sandbox keeps its bus relay's socket in the runtime folder (the cache folder when the
+  // session names none) and cannot start the web process when that folder is missing.
+  g_mkdir_with_parents(g_get_user_runtime_dir(), 0700);
   // Before the first web process starts; it cannot be turned on later.
   webkit_web_context_set_sandbox_enabled(context.get(), TRUE);
   return context;

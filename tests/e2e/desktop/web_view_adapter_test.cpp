@@ -261,11 +261,8 @@ TEST_F(WebViewAdapterTest, ATransparentPageShowsTheWindowColourBehindIt) {
   ASSERT_TRUE(waitUntil([&] { return hasMessage("ready"); }));
   spinFor(std::chrono::milliseconds(700));
 
-  GdkWindow* surface = gtk_widget_get_window(view->widget());
-  GRefPtr<GdkPixbuf> pixels = adoptGRef(gdk_pixbuf_get_from_window(surface, 200, 150, 1, 1));
-  ASSERT_TRUE(pixels);
-  const guchar* pixel = gdk_pixbuf_get_pixels(pixels.get());
-  EXPECT_EQ(std::vector<int>({pixel[0], pixel[1], pixel[2]}), std::vector<int>({255, 0, 0}));
+  // The window draws its colour, then the page over it; the page leaves it showing.
+  EXPECT_EQ(desktop_test::drawnPixel(GTK_WIDGET(window), 200, 150), std::vector<int>({255, 0, 0}));
 }
 
 }  // namespace

@@ -39,13 +39,7 @@ SavedFrame sized(int width, int height) {
 }
 
 std::vector<int> pixelAt(GtkWindow* window, int x, int y) {
-  GRefPtr<GdkPixbuf> pixels =
-      adoptGRef(gdk_pixbuf_get_from_window(gtk_widget_get_window(GTK_WIDGET(window)), x, y, 1, 1));
-  if (!pixels) {
-    return {};
-  }
-  const guchar* pixel = gdk_pixbuf_get_pixels(pixels.get());
-  return {pixel[0], pixel[1], pixel[2]};
+  return desktop_test::drawnPixel(GTK_WIDGET(window), x, y);
 }
 
 class WindowAdapterTest : public ::testing::Test {

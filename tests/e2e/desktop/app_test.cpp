@@ -1,0 +1,304 @@
+// The built executable in app mode under X, with a fixture engine laid out beside a copy of
+// it: the window, the instance that forwards links, closing, and the saved frame.
+
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <thread>
+
+#include "platform/process.h"
+
+extern char** environ;
+
+namespace quendrix {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char* windowClass = "app.quendrix.Quendrix";
+
+bool pollUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
+std::string commandOutput(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    while (std::size_t count = fread(buffer, 1, sizeof buffer, pipe)) {
+      output.append(buffer, count);
+    }
+    pclose(pipe);
+  }
+  return output;
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream stream(path);
+  std::stringstream text;
+  text << stream.rdbuf();
+  return text.str();
+}
+
+struct Geometry {
+  int width = 0;
+  int height = 0;
+  bool operator==(const Geometry&) const = default;
+};
+
+// The visible windows of the application's class shown by one process, by their X identifiers.
+std::vector<std::string> visibleWindows(pid_t pid) {
+  std::vector<std::string> windows;
+  std::istringstream lines(commandOutput("xdotool search --all --onlyvisible --pid " +
+                                         std::to_string(pid) + " --class " + windowClass +
+                                         " 2>/dev/null"));
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty()) {
+      windows.push_back(line);
+    }
+  }
+  return windows;
+}
+
+Geometry geometryOf(const std::string& window) {
+  Geometry geometry;
+  std::istringstream lines(commandOutput("xwininfo -id " + window));
+  for (std::string line; std::getline(lines, line);) {
+    std::sscanf(line.c_str(), "  Width: %d", &geometry.width);
+    std::sscanf(line.c_str(), "  Height: %d", &geometry.height);
+  }
+  return geometry;
+}
+
+// One running copy of the executable; its end is awaited with finished().
+class Shell {
+ public:
+  Shell(const fs::path& executable, std::vector<std::string> arguments,
+        platform::Environment environment) {
+    auto ended = std::make_shared<std::promise<platform::Termination>>();
+    ended_ = ended->get_future();
+    task_.setExecutable(executable);
+    task_.setArguments(arguments);
+    task_.setEnvironment(std::move(environment));
+    task_.setStandardOutput(platform::NullDevice{});
+    task_.setTerminationHandler(
+        [ended](platform::Termination termination) { ended->set_value(termination); });
+    launchError_ = task_.launch();
+  }
+  ~Shell() {
+    task_.terminate();
+    if (ended_.valid()) {
+      ended_.wait_for(10s);
+    }
+  }
+  bool launched() const { return !launchError_; }
+  std::optional<platform::Termination> finished(std::chrono::milliseconds timeout) {
+    if (!ended_.valid() || ended_.wait_for(timeout) != std::future_status::ready) {
+      return std::nullopt;
+    }
+    return ended_.get();
+  }
+  void terminate() { task_.terminate(); }
+  pid_t pid() const { return task_.processIdentifier().value_or(0); }
+
+ private:
+  platform::Task task_;
+  std::optional<std::string> launchError_;
+  std::future<platform::Termination> ended_;
+};
+
+class DesktopAppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!getenv("DISPLAY") || !getenv("DBUS_SESSION_BUS_ADDRESS")) {
+      GTEST_SKIP() << "needs an X display and a session bus (tools/test-session --x11)";
+    }
+    if (!fs::exists("/usr/bin/node") || commandOutput("command -v xdotool").empty()) {
+      GTEST_SKIP() << "needs node and xdotool";
+    }
+    root = fs::path(QUENDRIX_BINARY_DIR) / "tests" / "desktop-app" /
+           (std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root);
+    fs::create_directories(root / "bin");
+    fs::create_directories(root / "share/quendrix/node/bin");
+    // A copy, so that the resource folder is found beside this executable and not the build's.
+    fs::copy_file(fs::path(QUENDRIX_BINARY_DIR) / "bin/quendrix", root / "bin/quendrix");
+    fs::permissions(root / "bin/quendrix", fs::perms::owner_all, fs::perm_options::add);
+    fs::create_symlink("/usr/bin/node", root / "share/quendrix/node/bin/node");
+    fs::copy(fs::path(QUENDRIX_SOURCE_DIR) / "tests/e2e/desktop/fixture_engine",
+             root / "share/quendrix/engine", fs::copy_options::recursive);
+    engineLog = root / "share/quendrix/engine/log.txt";
+    frames = root / "state/quendrix/window-frames.ini";
+
+    // The test bus changes the process's own environment; the shells get the session's.
+    static const platform::Environment session = [] {
+      platform::Environment variables;
+      for (char** entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        const auto equals = text.find('=');
+        if (equals != std::string::npos) {
+          variables[text.substr(0, equals)] = text.substr(equals + 1);
+        }
+      }
+      return variables;
+    }();
+    environment = session;
+    // A bus of its own, so that tests running side by side are each the only instance.
+    sessionBus = getenv("DBUS_SESSION_BUS_ADDRESS");
+    bus = g_test_dbus_new(G_TEST_DBUS_NONE);
+    display = getenv("DISPLAY");
+    g_test_dbus_up(bus);
+    g_setenv("DISPLAY", display.c_str(), TRUE);  // the test bus clears it
+    environment["DBUS_SESSION_BUS_ADDRESS"] = g_test_dbus_get_bus_address(bus);
+    environment["XDG_STATE_HOME"] = (root / "state").string();
+    environment["XDG_DATA_HOME"] = (root / "data").string();
+    environment["XDG_CACHE_HOME"] = (root / "cache").string();
+    // The toolkits keep caches for the life of the process; the shell leaves that to exit.
+    environment["ASAN_OPTIONS"] = "detect_leaks=0";
+  }
+  void TearDown() override {
+    if (bus) {
+      g_test_dbus_down(bus);
+      g_object_unref(bus);
+      g_setenv("DBUS_SESSION_BUS_ADDRESS", sessionBus.c_str(), TRUE);
+      g_setenv("DISPLAY", display.c_str(), TRUE);
+    }
+    if (!root.empty()) {
+      fs::remove_all(root);
+    }
+  }
+
+  std::unique_ptr<Shell> start(std::vector<std::string> arguments = {}) {
+    auto shell = std::make_unique<Shell>(root / "bin/quendrix", std::move(arguments), environment);
+    EXPECT_TRUE(shell->launched());
+    return shell;
+  }
+  bool logged(const std::string& line) const {
+    const std::string text = readFile(engineLog);
+    return text.find(line + "\n") != std::string::npos;
+  }
+  std::string waitForWindow(const Shell& shell) {
+    std::string window;
+    pollUntil(
+        [&] {
+          const auto windows = visibleWindows(shell.pid());
+          if (windows.size() == 1) {
+            window = windows.front();
+          }
+          return !window.empty();
+        },
+        30s);
+    return window;
+  }
+
+  GTestDBus* bus = nullptr;
+  std::string sessionBus;
+  std::string display;
+  fs::path root;
+  fs::path engineLog;
+  fs::path frames;
+  platform::Environment environment;
+};
+
+TEST_F(DesktopAppTest, ShowsTheEnginesPageAndASecondStartForwardsItsLinks) {
+  auto primary = start();
+  const std::string window = waitForWindow(*primary);
+  ASSERT_FALSE(window.empty());
+  EXPECT_NE(commandOutput("xprop -id " + window + " WM_CLASS").find(windowClass),
+            std::string::npos);
+  const Geometry geometry = geometryOf(window);
+  EXPECT_GE(geometry.width, 1100);
+  EXPECT_GE(geometry.height, 720);
+  ASSERT_TRUE(pollUntil([&] { return logged("ready visible"); }, 30s)) << readFile(engineLog);
+  EXPECT_TRUE(logged("started app --no-open"));
+
+  // Each forwarding start exits at once; the running instance routes what it was given.
+  for (const std::string link :
+       {"quendrix://open?view=alerts", "quendrix://open?view=ALERTS", "QUENDRIX://open"}) {
+    auto second = start({link});
+    const auto start = std::chrono::steady_clock::now();
+    const auto termination = second->finished(10s);
+    ASSERT_TRUE(termination) << link;
+    EXPECT_EQ(termination->reason, platform::TerminationReason::exit);
+    EXPECT_EQ(termination->status, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  }
+  EXPECT_TRUE(pollUntil([&] { return logged("go alerts") && logged("go overview"); }, 10s))
+      << readFile(engineLog);
+
+  auto plain = start();
+  const auto termination = plain->finished(10s);
+  ASSERT_TRUE(termination);
+  EXPECT_EQ(termination->status, 0);
+  EXPECT_EQ(visibleWindows(primary->pid()).size(), 1u);  // the same window, no second one
+  EXPECT_FALSE(primary->finished(0ms));
+}
+
+TEST_F(DesktopAppTest, ClosingTheWindowQuitsStopsTheEngineAndKeepsTheFrame) {
+  Geometry first;
+  {
+    auto shell = start();
+    const std::string window = waitForWindow(*shell);
+    ASSERT_FALSE(window.empty());
+    first = geometryOf(window);
+    ASSERT_TRUE(pollUntil([&] { return logged("ready visible"); }, 30s)) << readFile(engineLog);
+    // The menu's Close accelerator closes the window, and that quits. Another test's window
+    // may take the focus in between, so the keys are sent again until the shell has gone.
+    std::optional<platform::Termination> termination;
+    for (int attempt = 0; attempt < 5 && !termination; ++attempt) {
+      commandOutput("xdotool windowfocus --sync " + window + " 2>/dev/null");
+      commandOutput("xdotool key ctrl+w 2>/dev/null");
+      termination = shell->finished(3s);
+    }
+    ASSERT_TRUE(termination);
+    EXPECT_EQ(termination->reason, platform::TerminationReason::exit);
+    EXPECT_EQ(termination->status, 0);
+  }
+  EXPECT_TRUE(pollUntil([&] { return logged("terminated"); }, 5s)) << readFile(engineLog);
+  const std::string saved = readFile(frames);
+  EXPECT_NE(saved.find("width=1100\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("height=720\n"), std::string::npos) << saved;
+
+  // The next two runs open at the saved frame, which does not grow by the title bar.
+  for (int run = 0; run < 2; ++run) {
+    auto shell = start();
+    const std::string window = waitForWindow(*shell);
+    ASSERT_FALSE(window.empty());
+    EXPECT_EQ(geometryOf(window), first) << "run " << run;
+    shell->terminate();  // quits the ordinary way
+    const auto termination = shell->finished(15s);
+    ASSERT_TRUE(termination);
+    EXPECT_EQ(termination->status, 0);
+  }
+}
+
+TEST_F(DesktopAppTest, RunsAsTheOnlyInstanceWithoutASessionBus) {
+  environment["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + (root / "no-bus").string();
+  auto shell = start();
+  const std::string window = waitForWindow(*shell);
+  ASSERT_FALSE(window.empty());
+  EXPECT_TRUE(pollUntil([&] { return logged("ready visible"); }, 30s)) << readFile(engineLog);
+  shell->terminate();
+  const auto termination = shell->finished(15s);
+  ASSERT_TRUE(termination);
+  EXPECT_EQ(termination->status, 0);
+}
+
+}  // namespace
+}  // namespace quendrix
