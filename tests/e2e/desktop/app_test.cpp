@@ -228,6 +228,25 @@ TEST_F(DesktopAppTest, ShowsTheEnginesPageAndASecondStartForwardsItsLinks) {
   ASSERT_TRUE(pollUntil([&] { return logged("ready visible"); }, 30s)) << readFile(engineLog);
   EXPECT_TRUE(logged("started app --no-open"));
 
+  // The menu's Reload accelerator loads the page again wherever the focus is.
+  const auto readyCount = [&] {
+    const std::string text = readFile(engineLog);
+    std::size_t count = 0;
+    for (auto at = text.find("ready visible"); at != std::string::npos;
+         at = text.find("ready visible", at + 1)) {
+      ++count;
+    }
+    return count;
+  };
+  EXPECT_TRUE(pollUntil(
+      [&] {
+        commandOutput("xdotool windowfocus --sync " + window + " 2>/dev/null");
+        commandOutput("xdotool key ctrl+r 2>/dev/null");
+        return pollUntil([&] { return readyCount() >= 2; }, 2s);
+      },
+      15s))
+      << readFile(engineLog);
+
   // Each forwarding start exits at once; the running instance routes what it was given.
   for (const std::string link :
        {"quendrix://open?view=alerts", "quendrix://open?view=ALERTS", "QUENDRIX://open"}) {
