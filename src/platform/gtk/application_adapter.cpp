@@ -311,8 +311,14 @@ void ApplicationAdapter::perform(app::MenuAction action) {
   }
   switch (action) {
     case app::MenuAction::about:
+      // The application's icon where it is installed, the generic one elsewhere (a start from
+      // the build tree): a missing icon would show as broken.
       gtk_show_about_dialog(window, "program-name", applicationName, "version", QUENDRIX_VERSION,
-                            "logo-icon-name", applicationId, nullptr);
+                            "logo-icon-name",
+                            gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), applicationId)
+                                ? applicationId
+                                : "application-x-executable",
+                            nullptr);
       return;
     case app::MenuAction::hide:
       for (GList* item = gtk_application_get_windows(application_.get()); item; item = item->next) {

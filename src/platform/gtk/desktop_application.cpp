@@ -53,7 +53,13 @@ int runDesktopApplication(std::span<const std::string> arguments) {
 
   const std::optional<std::filesystem::path> resources = resourceFolder();
   addBundledIcons(resources);
-  gtk_window_set_default_icon_name(gtk::applicationId);
+  // Named only where it is installed: a missing icon shows as broken in the about dialog.
+  if (gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), gtk::applicationId)) {
+    gtk_window_set_default_icon_name(gtk::applicationId);
+  }
+  // Dialogs carry their title in a header bar, like the window: a panel's message shows
+  // whatever the window manager draws.
+  g_object_set(gtk_settings_get_default(), "gtk-dialogs-use-header", TRUE, nullptr);
 
   app::AppServices services;
   services.application = application;
