@@ -3,7 +3,10 @@
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <chrono>
 #include <cstdio>
@@ -125,11 +128,13 @@ class Shell {
 class DesktopAppTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!getenv("DISPLAY") || !getenv("DBUS_SESSION_BUS_ADDRESS")) {
-      GTEST_SKIP() << "needs an X display and a session bus (tools/test-session --x11)";
+    for (const char* tool : {"Xvfb", "dbus-daemon", "xdotool", "xwininfo", "xprop"}) {
+      if (commandOutput(std::string("command -v ") + tool).empty()) {
+        GTEST_SKIP() << "needs " << tool << " (tools/install-deps)";
+      }
     }
-    if (!fs::exists("/usr/bin/node") || commandOutput("command -v xdotool").empty()) {
-      GTEST_SKIP() << "needs node and xdotool";
+    if (!fs::exists("/usr/bin/node")) {
+      GTEST_SKIP() << "needs node";
     }
     root = fs::path(QUENDRIX_BINARY_DIR) / "tests" / "desktop-app" /
            (std::to_string(getpid()) + "-" +
@@ -160,12 +165,12 @@ class DesktopAppTest : public ::testing::Test {
     }();
     environment = session;
     // A bus of its own, so that tests running side by side are each the only instance.
-    sessionBus = getenv("DBUS_SESSION_BUS_ADDRESS");
     bus = g_test_dbus_new(G_TEST_DBUS_NONE);
-    display = getenv("DISPLAY");
     g_test_dbus_up(bus);
-    g_setenv("DISPLAY", display.c_str(), TRUE);  // the test bus clears it
     environment["DBUS_SESSION_BUS_ADDRESS"] = g_test_dbus_get_bus_address(bus);
+    // And an X server of its own: keys typed here reach only this test's window.
+    ASSERT_TRUE(startDisplay());
+    environment["DISPLAY"] = display;
     environment["XDG_STATE_HOME"] = (root / "state").string();
     environment["XDG_DATA_HOME"] = (root / "data").string();
     environment["XDG_CACHE_HOME"] = (root / "cache").string();
@@ -176,8 +181,10 @@ class DesktopAppTest : public ::testing::Test {
     if (bus) {
       g_test_dbus_down(bus);
       g_object_unref(bus);
-      g_setenv("DBUS_SESSION_BUS_ADDRESS", sessionBus.c_str(), TRUE);
-      g_setenv("DISPLAY", display.c_str(), TRUE);
+    }
+    if (displayServer > 0) {
+      kill(displayServer, SIGTERM);
+      waitpid(displayServer, nullptr, 0);
     }
     if (!root.empty()) {
       fs::remove_all(root);
@@ -207,8 +214,34 @@ class DesktopAppTest : public ::testing::Test {
     return window;
   }
 
+  // Xvfb on a free display, which it names on its standard output once it accepts clients.
+  bool startDisplay() {
+    const gchar* argv[] = {"Xvfb", "-displayfd",   "1",    "-nolisten", "tcp", "-screen",
+                           "0",    "1280x1024x24", nullptr};
+    gint output = -1;
+    if (!g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), nullptr,
+                                  GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD |
+                                              G_SPAWN_STDERR_TO_DEV_NULL),
+                                  nullptr, nullptr, &displayServer, nullptr, &output, nullptr,
+                                  nullptr)) {
+      return false;
+    }
+    std::string number;
+    char c = 0;
+    while (read(output, &c, 1) == 1 && c != '\n') {
+      number += c;
+    }
+    close(output);
+    if (number.empty()) {
+      return false;
+    }
+    display = ":" + number;
+    g_setenv("DISPLAY", display.c_str(), TRUE);
+    return true;
+  }
+
   GTestDBus* bus = nullptr;
-  std::string sessionBus;
+  GPid displayServer = 0;
   std::string display;
   fs::path root;
   fs::path engineLog;
