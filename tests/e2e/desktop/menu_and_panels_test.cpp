@@ -1,0 +1,154 @@
+// The menu table as a GMenu bar with its actions and accelerators, and the choosers built for
+// the panels' settings.
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <string>
+#include <vector>
+
+#include "app/menu.h"
+#include "platform/bundle.h"
+#include "platform/gtk/file_panels.h"
+#include "platform/gtk/menu_bar.h"
+
+namespace quendrix::platform::gtk {
+namespace {
+
+GtkApplication* sharedApplication() {
+  static GRefPtr<GtkApplication> shared = [] {
+    auto created =
+        adoptGRef(gtk_application_new("app.quendrix.MenuTest", G_APPLICATION_NON_UNIQUE));
+    g_application_register(G_APPLICATION(created.get()), nullptr, nullptr);
+    return created;
+  }();
+  return shared.get();
+}
+
+std::string attribute(GMenuModel* model, int item, const char* name) {
+  gchar* value = nullptr;
+  if (!g_menu_model_get_item_attribute(model, item, name, "s", &value)) {
+    return "";
+  }
+  std::string text(value);
+  g_free(value);
+  return text;
+}
+
+// Each menu's items as "label=action", sections split by "--".
+std::vector<std::string> describe(GMenuModel* menu) {
+  std::vector<std::string> lines;
+  for (int section = 0; section < g_menu_model_get_n_items(menu); ++section) {
+    if (section > 0) {
+      lines.push_back("--");
+    }
+    GMenuModel* items = g_menu_model_get_item_link(menu, section, G_MENU_LINK_SECTION);
+    for (int item = 0; item < g_menu_model_get_n_items(items); ++item) {
+      lines.push_back(attribute(items, item, G_MENU_ATTRIBUTE_LABEL) + "=" +
+                      attribute(items, item, G_MENU_ATTRIBUTE_ACTION));
+    }
+    g_object_unref(items);
+  }
+  return lines;
+}
+
+std::vector<std::string> accelerators(GtkApplication* application, const char* action) {
+  std::vector<std::string> keys;
+  gchar** list = gtk_application_get_accels_for_action(application, action);
+  for (gchar** key = list; key && *key; ++key) {
+    keys.emplace_back(*key);
+  }
+  g_strfreev(list);
+  return keys;
+}
+
+TEST(MenuBar, RendersTheTableWithSectionsActionsAndAccelerators) {
+  if (!gtk_init_check(nullptr, nullptr)) {
+    GTEST_SKIP() << "no display";
+  }
+  g_set_application_name("Quendrix");
+  GtkApplication* application = sharedApplication();
+  auto bar = adoptGRef(g_menu_new());
+  std::vector<app::MenuAction> performed;
+  renderMenuBar(application, bar.get(), app::mainMenu(),
+                [&](app::MenuAction action) { performed.push_back(action); });
+  // Rendering again replaces the bar rather than adding to it.
+  renderMenuBar(application, bar.get(), app::mainMenu(),
+                [&](app::MenuAction action) { performed.push_back(action); });
+
+  GMenuModel* model = G_MENU_MODEL(bar.get());
+  ASSERT_EQ(g_menu_model_get_n_items(model), 4);
+  const std::vector<std::string> titles{"Quendrix", "Edit", "View", "Window"};
+  const std::vector<std::vector<std::string>> menus{
+      {"About Quendrix=app.about", "--", "Hide Quendrix=app.hide", "Quit Quendrix=app.quit"},
+      {"Undo=app.undo", "Redo=app.redo", "--", "Cut=app.cut", "Copy=app.copy", "Paste=app.paste",
+       "Select All=app.select-all"},
+      {"Reload=app.reload"},
+      {"Minimize=app.minimize", "Close=app.close"},
+  };
+  for (int index = 0; index < 4; ++index) {
+    EXPECT_EQ(attribute(model, index, G_MENU_ATTRIBUTE_LABEL), titles[index]);
+    GMenuModel* submenu = g_menu_model_get_item_link(model, index, G_MENU_LINK_SUBMENU);
+    ASSERT_TRUE(submenu);
+    EXPECT_EQ(describe(submenu), menus[index]) << titles[index];
+    g_object_unref(submenu);
+  }
+
+  const struct {
+    const char* action;
+    std::vector<std::string> keys;
+  } expected[] = {
+      {"app.about", {}},
+      {"app.hide", {"<Primary>h"}},
+      {"app.quit", {"<Primary>q"}},
+      {"app.undo", {"<Primary>z"}},
+      {"app.redo", {"<Primary><Shift>z"}},
+      {"app.select-all", {"<Primary>a"}},
+      {"app.reload", {"<Primary>r"}},
+      {"app.minimize", {"<Primary>m"}},
+      {"app.close", {"<Primary>w"}},
+  };
+  for (const auto& row : expected) {
+    EXPECT_EQ(accelerators(application, row.action), row.keys) << row.action;
+  }
+
+  g_action_group_activate_action(G_ACTION_GROUP(application), "reload", nullptr);
+  g_action_group_activate_action(G_ACTION_GROUP(application), "redo", nullptr);
+  EXPECT_EQ(performed,
+            (std::vector<app::MenuAction>{app::MenuAction::reload, app::MenuAction::redo}));
+}
+
+TEST(FileChooser, FollowsThePanelsSettings) {
+  if (!gtk_init_check(nullptr, nullptr)) {
+    GTEST_SKIP() << "no display";
+  }
+  OpenPanelSettings folder;
+  folder.canChooseFiles = false;
+  folder.canChooseDirectories = true;
+  folder.prompt = "Choose";
+  folder.canCreateDirectories = true;
+  folder.message = "Choose where to create the new project";
+  auto chooser = makeFileChooser(nullptr, folder);
+  GtkFileChooser* asChooser = GTK_FILE_CHOOSER(chooser.get());
+  EXPECT_EQ(gtk_file_chooser_get_action(asChooser), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER);
+  EXPECT_FALSE(gtk_file_chooser_get_select_multiple(asChooser));
+  EXPECT_TRUE(gtk_file_chooser_get_create_folders(asChooser));
+  EXPECT_STREQ(gtk_native_dialog_get_title(GTK_NATIVE_DIALOG(chooser.get())),
+               "Choose where to create the new project");
+  EXPECT_STREQ(gtk_file_chooser_native_get_accept_label(chooser.get()), "Choose");
+  EXPECT_TRUE(gtk_native_dialog_get_modal(GTK_NATIVE_DIALOG(chooser.get())));
+
+  folder.canCreateDirectories = false;
+  EXPECT_FALSE(gtk_file_chooser_get_create_folders(
+      GTK_FILE_CHOOSER(makeFileChooser(nullptr, folder).get())));
+
+  // A file input's chooser: one file, never a folder, whatever the input wanted.
+  OpenPanelSettings file;
+  auto fileChooser = makeFileChooser(nullptr, file);
+  EXPECT_EQ(gtk_file_chooser_get_action(GTK_FILE_CHOOSER(fileChooser.get())),
+            GTK_FILE_CHOOSER_ACTION_OPEN);
+  EXPECT_FALSE(gtk_file_chooser_get_select_multiple(GTK_FILE_CHOOSER(fileChooser.get())));
+}
+
+}  // namespace
+}  // namespace quendrix::platform::gtk
