@@ -1,7 +1,7 @@
 // The store operations behind the requests and the migration: one item is named by service,
 // account and the keychain it lies in.
 #include "keychain/keychain_bridge.h"
-#include "keychain/utf8.h"
+#include "text/utf8.h"
 
 namespace quendrix::keychain {
 
@@ -26,7 +26,7 @@ std::optional<std::string> KeychainBridge::copy(const std::string& account, bool
     return std::nullopt;
   std::string text(data.begin(), data.end());
   // Data that is not text looks like a missing item.
-  if (!isValidUtf8(text))
+  if (!text::isValidUtf8(text))
     return std::nullopt;
   return text;
 }

@@ -6,7 +6,7 @@
 #include <boost/json/value.hpp>
 #include <cmath>
 
-#include "keychain/utf8.h"
+#include "text/utf8.h"
 
 namespace quendrix::keychain {
 
@@ -40,7 +40,7 @@ const boost::json::string* stringMember(const boost::json::object& object, std::
 std::optional<std::string_view> requestBody(std::string_view line) {
   if (!line.starts_with(requestTag))
     return std::nullopt;
-  if (!isValidUtf8(line))
+  if (!text::isValidUtf8(line))
     return std::nullopt;
   return line.substr(requestTag.size());
 }

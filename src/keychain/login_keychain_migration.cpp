@@ -1,6 +1,6 @@
 // The one pass per bridge that moves the service's items out of the login item set.
 #include "keychain/keychain_bridge.h"
-#include "keychain/utf8.h"
+#include "text/utf8.h"
 
 namespace quendrix::keychain {
 
@@ -18,7 +18,7 @@ void KeychainBridge::migrateFromLoginKeychain() {
     if (!item.account || !item.data)
       continue;
     std::string value(item.data->begin(), item.data->end());
-    if (!isValidUtf8(value))
+    if (!text::isValidUtf8(value))
       continue;
     const std::string& account = *item.account;
     // An account already in the data-protection set keeps its value there.

@@ -5,48 +5,11 @@
 #include <boost/json/array.hpp>
 #include <boost/json/serialize.hpp>
 
+#include "text/utf8.h"
+
 namespace quendrix::webhost {
 
 namespace {
-
-bool isValidUtf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<std::uint8_t>(text[i]);
-    std::size_t needed = 0;
-    std::uint8_t lower = 0x80;
-    std::uint8_t upper = 0xBF;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      needed = 1;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      needed = 2;
-      lower = lead == 0xE0 ? 0xA0 : 0x80;
-      upper = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      needed = 3;
-      lower = lead == 0xF0 ? 0x90 : 0x80;
-      upper = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-      return false;
-    }
-    for (std::size_t k = 1; k <= needed; ++k) {
-      if (i + k >= text.size()) {
-        return false;
-      }
-      const auto next = static_cast<std::uint8_t>(text[i + k]);
-      if (next < lower || next > upper) {
-        return false;
-      }
-      lower = 0x80;
-      upper = 0xBF;
-    }
-    i += needed + 1;
-  }
-  return true;
-}
 
 // JSON lets U+2028 and U+2029 stand raw in a string, which script engines before ES2019 read as
 // line ends; escaped they are the same string everywhere.
@@ -98,7 +61,7 @@ std::string_view answerFunction(FolderRequest request) {
 }
 
 std::optional<std::string> folderAnswerScript(FolderRequest request, std::string_view path) {
-  if (!isValidUtf8(path)) {
+  if (!text::isValidUtf8(path)) {
     return std::nullopt;
   }
   boost::json::array paths;

@@ -1,10 +1,10 @@
-#include "keychain/utf8.h"
+#include "text/utf8.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace quendrix::keychain {
+namespace quendrix::text {
 namespace {
 
 struct Utf8Case {
@@ -50,4 +50,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, Utf8Test,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace quendrix::keychain
+}  // namespace quendrix::text

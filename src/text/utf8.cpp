@@ -1,9 +1,9 @@
-#include "keychain/utf8.h"
+#include "text/utf8.h"
 
 #include <cstdint>
 #include <cstring>
 
-namespace quendrix::keychain {
+namespace quendrix::text {
 
 namespace {
 
@@ -89,4 +89,4 @@ bool isValidUtf8(std::string_view bytes) {
   return true;
 }
 
-}  // namespace quendrix::keychain
+}  // namespace quendrix::text

@@ -2,10 +2,10 @@
 
 #include <string_view>
 
-namespace quendrix::keychain {
+namespace quendrix::text {
 
 // Whether the bytes are well-formed UTF-8: no overlong forms, no surrogates, nothing past
 // U+10FFFF, no truncated sequence.
 bool isValidUtf8(std::string_view bytes);
 
-}  // namespace quendrix::keychain
+}  // namespace quendrix::text
