@@ -78,6 +78,9 @@ SecretService* ServiceConnection::service() {
     bus_ = platform::adoptGRef(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error.out()));
     if (!bus_)
       return nullptr;
+    // GLib ends the process when the shared session bus closes; a lost bus only fails the
+    // keychain calls, like a missing keyring.
+    g_dbus_connection_set_exit_on_close(bus_.get(), FALSE);
   }
 
   // Asking the bus first keeps it from activating a service for a name nobody owns.

@@ -165,6 +165,11 @@ void PrivateSession::stopKeyring() {
   eventually([&] { return !secretServiceOwned(); });
 }
 
+void PrivateSession::stopBus() {
+  stopKeyring();
+  bus_.reset();
+}
+
 bool PrivateSession::secretServiceOwned() const {
   const auto run =
       runProgram("dbus-send",

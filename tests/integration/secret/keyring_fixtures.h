@@ -61,6 +61,8 @@ class PrivateSession {
   bool startKeyring();
   void stopKeyring();
   bool secretServiceOwned() const;
+  // Ends the bus itself, as when the session's bus daemon dies.
+  void stopBus();
   // Locks the login collection, as a screen lock or a "lock keyring" command would.
   bool lockLoginCollection() const;
 

@@ -183,5 +183,31 @@ TEST(UnavailableSecretStore, StoreFollowsTheKeyringDaemonAway) {
   EXPECT_EQ(program.wait(), 0);
 }
 
+// The store shares the process's session bus connection; losing the bus must fail the calls,
+// not end the process (agent mode exits 0 whatever happens, and a window keeps running).
+TEST(UnavailableSecretStore, ABusThatGoesAwayFailsCallsAndEndsNothing) {
+  if (auto missing = missingKeyringSession())
+    FAIL() << *missing;
+  PrivateSession session;
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.startKeyring());
+  LineProgram program(SECRET_STORE_PROBE, {"quendrix.app", "add:a:value", "wait", "copy:a"},
+                      session.environment());
+  ASSERT_TRUE(program.started());
+  auto line = program.nextLine();
+  ASSERT_TRUE(line);
+  EXPECT_EQ(parse(*line).status, keychain::statusSuccess);
+
+  session.stopBus();
+  ASSERT_TRUE(program.send(""));
+  ASSERT_TRUE(program.nextLine());  // the wait
+  line = program.nextLine();
+  ASSERT_TRUE(line);
+  const auto gone = parse(*line);
+  EXPECT_TRUE(failure(gone.status)) << gone.status;
+  EXPECT_LT(gone.milliseconds, kPromptMs);
+  EXPECT_EQ(program.wait(), 0);
+}
+
 }  // namespace
 }  // namespace quendrix::testing
