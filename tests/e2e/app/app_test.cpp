@@ -1,0 +1,255 @@
+#include "tests/e2e/app/app_test.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "platform/bundle.h"
+
+namespace quendrix::e2e {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Every scenario ends well within this; past it the test is stopped with all it started.
+constexpr auto scenarioLimit = 180s;
+
+bool inside(const fs::path& path, const fs::path& folder) {
+  const fs::path relative =
+      fs::weakly_canonical(path).lexically_relative(fs::weakly_canonical(folder));
+  return !relative.empty() && *relative.begin() != "..";
+}
+
+}  // namespace
+
+void AppTest::SetUp() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string name = std::string(info->test_suite_name()) + "." + info->name();
+  ASSERT_STRNE(QUENDRIX_E2E_BWRAP, "") << "bwrap is missing (Debian package bubblewrap)";
+  ASSERT_STRNE(QUENDRIX_E2E_NODE, "") << "node is missing (Debian package nodejs)";
+  for (const char* tool : {"xdotool", "Xvfb", "dbus-daemon", "gnome-keyring-daemon"}) {
+    ASSERT_TRUE(findProgram(tool, currentEnvironment()))
+        << tool << " is missing (tools/install-deps)";
+  }
+  userHome_ = platform::homeFolder();
+  if (userHome_.empty() || userHome_ == "/" || !fs::is_directory(userHome_)) {
+    GTEST_SKIP() << "this user has no home folder for the throwaway one to cover";
+  }
+  // Short, so that the bus's socket path stays within the limit of a socket address.
+  std::string folder = (fs::temp_directory_path() / "quendrix-e2e.XXXXXX").string();
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr) << "no temporary folder";
+  root_ = folder;
+  ASSERT_FALSE(inside(root_, userHome_))
+      << "the temporary folder " << root_ << " lies inside the home folder " << userHome_
+      << ", which the run covers; set TMPDIR elsewhere";
+  screenshots_ = fs::path(QUENDRIX_BINARY_DIR) / "tests" / "e2e-app" / name;
+  fs::remove_all(screenshots_);
+  fs::create_directories(screenshots_);
+  // The suppressions must be readable inside the run, whatever the home covers.
+  suppressions_ = root_ / "ubsan-suppressions.txt";
+  fs::copy_file(fs::path(QUENDRIX_E2E_DIR) / "ubsan_suppressions.txt", suppressions_);
+
+  startWatchdog(scenarioLimit);
+  session_ = std::make_unique<PrivateSession>(root_ / "session", currentEnvironment());
+  ASSERT_EQ(session_->problem(), std::nullopt);
+  screen_ = std::make_unique<Screen>(session_->display());
+  ASSERT_TRUE(screen_->connected()) << "no connection to " << session_->display();
+  keyboard_ = std::make_unique<Keyboard>(session_->environment());
+}
+
+void AppTest::TearDown() {
+  screen_.reset();
+  session_.reset();
+  stopWatchdog();
+  if (!root_.empty()) {
+    std::error_code error;
+    fs::remove_all(root_, error);
+  }
+}
+
+void AppTest::startWatchdog(std::chrono::seconds limit) {
+  watchdog_ = std::thread([this, limit, marker = (root_ / "session").string()] {
+    std::unique_lock lock(watchdogMutex_);
+    if (watchdogStop_.wait_for(lock, limit, [this] { return watchdogStopped_; })) {
+      return;
+    }
+    std::cerr << "the scenario took longer than " << limit.count()
+              << " seconds; stopping everything it started" << std::endl;
+    PrivateSession::killMarked(marker);
+    std::_Exit(1);
+  });
+}
+
+void AppTest::stopWatchdog() {
+  if (!watchdog_.joinable()) {
+    return;
+  }
+  {
+    std::lock_guard lock(watchdogMutex_);
+    watchdogStopped_ = true;
+  }
+  watchdogStop_.notify_all();
+  watchdog_.join();
+}
+
+void AppTest::useFixtureEngine() {
+  installation_ =
+      std::make_unique<Installation>(root_ / "app", fs::path(QUENDRIX_E2E_DIR) / "fixture_engine");
+}
+
+std::unique_ptr<RunningApp> AppTest::start(const std::vector<std::string>& arguments) {
+  if (!installation_) {
+    installation_ = std::make_unique<Installation>(
+        root_ / "app", fs::path(QUENDRIX_SOURCE_DIR) / "demo" / "engine");
+  }
+  EXPECT_EQ(installation_->problem(), std::nullopt);
+  AppLaunch launch;
+  launch.executable = installation_->executable();
+  launch.arguments = arguments;
+  launch.environment = session_->environment();
+  // Inside the run the user's home folder is the throwaway one.
+  launch.environment["HOME"] = userHome_.string();
+  // The toolkits keep caches for the life of the process and leave them to its end, which the
+  // leak checker would report on every run. JavaScriptCore, built without run-time type
+  // information, releases its objects through the shell's instrumented copies of the standard
+  // library's shared pointers, which the type check cannot follow.
+  launch.environment["ASAN_OPTIONS"] = "detect_leaks=0";
+  launch.environment["UBSAN_OPTIONS"] = "print_stacktrace=1:suppressions=" + suppressions_.string();
+  launch.home = session_->home();
+  launch.userHome = userHome_;
+  auto app = std::make_unique<RunningApp>(launch);
+  EXPECT_EQ(app->process().launchError(), std::nullopt);
+  return app;
+}
+
+ToolRun AppTest::forward(const std::string& link) {
+  Environment environment = session_->environment();
+  environment["ASAN_OPTIONS"] = "detect_leaks=0";
+  environment["UBSAN_OPTIONS"] = "print_stacktrace=1:suppressions=" + suppressions_.string();
+  ChildProcess second(installation_->executable(), {link}, environment);
+  ToolRun run;
+  const auto end = second.waitForEnd(20s);
+  run.output = second.waitForOutput(2s);
+  run.errors = second.errors();
+  if (end && end->reason == platform::TerminationReason::exit) {
+    run.exitStatus = end->status;
+  }
+  return run;
+}
+
+std::vector<TopWindow> AppTest::windowsOfType(const std::string& type) {
+  std::vector<TopWindow> found;
+  for (const TopWindow& window : screen_->windows()) {
+    if (window.type == type) {
+      found.push_back(window);
+    }
+  }
+  return found;
+}
+
+std::optional<TopWindow> AppTest::waitForMainWindow(std::chrono::milliseconds limit) {
+  return waitForWindow("normal", "Quendrix", limit);
+}
+
+std::optional<TopWindow> AppTest::waitForWindow(const std::string& type, const std::string& name,
+                                                std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (true) {
+    for (const TopWindow& window : windowsOfType(type)) {
+      if (window.name == name) {
+        return window;
+      }
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+}
+
+Image AppTest::capture(const std::string& name) {
+  Image image = screen_->capture();
+  if (!name.empty()) {
+    keep(image, name);
+  }
+  return image;
+}
+
+Image AppTest::settle(const std::string& name, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  const Rect everything{0, 0, screen_->width(), screen_->height()};
+  Image last = screen_->capture();
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(400ms);
+    Image next = screen_->capture();
+    const bool still = next.same(last, everything);
+    last = std::move(next);
+    if (still) {
+      break;
+    }
+  }
+  keep(last, name);
+  return last;
+}
+
+void AppTest::keep(const Image& image, const std::string& name) {
+  image.save(screenshots_ / (name + ".png"));
+}
+
+Image AppTest::waitForScreen(const std::function<bool(const Image&)>& test,
+                             std::chrono::milliseconds limit, const std::string& name) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  Image image;
+  while (true) {
+    image = screen_->capture();
+    if (test(image) || std::chrono::steady_clock::now() >= deadline) {
+      break;
+    }
+    std::this_thread::sleep_for(100ms);
+  }
+  if (!name.empty()) {
+    keep(image, name);
+  }
+  return image;
+}
+
+ActivityJournal AppTest::journal() const {
+  return ActivityJournal(session_->home() / ".local" / "state" / "quendrix-demo" /
+                         "activity.jsonl");
+}
+
+bool AppTest::waitForPageReady(std::size_t count, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  const ActivityJournal activity = journal();
+  while (activity.find("page-ready").size() < count) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
+Rect pageArea(const TopWindow& window) {
+  return {window.frame.x + 10, window.frame.y + 110, window.frame.width - 20,
+          window.frame.height - 120};
+}
+
+std::optional<Rect> statusLine(const Image& image, const Rect& area, Rgb background) {
+  const Rect line = image.bounds(area, [&](Rgb pixel) { return distance(pixel, background) > 40; });
+  if (line.empty() || line.height > 40) {
+    return std::nullopt;
+  }
+  const long inColour =
+      image.count(line, [](Rgb pixel) { return distance(pixel, statusTextColour) <= 3; });
+  if (inColour < 20) {
+    return std::nullopt;
+  }
+  return line;
+}
+
+}  // namespace quendrix::e2e

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/app/activity_journal.h"
+#include "tests/e2e/app/installation.h"
+#include "tests/e2e/app/keyboard.h"
+#include "tests/e2e/app/private_session.h"
+#include "tests/e2e/app/running_app.h"
+#include "tests/e2e/app/screen.h"
+
+namespace quendrix::e2e {
+
+// The window's background colours: dark, as at every start, and light.
+inline constexpr Rgb darkBackground{22, 17, 14};
+inline constexpr Rgb lightBackground{255, 255, 255};
+// The text colour of the status pages.
+inline constexpr Rgb statusTextColour{0x8E, 0x83, 0x78};
+
+// One scenario: its own X server, bus and keyring, a throwaway home mounted over the user's,
+// the built shell laid out with the demo engine (or the fixture engine of this folder), and a
+// watchdog that ends the whole test when it overruns its time.
+class AppTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Lays out the fixture engine in place of the demo engine; before the first start.
+  void useFixtureEngine();
+  std::unique_ptr<RunningApp> start(const std::vector<std::string>& arguments = {});
+  // Starts the shell a second time with one link: it hands the link to the running one and
+  // ends. The run's exit status and output.
+  ToolRun forward(const std::string& link);
+  // The app's one window, once mapped within `limit`.
+  std::optional<TopWindow> waitForMainWindow(
+      std::chrono::milliseconds limit = std::chrono::seconds(60));
+  // The mapped windows of this type ("normal", "dialog").
+  std::vector<TopWindow> windowsOfType(const std::string& type);
+  // A window of this type and title, once mapped within `limit`.
+  std::optional<TopWindow> waitForWindow(const std::string& type, const std::string& name,
+                                         std::chrono::milliseconds limit);
+  // Polls the screen until `test` holds, within `limit`; the last capture either way. When
+  // `name` is given, that capture is kept among the test's screenshots.
+  Image waitForScreen(const std::function<bool(const Image&)>& test,
+                      std::chrono::milliseconds limit, const std::string& name = {});
+  Image capture(const std::string& name = {});
+  // Waits until the screen has stopped changing (the page repaints a moment after the DOM
+  // changes), at most `limit`, and keeps that capture as `name`.
+  Image settle(const std::string& name, std::chrono::milliseconds limit = std::chrono::seconds(10));
+  // Keeps the capture as <name>.png in the test's screenshot folder.
+  void keep(const Image& image, const std::string& name);
+
+  ActivityJournal journal() const;
+  // Waits for the page to report that it has been painted, the `count`th time.
+  bool waitForPageReady(std::size_t count = 1,
+                        std::chrono::milliseconds limit = std::chrono::seconds(60));
+
+  const std::filesystem::path& root() const { return root_; }
+  PrivateSession& session() { return *session_; }
+  Screen& screen() { return *screen_; }
+  Keyboard& keyboard() { return *keyboard_; }
+  Installation& installation() { return *installation_; }
+  const std::filesystem::path& screenshots() const { return screenshots_; }
+
+ private:
+  void startWatchdog(std::chrono::seconds limit);
+  void stopWatchdog();
+
+  std::filesystem::path root_;
+  std::filesystem::path userHome_;
+  std::filesystem::path screenshots_;
+  std::filesystem::path suppressions_;
+  std::unique_ptr<PrivateSession> session_;
+  std::unique_ptr<Screen> screen_;
+  std::unique_ptr<Keyboard> keyboard_;
+  std::unique_ptr<Installation> installation_;
+
+  std::mutex watchdogMutex_;
+  std::condition_variable watchdogStop_;
+  bool watchdogStopped_ = false;
+  std::thread watchdog_;
+};
+
+// The rectangle of the page inside the main window: below the title bar and the menu bar,
+// inside the window's edges. Meant for sampling, not for measuring.
+Rect pageArea(const TopWindow& window);
+
+// The line of a status page: the bounds of everything in `area` that differs from
+// `background`, when that is one short line in the status text colour.
+std::optional<Rect> statusLine(const Image& image, const Rect& area, Rgb background);
+
+}  // namespace quendrix::e2e

@@ -1,0 +1,63 @@
+// Stands in for the engine where a test needs to control it: it prints its address only once
+// the file "release" exists beside its bin folder, so that the starting page can be looked at,
+// and it serves one page of a single opaque colour that fills the view, so that the view's
+// rectangle can be measured on the screen. What the page reports goes to log.txt beside bin.
+'use strict';
+const fs = require('fs');
+const http = require('http');
+const path = require('path');
+
+const folder = path.join(__dirname, '..');
+const log = path.join(folder, 'log.txt');
+const release = path.join(folder, 'release');
+const note = (line) => fs.appendFileSync(log, line + '\n');
+
+const page = `<!doctype html>
+<html style="height:100%;background:rgb(20,160,110)">
+<body style="margin:0;height:100%">
+<script>
+  const report = (what) => fetch('/report?' + encodeURIComponent(what));
+  const size = () => innerWidth + ' ' + innerHeight;
+  window.quendrixGo = (view) => report('go ' + view);
+  let last = '';
+  const resized = () => {
+    if (size() !== last) report('size ' + (last = size()));
+  };
+  addEventListener('resize', resized);
+  // Two animation frames after load the page has been painted at least once.
+  addEventListener('load', () =>
+    requestAnimationFrame(() => requestAnimationFrame(() => {
+      last = size();
+      report('ready ' + last);
+    })));
+</script>`;
+
+const server = http.createServer((request, response) => {
+  const url = new URL(request.url, 'http://127.0.0.1');
+  if (url.pathname === '/report') {
+    note(decodeURIComponent(url.search.slice(1)));
+    response.end('ok');
+    return;
+  }
+  response.setHeader('content-type', 'text/html; charset=utf-8');
+  response.end(page);
+});
+
+note('started ' + process.argv.slice(2).join(' '));
+process.on('SIGTERM', () => {
+  note('terminated');
+  process.exit(0);
+});
+// The shell's end closes the keychain channel: the engine goes with it.
+process.stdin.on('end', () => process.exit(0));
+process.stdin.resume();
+
+server.listen(0, '127.0.0.1', () => {
+  const address = `http://127.0.0.1:${server.address().port}/#5eed0fe2e`;
+  const announce = () => {
+    if (!fs.existsSync(release)) return setTimeout(announce, 50);
+    note('announced');
+    process.stdout.write(`listening on ${address}\n`);
+  };
+  announce();
+});

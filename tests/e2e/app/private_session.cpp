@@ -1,0 +1,185 @@
+#include "tests/e2e/app/private_session.h"
+
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace quendrix::e2e {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char* markerName = "QUENDRIX_E2E_SESSION";
+
+std::vector<pid_t> markedProcesses(const std::string& marker) {
+  const std::string wanted = std::string(markerName) + "=" + marker;
+  std::vector<pid_t> found;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) {
+      continue;
+    }
+    std::ifstream in(entry.path() / "environ", std::ios::binary);
+    for (std::string variable; std::getline(in, variable, '\0');) {
+      if (variable == wanted) {
+        found.push_back(std::stoi(name));
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+std::string randomPassword() {
+  std::random_device device;
+  char text[33];
+  for (int index = 0; index < 32; index += 8) {
+    std::snprintf(text + index, 9, "%08x", device());
+  }
+  return std::string(text, 32);
+}
+
+}  // namespace
+
+PrivateSession::PrivateSession(const fs::path& folder, const Environment& base)
+    : marker_(folder.string()),
+      home_(folder / "home"),
+      config_(folder / "config"),
+      data_(folder / "data"),
+      cache_(folder / "cache"),
+      state_(folder / "state"),
+      runtime_(folder / "runtime"),
+      environment_(base) {
+  std::error_code error;
+  for (const fs::path& path : {home_, config_, data_, cache_, state_, runtime_}) {
+    fs::create_directories(path, error);
+  }
+  fs::permissions(runtime_, fs::perms::owner_all, error);
+
+  // As the session script does: its own folders, no accessibility bus, settings in memory, and
+  // nothing of an outer session.
+  for (const char* name :
+       {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "GNOME_KEYRING_CONTROL",
+        "SSH_AUTH_SOCK", "SESSION_MANAGER", "XAUTHORITY"}) {
+    environment_.erase(name);
+  }
+  environment_[markerName] = marker_;
+  environment_["HOME"] = home_.string();
+  environment_["XDG_CONFIG_HOME"] = config_.string();
+  environment_["XDG_DATA_HOME"] = data_.string();
+  environment_["XDG_CACHE_HOME"] = cache_.string();
+  environment_["XDG_STATE_HOME"] = state_.string();
+  environment_["XDG_RUNTIME_DIR"] = runtime_.string();
+  environment_["NO_AT_BRIDGE"] = "1";
+  environment_["GSETTINGS_BACKEND"] = "memory";
+  if (!start() && !problem_) {
+    problem_ = "the session did not start";
+  }
+}
+
+PrivateSession::~PrivateSession() {
+  // Newest first: the keyring leaves before its bus, the X server last.
+  keyring_.reset();
+  bus_.reset();
+  std::vector<pid_t> strays = markedProcesses(marker_);
+  if (xServer_ && xServer_->pid()) {
+    std::erase(strays, *xServer_->pid());
+  }
+  for (const pid_t pid : strays) {
+    ::kill(pid, SIGTERM);
+  }
+  for (int tries = 0; tries < 30 && !std::all_of(strays.begin(), strays.end(), processGone);
+       ++tries) {
+    std::this_thread::sleep_for(100ms);
+  }
+  for (const pid_t pid : strays) {
+    ::kill(pid, SIGKILL);
+  }
+  xServer_.reset();
+  killMarked(marker_);
+}
+
+void PrivateSession::killMarked(const std::string& marker) {
+  for (const pid_t pid : markedProcesses(marker)) {
+    ::kill(pid, SIGKILL);
+  }
+}
+
+bool PrivateSession::start() {
+  const auto xvfb = findProgram("Xvfb", environment_);
+  const auto daemon = findProgram("dbus-daemon", environment_);
+  const auto keyring = findProgram("gnome-keyring-daemon", environment_);
+  if (!xvfb || !daemon || !keyring) {
+    problem_ = "Xvfb, dbus-daemon and gnome-keyring-daemon are needed (tools/install-deps)";
+    return false;
+  }
+
+  // The server picks a free display and names it on its standard output.
+  xServer_ =
+      std::make_unique<ChildProcess>(*xvfb,
+                                     std::vector<std::string>{"-displayfd", "1", "-nolisten", "tcp",
+                                                              "-screen", "0", "1280x1024x24"},
+                                     environment_);
+  const auto number = xServer_->waitForFirstLine(20s);
+  if (!number || number->empty()) {
+    problem_ = "Xvfb named no display: " + xServer_->errors();
+    return false;
+  }
+  display_ = ":" + *number;
+  environment_["DISPLAY"] = display_;
+
+  // The bus runs with the session's environment, so that what it activates stays inside.
+  bus_ = std::make_unique<ChildProcess>(
+      *daemon,
+      std::vector<std::string>{"--session", "--nofork", "--nopidfile",
+                               "--address=unix:path=" + (runtime_ / "bus").string(),
+                               "--print-address=1"},
+      environment_);
+  const auto address = bus_->waitForFirstLine(20s);
+  if (!address || address->empty()) {
+    problem_ = "dbus-daemon gave no address: " + bus_->errors();
+    return false;
+  }
+  environment_["DBUS_SESSION_BUS_ADDRESS"] = *address;
+
+  // With the password on its standard input the daemon makes the login keyring and unlocks
+  // it without a prompt.
+  keyring_ = std::make_unique<ChildProcess>(
+      *keyring, std::vector<std::string>{"--foreground", "--unlock", "--components=secrets"},
+      environment_, randomPassword());
+  if (!waitForSecretService()) {
+    problem_ = "gnome-keyring-daemon did not take org.freedesktop.secrets: " + keyring_->errors();
+    return false;
+  }
+  return true;
+}
+
+bool PrivateSession::waitForSecretService() {
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const ToolRun reply =
+        runTool("dbus-send",
+                {"--session", "--dest=org.freedesktop.DBus", "--print-reply=literal",
+                 "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                 "string:org.freedesktop.secrets"},
+                environment_, 5s);
+    if (reply.output.find("true") != std::string::npos) {
+      return true;
+    }
+    if (!keyring_->running()) {
+      return false;
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+  return false;
+}
+
+}  // namespace quendrix::e2e

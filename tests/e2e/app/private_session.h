@@ -1,0 +1,52 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "tests/e2e/app/child_process.h"
+
+namespace quendrix::e2e {
+
+// A desktop session of one test's own: a virtual X server on a free display, a session bus and
+// an unlocked keyring daemon with its secrets component, with a home and XDG folders under
+// `folder`. Tests that each have one can run side by side: no window, focus, bus name or
+// keyring item of one reaches another. Everything started inside carries a marker in its
+// environment, so that what the bus activated on its own is stopped with the rest.
+class PrivateSession {
+ public:
+  PrivateSession(const std::filesystem::path& folder, const Environment& base);
+  ~PrivateSession();
+  PrivateSession(const PrivateSession&) = delete;
+  PrivateSession& operator=(const PrivateSession&) = delete;
+
+  // Nothing once everything runs; else what failed.
+  const std::optional<std::string>& problem() const { return problem_; }
+  // The environment of programs run inside: display, bus, folders, marker.
+  const Environment& environment() const { return environment_; }
+  const std::string& display() const { return display_; }
+  const std::filesystem::path& home() const { return home_; }
+  const std::filesystem::path& configFolder() const { return config_; }
+  const std::filesystem::path& dataFolder() const { return data_; }
+  const std::filesystem::path& stateFolder() const { return state_; }
+
+  // Sends SIGKILL to every process that carries this session's marker. Safe from any thread.
+  static void killMarked(const std::string& marker);
+  const std::string& marker() const { return marker_; }
+
+ private:
+  bool start();
+  bool waitForSecretService();
+
+  std::string marker_;
+  std::filesystem::path home_, config_, data_, cache_, state_, runtime_;
+  Environment environment_;
+  std::string display_;
+  std::unique_ptr<ChildProcess> xServer_;
+  std::unique_ptr<ChildProcess> bus_;
+  std::unique_ptr<ChildProcess> keyring_;
+  std::optional<std::string> problem_;
+};
+
+}  // namespace quendrix::e2e

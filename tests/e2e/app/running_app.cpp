@@ -1,0 +1,83 @@
+#include "tests/e2e/app/running_app.h"
+
+#include <signal.h>
+
+#include <thread>
+
+namespace quendrix::e2e {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+RunningApp::RunningApp(const AppLaunch& launch)
+    : script_(launch.executable.parent_path().parent_path() / "share" / "quendrix" / "engine" /
+              "bin" / "quendrix.js") {
+  std::vector<std::string> arguments{"--dev-bind",
+                                     "/",
+                                     "/",
+                                     "--bind",
+                                     launch.home.string(),
+                                     launch.userHome.string(),
+                                     "--die-with-parent",
+                                     launch.executable.string()};
+  arguments.insert(arguments.end(), launch.arguments.begin(), launch.arguments.end());
+  process_ = std::make_unique<ChildProcess>(QUENDRIX_E2E_BWRAP, arguments, launch.environment);
+}
+
+RunningApp::~RunningApp() {
+  if (const auto shell = this->shell(0ms)) {
+    ::kill(*shell, SIGTERM);
+  }
+  if (!process_->waitForEnd(5s)) {
+    process_->stop();
+  }
+}
+
+std::optional<pid_t> RunningApp::shell(std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (const auto wrapper = process_->pid()) {
+    if (!process_->running()) {
+      break;
+    }
+    for (const pid_t child : childrenOf(*wrapper)) {
+      const auto arguments = commandLine(child);
+      if (!arguments.empty() && fs::path(arguments.front()).filename() == "quendrix") {
+        return child;
+      }
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      break;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  return std::nullopt;
+}
+
+std::optional<pid_t> RunningApp::engine() {
+  const auto shell = this->shell(0ms);
+  if (!shell) {
+    return std::nullopt;
+  }
+  for (const pid_t child : childrenOf(*shell)) {
+    const auto arguments = commandLine(child);
+    if (arguments.size() >= 3 && fs::path(arguments[1]).filename() == script_.filename() &&
+        arguments[2] == "app") {
+      return child;
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<pid_t> RunningApp::webProcesses() {
+  std::vector<pid_t> found;
+  if (const auto shell = this->shell(0ms)) {
+    for (const pid_t pid : processTree(*shell)) {
+      if (commandName(pid) == "WebKitWebProces") {
+        found.push_back(pid);
+      }
+    }
+  }
+  return found;
+}
+
+}  // namespace quendrix::e2e

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/app/child_process.h"
+
+namespace quendrix::e2e {
+
+struct AppLaunch {
+  std::filesystem::path executable;
+  std::vector<std::string> arguments;
+  Environment environment;
+  // The shell takes its home folder from the password database, so a private mount puts the
+  // throwaway `home` over the user's own `userHome` for the run.
+  std::filesystem::path home;
+  std::filesystem::path userHome;
+};
+
+// The shell started under bubblewrap with the throwaway home mounted over the user's; it dies
+// with the test process.
+class RunningApp {
+ public:
+  explicit RunningApp(const AppLaunch& launch);
+  // Asks the shell to quit the ordinary way, then stops what is left.
+  ~RunningApp();
+  RunningApp(const RunningApp&) = delete;
+  RunningApp& operator=(const RunningApp&) = delete;
+
+  ChildProcess& process() { return *process_; }
+  // The shell's own process below bubblewrap, once it runs.
+  std::optional<pid_t> shell(std::chrono::milliseconds limit = std::chrono::seconds(10));
+  // The engine's node process below the shell.
+  std::optional<pid_t> engine();
+  // The web content processes below the shell.
+  std::vector<pid_t> webProcesses();
+
+  std::optional<platform::Termination> waitForEnd(std::chrono::milliseconds limit) {
+    return process_->waitForEnd(limit);
+  }
+
+ private:
+  std::filesystem::path script_;
+  std::unique_ptr<ChildProcess> process_;
+};
+
+}  // namespace quendrix::e2e
