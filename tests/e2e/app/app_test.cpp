@@ -50,8 +50,9 @@ void AppTest::SetUp() {
   fs::remove_all(screenshots_);
   fs::create_directories(screenshots_);
   // The suppressions must be readable inside the run, whatever the home covers.
-  suppressions_ = root_ / "ubsan-suppressions.txt";
-  fs::copy_file(fs::path(QUENDRIX_E2E_DIR) / "ubsan_suppressions.txt", suppressions_);
+  for (const char* file : {"ubsan_suppressions.txt", "lsan_suppressions.txt"}) {
+    fs::copy_file(fs::path(QUENDRIX_E2E_DIR) / file, root_ / file);
+  }
 
   startWatchdog(scenarioLimit);
   session_ = std::make_unique<PrivateSession>(root_ / "session", currentEnvironment());
@@ -113,12 +114,7 @@ std::unique_ptr<RunningApp> AppTest::start(const std::vector<std::string>& argum
   launch.environment = session_->environment();
   // Inside the run the user's home folder is the throwaway one.
   launch.environment["HOME"] = userHome_.string();
-  // The toolkits keep caches for the life of the process and leave them to its end, which the
-  // leak checker would report on every run. JavaScriptCore, built without run-time type
-  // information, releases its objects through the shell's instrumented copies of the standard
-  // library's shared pointers, which the type check cannot follow.
-  launch.environment["ASAN_OPTIONS"] = "detect_leaks=0";
-  launch.environment["UBSAN_OPTIONS"] = "print_stacktrace=1:suppressions=" + suppressions_.string();
+  sanitizerOptions(launch.environment);
   launch.home = session_->home();
   launch.userHome = userHome_;
   auto app = std::make_unique<RunningApp>(launch);
@@ -126,10 +122,19 @@ std::unique_ptr<RunningApp> AppTest::start(const std::vector<std::string>& argum
   return app;
 }
 
+void AppTest::sanitizerOptions(Environment& environment) const {
+  // JavaScriptCore, built without run-time type information, releases its objects through the
+  // shell's instrumented copies of the standard library's shared pointers, which the type check
+  // cannot follow; the toolkits leave their caches to the end of the process.
+  environment["UBSAN_OPTIONS"] =
+      "print_stacktrace=1:suppressions=" + (root_ / "ubsan_suppressions.txt").string();
+  environment["LSAN_OPTIONS"] =
+      "print_suppressions=0:suppressions=" + (root_ / "lsan_suppressions.txt").string();
+}
+
 ToolRun AppTest::forward(const std::string& link) {
   Environment environment = session_->environment();
-  environment["ASAN_OPTIONS"] = "detect_leaks=0";
-  environment["UBSAN_OPTIONS"] = "print_stacktrace=1:suppressions=" + suppressions_.string();
+  sanitizerOptions(environment);
   ChildProcess second(installation_->executable(), {link}, environment);
   ToolRun run;
   const auto end = second.waitForEnd(20s);

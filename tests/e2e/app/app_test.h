@@ -74,13 +74,14 @@ class AppTest : public ::testing::Test {
   const std::filesystem::path& screenshots() const { return screenshots_; }
 
  private:
+  // What the sanitizers of a debug build must know about the toolkits under the shell.
+  void sanitizerOptions(Environment& environment) const;
   void startWatchdog(std::chrono::seconds limit);
   void stopWatchdog();
 
   std::filesystem::path root_;
   std::filesystem::path userHome_;
   std::filesystem::path screenshots_;
-  std::filesystem::path suppressions_;
   std::unique_ptr<PrivateSession> session_;
   std::unique_ptr<Screen> screen_;
   std::unique_ptr<Keyboard> keyboard_;

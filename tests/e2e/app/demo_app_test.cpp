@@ -1,5 +1,7 @@
 #include "tests/e2e/app/demo_app_test.h"
 
+#include <signal.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -21,6 +23,23 @@ void DemoAppTest::SetUp() {
   ASSERT_TRUE(waitForPageReady()) << "the page was not painted; journal:\n" << journal().text();
   page = std::make_unique<DemoPage>(keyboard(), window.id);
   page->loaded();
+}
+
+void DemoAppTest::TearDown() {
+  if (app) {
+    if (const auto shell = app->shell(0ms)) {
+      ::kill(*shell, SIGTERM);
+      const auto end = app->waitForEnd(30s);
+      EXPECT_TRUE(end) << "the shell did not quit on SIGTERM";
+      if (end) {
+        EXPECT_EQ(end->reason, platform::TerminationReason::exit);
+        EXPECT_EQ(end->status, 0);
+      }
+      EXPECT_EQ(app->process().errors(), "") << "the shell wrote to its standard error";
+    }
+    app.reset();
+  }
+  AppTest::TearDown();
 }
 
 void DemoAppTest::registerBrowser() {

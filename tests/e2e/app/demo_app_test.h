@@ -12,6 +12,8 @@ namespace quendrix::e2e {
 class DemoAppTest : public AppTest {
  protected:
   void SetUp() override;
+  // Quits the app the way the session's end does, and expects a clean, silent end.
+  void TearDown() override;
 
   // The addresses handed to the stand-in browser so far, one a line.
   std::string opened() const;

@@ -135,7 +135,8 @@ TEST_F(FirstStart, ShowsTheStartingPageThenThePageCentredAndComesBackAtTheSavedS
   const auto quit = app->waitForEnd(30s);
   ASSERT_TRUE(quit) << "the shell did not quit on Ctrl+Q";
   EXPECT_EQ(quit->reason, platform::TerminationReason::exit);
-  EXPECT_EQ(quit->status, 0) << app->process().errors();
+  EXPECT_EQ(quit->status, 0);
+  EXPECT_EQ(app->process().errors(), "") << "the shell wrote to its standard error";
   EXPECT_TRUE(waitForLogged(log(), "terminated", 10s)) << "the engine was not stopped";
   app.reset();
 

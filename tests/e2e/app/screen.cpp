@@ -175,6 +175,21 @@ Image Screen::capture() {
   const int blue = shift(image->blue_mask);
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * 3);
   std::size_t index = 0;
+  // The usual layout of a 24-bit screen, four bytes a pixel, read directly: a capture is taken
+  // every few tenths of a second while a test waits.
+  if (image->bits_per_pixel == 32 && image->byte_order == LSBFirst && red == 16 && green == 8 &&
+      blue == 0) {
+    for (int y = 0; y < h; ++y) {
+      const auto* row = reinterpret_cast<const std::uint8_t*>(image->data) +
+                        std::size_t(y) * image->bytes_per_line;
+      for (int x = 0; x < w; ++x) {
+        pixels[index++] = row[x * 4 + 2];
+        pixels[index++] = row[x * 4 + 1];
+        pixels[index++] = row[x * 4];
+      }
+    }
+    return Image(w, h, std::move(pixels));
+  }
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       const unsigned long pixel = XGetPixel(image.get(), x, y);
