@@ -100,6 +100,12 @@ TEST(AccountLink, TokenTravelsOnlyInTheHeader) {
   }
 }
 
+TEST(AccountLink, AnEmptyQueryBeforeAFragmentSendsNothing) {
+  EXPECT_EQ(accountLinkRequest("http://127.0.0.1:1/#ab", "quendrix://auth?#"), std::nullopt);
+  EXPECT_EQ(accountLinkRequest("http://127.0.0.1:1/#ab", "quendrix://auth?#state=s&token=t"),
+            std::nullopt);
+}
+
 TEST(AccountLink, CompletionScript) {
   EXPECT_EQ(signedInScript, "window.quendrixSignedIn && window.quendrixSignedIn()");
 }

@@ -89,6 +89,14 @@ TEST(LinkRouting, QueryValuesKeepPlusSigns) {
   EXPECT_EQ(firstQueryValue("quendrix://auth?state=x%00y", "state"), std::string("x\0y", 3));
 }
 
+// An empty query right before a fragment made the URL library read past the end of the link.
+TEST(LinkRouting, AnEmptyQueryBeforeAFragmentIsHarmless) {
+  for (const char* link : {"quendrix://open?#x", "quendrix://open?#", "quendrix://auth?#"}) {
+    EXPECT_EQ(firstQueryValue(link, "view"), std::nullopt) << link;
+    EXPECT_EQ(chooseView(link), "overview") << link;
+  }
+}
+
 TEST(LinkRouting, NavigationScript) {
   for (auto view : viewNames) {
     EXPECT_EQ(navigationScript(view),
