@@ -64,6 +64,18 @@ WindowAdapter::WindowAdapter(GtkApplication* application, const WindowDescriptio
     } else {
       gtk_header_bar_set_title(GTK_HEADER_BAR(bar), description.title.c_str());
     }
+    // The menu bar goes into the title bar, which shows nothing else, so that the content is
+    // the web view alone and the content size is the page's. A desktop that shows menus itself
+    // keeps doing so.
+    GtkApplicationWindow* menuWindow = GTK_APPLICATION_WINDOW(window);
+    GMenuModel* menu = gtk_application_get_menubar(application);
+    gboolean shellShowsMenubar = FALSE;
+    g_object_get(gtk_settings_get_default(), "gtk-shell-shows-menubar", &shellShowsMenubar,
+                 nullptr);
+    if (menu && !shellShowsMenubar) {
+      gtk_header_bar_pack_start(GTK_HEADER_BAR(bar), gtk_menu_bar_new_from_model(menu));
+      gtk_application_window_set_show_menubar(menuWindow, FALSE);
+    }
     gtk_widget_show_all(bar);
     gtk_window_set_titlebar(window, bar);
   } else {
