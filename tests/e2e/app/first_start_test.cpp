@@ -97,10 +97,10 @@ TEST_F(FirstStart, ShowsTheStartingPageThenThePageCentredAndComesBackAtTheSavedS
   const Image shown = waitForScreen(
       [&](const Image& image) { return !pageRectangle(image, *window).empty(); }, 30s, "page");
   const Rect page = pageRectangle(shown, *window);
-  // The page fills the window's content, 1100 wide (its height is checked apart, below), and
-  // the window sits in the middle of the screen.
-  EXPECT_EQ(viewportOf(page), *ready) << "the page's view on the screen and as it measures it";
-  EXPECT_EQ(page.width, 1100) << describe(page);
+  // The page is the window's whole content, 1100 by 720, and the window sits in the middle of
+  // the screen.
+  EXPECT_EQ(*ready, "1100 720") << "the page's view, as the page measures it";
+  EXPECT_EQ(viewportOf(page), *ready) << describe(page);
   EXPECT_EQ(shown.count(page, [](Rgb pixel) { return pixel == fixtureColour; }),
             static_cast<long>(page.width) * page.height)
       << "something covers the page";
@@ -128,6 +128,8 @@ TEST_F(FirstStart, ShowsTheStartingPageThenThePageCentredAndComesBackAtTheSavedS
       30s, "resized");
   const Rect smallerPage = pageRectangle(smaller, *before);
   EXPECT_EQ(viewportOf(smallerPage), *lastLogged(log(), "size ")) << describe(smallerPage);
+  const auto engine = app->engine();
+  ASSERT_TRUE(engine) << "no engine below the shell";
   // The frame is saved a moment after it changes.
   std::this_thread::sleep_for(1s);
   ASSERT_TRUE(keyboard().focus(window->id));
@@ -137,7 +139,13 @@ TEST_F(FirstStart, ShowsTheStartingPageThenThePageCentredAndComesBackAtTheSavedS
   EXPECT_EQ(quit->reason, platform::TerminationReason::exit);
   EXPECT_EQ(quit->status, 0);
   EXPECT_EQ(app->process().errors(), "") << "the shell wrote to its standard error";
-  EXPECT_TRUE(waitForLogged(log(), "terminated", 10s)) << "the engine was not stopped";
+  // The engine is asked to end and its channel closes: it goes with the shell.
+  bool engineGone = processGone(*engine);
+  for (int tries = 0; tries < 100 && !engineGone; ++tries) {
+    std::this_thread::sleep_for(100ms);
+    engineGone = processGone(*engine);
+  }
+  EXPECT_TRUE(engineGone) << "the engine outlived the shell";
   app.reset();
 
   // The next start opens the window as it was left: same frame, same page size.
@@ -154,22 +162,6 @@ TEST_F(FirstStart, ShowsTheStartingPageThenThePageCentredAndComesBackAtTheSavedS
       waitForScreen([&](const Image& image) { return !pageRectangle(image, *reopened).empty(); },
                     30s, "restored");
   EXPECT_EQ(viewportOf(pageRectangle(restored, *reopened)), *resized);
-}
-
-// The content of the window is the page: 1100 by 720 at the first start. Disabled while the
-// menu bar sits inside the content area and takes its height from the page (1100 by 695 there).
-TEST_F(FirstStart, DISABLED_ThePageIs1100By720AtTheFirstStart) {
-  useFixtureEngine();
-  release();
-  auto app = start();
-  const auto window = waitForMainWindow();
-  ASSERT_TRUE(window) << app->process().errors();
-  const auto ready = waitForLogged(log(), "ready ", 60s);
-  ASSERT_TRUE(ready) << readFile(log());
-  EXPECT_EQ(*ready, "1100 720") << "the page's view, as the page measures it";
-  const Image shown = waitForScreen(
-      [&](const Image& image) { return !pageRectangle(image, *window).empty(); }, 30s, "page");
-  EXPECT_EQ(viewportOf(pageRectangle(shown, *window)), "1100 720");
 }
 
 }  // namespace
