@@ -55,7 +55,10 @@ std::vector<pid_t> zombieChildren() {
       continue;
     }
     std::ifstream in(entry.path() / "stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // A process that ends while it is read fails the read: a stream iterator would throw.
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    const std::string stat = buffer.str();
     // pid (comm) state ppid ...: the command may hold spaces and parentheses, so read after
     // the last ")".
     const auto close = stat.rfind(')');

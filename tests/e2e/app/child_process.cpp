@@ -188,7 +188,11 @@ struct ProcessStatus {
 
 std::optional<ProcessStatus> statusOf(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // A process that ends while it is read fails the read; the stream reports that as a state,
+  // where a stream iterator would throw.
+  std::ostringstream buffer;
+  buffer << stat.rdbuf();
+  const std::string text = buffer.str();
   // The command name sits in parentheses and may itself hold spaces and parentheses.
   const auto close = text.rfind(')');
   if (close == std::string::npos) {
