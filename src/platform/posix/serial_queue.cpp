@@ -20,9 +20,9 @@ struct SerialQueue::State {
     std::unique_lock lock(self->mutex);
     for (;;) {
       // A job run inline by sync() holds the queue as busy; the thread waits for it.
-      self->wake.wait(lock,
-                      [&] { return self->stopping || (!self->jobs.empty() && !self->busy); });
-      if (self->stopping) return;
+      self->wake.wait(lock, [&] { return self->stopping || (!self->jobs.empty() && !self->busy); });
+      if (self->stopping)
+        return;
       Job job = std::move(self->jobs.front());
       self->jobs.pop_front();
       self->busy = true;
@@ -31,7 +31,6 @@ struct SerialQueue::State {
       job = nullptr;  // what the job held goes now, before the next one starts
       lock.lock();
       self->busy = false;
-      self->wake.notify_all();
     }
   }
 };
@@ -65,7 +64,8 @@ SerialQueue::~SerialQueue() {
 void SerialQueue::async(Job job) {
   {
     std::lock_guard lock(state_->mutex);
-    if (state_->stopping) return;
+    if (state_->stopping)
+      return;
     state_->jobs.push_back(std::move(job));
   }
   state_->wake.notify_all();
@@ -98,7 +98,8 @@ struct CompletionGuard {
 void SerialQueue::sync(Job job) {
   {
     std::unique_lock lock(state_->mutex);
-    if (state_->stopping) return;
+    if (state_->stopping)
+      return;
     if (!state_->busy && state_->jobs.empty()) {
       // Idle: run the job on the calling thread, holding the queue as busy so that nothing
       // else runs meanwhile. This spares two thread wake-ups per call.
@@ -109,7 +110,10 @@ void SerialQueue::sync(Job job) {
         ~Release() {
           std::lock_guard lock(state.mutex);
           state.busy = false;
-          state.wake.notify_all();
+          // Only jobs that arrived meanwhile need the thread; waking it for nothing costs
+          // more than the job.
+          if (!state.jobs.empty())
+            state.wake.notify_all();
         }
       } release{*state_};
       job();
@@ -120,7 +124,8 @@ void SerialQueue::sync(Job job) {
   {
     auto guard = std::make_shared<CompletionGuard>(completion);
     std::lock_guard lock(state_->mutex);
-    if (state_->stopping) return;
+    if (state_->stopping)
+      return;
     state_->jobs.push_back([&job, guard = std::move(guard)] { job(); });
   }
   state_->wake.notify_all();
