@@ -9,24 +9,10 @@
 #include <sstream>
 #include <system_error>
 
-extern char** environ;
-
 namespace quendrix::e2e {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-Environment currentEnvironment() {
-  Environment environment;
-  for (char** entry = environ; *entry; ++entry) {
-    const std::string text = *entry;
-    const auto equals = text.find('=');
-    if (equals != std::string::npos) {
-      environment[text.substr(0, equals)] = text.substr(equals + 1);
-    }
-  }
-  return environment;
-}
 
 std::optional<fs::path> findProgram(const std::string& name, const Environment& environment) {
   const auto path = environment.find("PATH");

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "tests/support/current_environment.h"
 
 namespace quendrix::e2e {
 
 using platform::Environment;
 
-// This test process's own environment.
-Environment currentEnvironment();
+using testing::currentEnvironment;
 
 // The program of that name on PATH, or nothing.
 std::optional<std::filesystem::path> findProgram(const std::string& name,

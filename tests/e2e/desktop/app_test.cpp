@@ -17,8 +17,7 @@
 #include <thread>
 
 #include "platform/process.h"
-
-extern char** environ;
+#include "tests/support/current_environment.h"
 
 namespace quendrix {
 namespace {
@@ -152,17 +151,7 @@ class DesktopAppTest : public ::testing::Test {
     frames = root / "state/quendrix/window-frames.ini";
 
     // The test bus changes the process's own environment; the shells get the session's.
-    static const platform::Environment session = [] {
-      platform::Environment variables;
-      for (char** entry = environ; *entry; ++entry) {
-        const std::string text = *entry;
-        const auto equals = text.find('=');
-        if (equals != std::string::npos) {
-          variables[text.substr(0, equals)] = text.substr(equals + 1);
-        }
-      }
-      return variables;
-    }();
+    static const platform::Environment session = testing::currentEnvironment();
     environment = session;
     // A bus of its own, so that tests running side by side are each the only instance.
     bus = g_test_dbus_new(G_TEST_DBUS_NONE);

@@ -16,6 +16,7 @@
 
 #include "platform/bundle.h"
 #include "platform/process.h"
+#include "tests/support/current_environment.h"
 
 namespace quendrix {
 namespace {
@@ -88,13 +89,7 @@ struct ShellRun {
 
 // Runs the shell in agent mode with the test's environment and a pile of extra variables.
 ShellRun runAgent(const Installation& installation) {
-  platform::Environment environment;
-  for (char** entry = ::environ; *entry; ++entry) {
-    std::string text = *entry;
-    auto equals = text.find('=');
-    if (equals != std::string::npos)
-      environment[text.substr(0, equals)] = text.substr(equals + 1);
-  }
+  platform::Environment environment = testing::currentEnvironment();
   for (int i = 0; i < 200; ++i)
     environment["QUENDRIX_NOISE_" + std::to_string(i)] = "x";
   environment["NODE_OPTIONS"] = "--require /nonexistent";
@@ -138,7 +133,7 @@ ShellRun runAgent(const Installation& installation) {
   return run;
 }
 
-class AgentMode : public testing::Test {
+class AgentMode : public ::testing::Test {
  protected:
   void SetUp() override {
     // Orphans come to this process, so an engine the shell failed to reap would show here.

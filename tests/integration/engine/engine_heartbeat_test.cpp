@@ -21,6 +21,7 @@
 
 #include "platform/bundle.h"
 #include "platform/process.h"
+#include "tests/support/current_environment.h"
 
 namespace quendrix {
 namespace {
@@ -94,17 +95,6 @@ std::optional<pid_t> findEngine(const fs::path& script) {
   return std::nullopt;
 }
 
-platform::Environment currentEnvironment() {
-  platform::Environment environment;
-  for (char** entry = ::environ; *entry; ++entry) {
-    std::string text = *entry;
-    auto equals = text.find('=');
-    if (equals != std::string::npos)
-      environment[text.substr(0, equals)] = text.substr(equals + 1);
-  }
-  return environment;
-}
-
 std::string commandOutput(const std::string& command) {
   std::string output;
   if (FILE* pipe = ::popen(command.c_str(), "r")) {
@@ -134,7 +124,7 @@ TEST(EngineHeartbeat, RoundTripsThroughTheBridgeAndTheKeyringThenEndsOnSigterm) 
   shell.setArguments({"--dev-bind", "/", "/", "--bind", installation.home().string(),
                       realHome.string(), "--die-with-parent", installation.shell().string(),
                       "--background"});
-  shell.setEnvironment(currentEnvironment());
+  shell.setEnvironment(testing::currentEnvironment());
   shell.setStandardInput(platform::NullDevice{});
   auto output = platform::Pipe::make();
   shell.setStandardOutput(output);

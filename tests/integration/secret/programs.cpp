@@ -1,4 +1,5 @@
 #include "tests/integration/secret/programs.h"
+#include "tests/support/current_environment.h"
 
 #include <unistd.h>
 
@@ -7,8 +8,6 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
-
-extern char** environ;
 
 namespace quendrix::testing {
 
@@ -61,13 +60,7 @@ void startWith(platform::Task& task, const std::string& name,
 }  // namespace
 
 platform::Environment environmentWith(const platform::Environment& changes) {
-  platform::Environment environment;
-  for (char** entry = environ; *entry; ++entry) {
-    const std::string text = *entry;
-    const auto equals = text.find('=');
-    if (equals != std::string::npos)
-      environment[text.substr(0, equals)] = text.substr(equals + 1);
-  }
+  platform::Environment environment = currentEnvironment();
   for (const auto& [key, value] : changes) {
     if (value.empty()) {
       environment.erase(key);

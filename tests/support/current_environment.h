@@ -1,0 +1,24 @@
+#pragma once
+
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/process.h"
+
+namespace quendrix::testing {
+
+// This process's environment as a map, to hand on to a child with changes.
+inline platform::Environment currentEnvironment() {
+  platform::Environment environment;
+  for (char** entry = ::environ; *entry; ++entry) {
+    const std::string text = *entry;
+    const auto equals = text.find('=');
+    if (equals != std::string::npos) {
+      environment[text.substr(0, equals)] = text.substr(equals + 1);
+    }
+  }
+  return environment;
+}
+
+}  // namespace quendrix::testing
