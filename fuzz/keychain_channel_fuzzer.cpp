@@ -24,7 +24,7 @@
 #include "fuzz/fuzz_input.h"
 #include "keychain/keychain_bridge.h"
 #include "keychain/line_framer.h"
-#include "platform/pipe.h"
+#include "runtime/pipe.h"
 #include "tests/support/memory_keychain_store.h"
 #include "tests/unit/keychain/keychain_bridge_test_access.h"
 
@@ -43,7 +43,7 @@ constexpr std::string_view marker = "#\n";
 // What arrives on the engine's end of the reply pipe, read on the pipe's own reader thread.
 class ReplyReader {
  public:
-  explicit ReplyReader(quendrix::platform::Pipe& pipe)
+  explicit ReplyReader(quendrix::runtime::Pipe& pipe)
       : pipe_(pipe), state_(std::make_shared<State>()) {
     pipe_.readEnd().setReadabilityHandler([state = state_](std::span<const std::byte> chunk) {
       {
@@ -85,7 +85,7 @@ class ReplyReader {
            (bytes.size() == marker.size() || bytes[bytes.size() - marker.size() - 1] == '\n');
   }
 
-  quendrix::platform::Pipe& pipe_;
+  quendrix::runtime::Pipe& pipe_;
   std::shared_ptr<State> state_;
 };
 

@@ -16,9 +16,9 @@
 #include "keychain/keychain_bridge.h"
 #include "keychain/keychain_request.h"
 #include "keychain/line_framer.h"
-#include "platform/dispatch.h"
-#include "platform/pipe.h"
-#include "platform/process.h"
+#include "runtime/pipe.h"
+#include "runtime/process.h"
+#include "runtime/serial_queue.h"
 #include "tests/support/memory_keychain_store.h"
 #include "tests/unit/keychain/keychain_bridge_test_access.h"
 
@@ -143,7 +143,7 @@ BENCHMARK(BM_ReceiveRequests)->UseRealTime()->Unit(benchmark::kMillisecond);
 // What one synchronous hand-off to a serial queue costs by itself: the reading thread makes
 // one per request.
 void BM_QueueHandOff(benchmark::State& state) {
-  platform::SerialQueue queue("bench.handoff");
+  runtime::SerialQueue queue("bench.handoff");
   for (auto _ : state)
     queue.sync([] {});
   state.SetItemsProcessed(std::int64_t(state.iterations()));
@@ -180,15 +180,15 @@ class BenchEngine {
     task_.setExecutable(QUENDRIX_BENCH_ENGINE);
     task_.setArguments({mode});
     task_.setEnvironment({});
-    auto output = platform::Pipe::make();
+    auto output = runtime::Pipe::make();
     task_.setStandardOutput(output);
     if (bridge_) {
       bridge_->attach(task_);
-      input_ = std::get<std::shared_ptr<platform::Pipe>>(task_.standardInput());
+      input_ = std::get<std::shared_ptr<runtime::Pipe>>(task_.standardInput());
     } else {
-      input_ = platform::Pipe::make();
+      input_ = runtime::Pipe::make();
       task_.setStandardInput(input_);
-      task_.setStandardError(platform::NullDevice{});
+      task_.setStandardError(runtime::NullDevice{});
     }
     output->readEnd().setReadabilityHandler(
         [state = state_, input = input_](std::span<const std::byte> chunk) {
@@ -249,9 +249,9 @@ class BenchEngine {
   };
 
   std::shared_ptr<KeychainBridge> bridge_;
-  platform::Task task_;
-  std::shared_ptr<platform::Pipe> input_;
-  std::shared_ptr<platform::Pipe> output_;
+  runtime::Task task_;
+  std::shared_ptr<runtime::Pipe> input_;
+  std::shared_ptr<runtime::Pipe> output_;
   std::shared_ptr<State> state_ = std::make_shared<State>();
   std::optional<std::string> launchError_;
 };
@@ -333,7 +333,7 @@ void printRatio(const char* what, std::optional<double> numerator,
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::ignoreBrokenPipeSignal();
+  runtime::ignoreBrokenPipeSignal();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;

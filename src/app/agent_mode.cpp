@@ -3,8 +3,8 @@
 #include <chrono>
 
 #include "keychain/keychain_bridge.h"
-#include "platform/dispatch.h"
-#include "platform/process.h"
+#include "runtime/process.h"
+#include "runtime/run_loop.h"
 #include "supervisor/engine_launch.h"
 
 namespace quendrix::app {
@@ -16,16 +16,18 @@ constexpr auto slice = std::chrono::milliseconds(200);
 int runAgentMode(const std::optional<std::filesystem::path>& resources,
                  const std::filesystem::path& home,
                  std::shared_ptr<keychain::KeychainStore> store) {
-  if (!resources) return 0;
-  auto engine = std::make_unique<platform::Task>();
+  if (!resources)
+    return 0;
+  auto engine = std::make_unique<runtime::Task>();
   supervisor::describe(*engine, supervisor::agentLaunch(*resources, home));
-  engine->setStandardOutput(platform::NullDevice{});
+  engine->setStandardOutput(runtime::NullDevice{});
   auto bridge = keychain::KeychainBridge::create(std::move(store));
   bridge->attach(*engine);
   // A launch failure is dropped: the loop below then asks once and ends.
   [[maybe_unused]] auto launchError = engine->launch();
-  platform::RunLoop runLoop;
-  while (engine->isRunning()) runLoop.runUntil(std::chrono::steady_clock::now() + slice);
+  runtime::RunLoop runLoop;
+  while (engine->isRunning())
+    runLoop.runUntil(std::chrono::steady_clock::now() + slice);
   engine.reset();
   bridge.reset();
   return 0;

@@ -13,13 +13,13 @@
 #include "keychain/keychain_store.h"
 #include "platform/appearance.h"
 #include "platform/application.h"
-#include "platform/dispatch.h"
 #include "platform/http.h"
+#include "platform/main_queue.h"
 #include "platform/panels.h"
-#include "platform/process.h"
 #include "platform/web_view.h"
 #include "platform/window.h"
 #include "platform/workspace.h"
+#include "runtime/process.h"
 
 namespace quendrix::app {
 
@@ -80,7 +80,7 @@ class AppDelegate final : public platform::ApplicationDelegate,
 
   // Posted by the engine's handlers; main thread.
   void engineAddressFound(const boost::urls::url& address);
-  void engineEnded(platform::Termination termination);
+  void engineEnded(runtime::Termination termination);
 
   void requestAccountLink(const std::string& link);
 
@@ -89,7 +89,7 @@ class AppDelegate final : public platform::ApplicationDelegate,
   std::shared_ptr<platform::Window> window;
   std::shared_ptr<platform::WebView> webView;
   const std::shared_ptr<keychain::KeychainBridge> keychain;
-  std::unique_ptr<platform::Task> engine;
+  std::unique_ptr<runtime::Task> engine;
   std::optional<boost::urls::url> engineURL;  // set once, never cleared
   // The stop page is up. The two engine handlers post from different threads, so an address
   // printed just before a crash can arrive after the stop page; it must not cover it.

@@ -10,10 +10,10 @@ void AppDelegate::startEngine() {
   if (!services.resourceFolder) {
     return;  // nothing to start: the starting page stays
   }
-  auto task = std::make_unique<platform::Task>();
+  auto task = std::make_unique<runtime::Task>();
   supervisor::describe(*task, supervisor::appLaunch(*services.resourceFolder, services.homeFolder));
   // The task holds the pipe as its standard output; nothing else keeps it.
-  const auto output = platform::Pipe::make();
+  const auto output = runtime::Pipe::make();
   task->setStandardOutput(output);
   // After the environment is set, since attaching extends it.
   keychain->attach(*task);
@@ -37,7 +37,7 @@ void AppDelegate::startEngine() {
           }
         });
       });
-  task->setTerminationHandler([weakSelf, mainQueue](platform::Termination termination) {
+  task->setTerminationHandler([weakSelf, mainQueue](runtime::Termination termination) {
     mainQueue->post([weakSelf, termination] {
       if (auto self = weakSelf.lock()) {
         self->engineEnded(termination);
@@ -60,7 +60,7 @@ void AppDelegate::engineAddressFound(const boost::urls::url& address) {
   }
 }
 
-void AppDelegate::engineEnded(platform::Termination termination) {
+void AppDelegate::engineEnded(runtime::Termination termination) {
   // engine and engineURL keep their values: nothing is restarted.
   if (supervisor::showsStopMessage(services.application->isRunning(), termination)) {
     showMessage(stoppedMessage);

@@ -3,20 +3,20 @@
 
 #include "app/agent_mode.h"
 #include "app/run_mode.h"
-#include "platform/bundle.h"
 #include "platform/desktop.h"
-#include "platform/pipe.h"
-#include "platform/process.h"
 #include "platform/secret/secret_store.h"
+#include "runtime/pipe.h"
+#include "runtime/process.h"
+#include "runtime/resource_folder.h"
 
 int main(int argc, char** argv) {
   using namespace quendrix;
-  platform::ensureStandardStreamsOpen();
-  platform::ignoreBrokenPipeSignal();
+  runtime::ensureStandardStreamsOpen();
+  runtime::ignoreBrokenPipeSignal();
   const std::vector<std::string> arguments(argv, argv + argc);
   if (app::chooseRunMode(arguments) == app::RunMode::agent) {
-    return app::runAgentMode(platform::resourceFolder(), platform::homeFolder(),
-                             secret::makeSecretServiceStore());
+    return app::runAgentMode(runtime::resourceFolder(), runtime::homeFolder(),
+                             platform::secret::makeSecretServiceStore());
   }
   return platform::runDesktopApplication(arguments);
 }

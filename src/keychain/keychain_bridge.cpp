@@ -12,9 +12,9 @@ KeychainBridge::KeychainBridge(std::shared_ptr<KeychainStore> store) : store(std
 
 KeychainBridge::~KeychainBridge() = default;
 
-void KeychainBridge::attach(platform::Task& task) {
+void KeychainBridge::attach(runtime::Task& task) {
   // The map replaces the child's environment as a whole, so nothing of the shell's own leaks in.
-  platform::Environment environment = task.environment().value_or(platform::Environment{});
+  runtime::Environment environment = task.environment().value_or(runtime::Environment{});
   environment["QUENDRIX_KEYCHAIN"] = "app";
   task.setEnvironment(std::move(environment));
   task.setStandardInput(toEngine);
@@ -22,7 +22,7 @@ void KeychainBridge::attach(platform::Task& task) {
 
   // The handler must neither keep the bridge alive nor the pipe that holds the handler.
   std::weak_ptr<KeychainBridge> weakBridge = weak_from_this();
-  std::weak_ptr<platform::Pipe> weakPipe = fromEngine;
+  std::weak_ptr<runtime::Pipe> weakPipe = fromEngine;
   fromEngine->readEnd().setReadabilityHandler(
       [weakBridge, weakPipe](std::span<const std::byte> chunk) {
         if (chunk.empty()) {

@@ -11,9 +11,9 @@
 #include "keychain/keychain_request.h"
 #include "keychain/keychain_store.h"
 #include "keychain/line_framer.h"
-#include "platform/dispatch.h"
-#include "platform/pipe.h"
-#include "platform/process.h"
+#include "runtime/pipe.h"
+#include "runtime/process.h"
+#include "runtime/serial_queue.h"
 
 namespace quendrix::keychain {
 
@@ -31,7 +31,7 @@ class KeychainBridge : public std::enable_shared_from_this<KeychainBridge> {
 
   // Before the launch: adds QUENDRIX_KEYCHAIN=app to the task's environment, takes its standard
   // input and error, starts listening and queues the migration. Once per bridge.
-  void attach(platform::Task& task);
+  void attach(runtime::Task& task);
 
  private:
   friend class KeychainBridgeTestAccess;
@@ -55,11 +55,11 @@ class KeychainBridge : public std::enable_shared_from_this<KeychainBridge> {
 
   const std::string service = "quendrix.app";
   const std::shared_ptr<KeychainStore> store;
-  const std::shared_ptr<platform::Pipe> toEngine = platform::Pipe::make();
-  const std::shared_ptr<platform::Pipe> fromEngine = platform::Pipe::make();
+  const std::shared_ptr<runtime::Pipe> toEngine = runtime::Pipe::make();
+  const std::shared_ptr<runtime::Pipe> fromEngine = runtime::Pipe::make();
   LineFramer buffer;  // touched only by receive
   // Declared after everything its jobs use, so that it stops first.
-  platform::SerialQueue queue{"com.quendrix.keychain"};
+  runtime::SerialQueue queue{"com.quendrix.keychain"};
   bool migrated = false;  // touched only on the queue
 };
 

@@ -30,7 +30,7 @@ EngineLaunch appLaunch(const std::filesystem::path& resources, const std::filesy
   return launch;
 }
 
-void describe(platform::Task& task, const EngineLaunch& launch) {
+void describe(runtime::Task& task, const EngineLaunch& launch) {
   task.setExecutable(launch.executable);
   task.setArguments(launch.arguments);
   task.setEnvironment(launch.environment);

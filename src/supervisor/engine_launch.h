@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/process.h"
+#include "runtime/process.h"
 
 namespace quendrix::supervisor {
 
@@ -17,7 +17,7 @@ struct EngineLaunch {
 
   std::filesystem::path executable;
   std::vector<std::string> arguments;
-  platform::Environment environment;
+  runtime::Environment environment;
   Output standardOutput = Output::nullDevice;
 };
 
@@ -25,6 +25,6 @@ EngineLaunch agentLaunch(const std::filesystem::path& resources, const std::file
 EngineLaunch appLaunch(const std::filesystem::path& resources, const std::filesystem::path& home);
 
 // Sets the executable, the arguments and the environment on the task, in this order.
-void describe(platform::Task& task, const EngineLaunch& launch);
+void describe(runtime::Task& task, const EngineLaunch& launch);
 
 }  // namespace quendrix::supervisor

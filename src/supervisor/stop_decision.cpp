@@ -2,11 +2,11 @@
 
 namespace quendrix::supervisor {
 
-bool showsStopMessage(bool applicationRunning, platform::Termination termination) {
+bool showsStopMessage(bool applicationRunning, runtime::Termination termination) {
   if (!applicationRunning) {
     return false;
   }
-  return termination.reason == platform::TerminationReason::uncaughtSignal ||
+  return termination.reason == runtime::TerminationReason::uncaughtSignal ||
          termination.status != 0;
 }
 

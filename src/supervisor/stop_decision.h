@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/process.h"
+#include "runtime/process.h"
 
 namespace quendrix::supervisor {
 
 // Whether the end of the engine is shown as the stop message: only while the application runs,
 // and only for a signal or a non-zero exit status. A clean exit, or any end while quitting,
 // changes nothing.
-bool showsStopMessage(bool applicationRunning, platform::Termination termination);
+bool showsStopMessage(bool applicationRunning, runtime::Termination termination);
 
 }  // namespace quendrix::supervisor

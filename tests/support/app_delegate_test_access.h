@@ -20,7 +20,7 @@ class AppDelegateTestAccess {
     return std::string(delegate.engineURL->buffer());
   }
 
-  static platform::Task* engine(const AppDelegate& delegate) { return delegate.engine.get(); }
+  static runtime::Task* engine(const AppDelegate& delegate) { return delegate.engine.get(); }
 
   // What the engine's output handler posts once the address is found.
   static void engineAddressFound(AppDelegate& delegate, std::string_view address) {
@@ -28,7 +28,7 @@ class AppDelegateTestAccess {
   }
 
   // What the termination handler posts once the engine has ended.
-  static void engineEnded(AppDelegate& delegate, platform::Termination termination) {
+  static void engineEnded(AppDelegate& delegate, runtime::Termination termination) {
     delegate.engineEnded(termination);
   }
 };

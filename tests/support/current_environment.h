@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "platform/process.h"
+#include "runtime/process.h"
 
 namespace quendrix::testing {
 
 // This process's environment as a map, to hand on to a child with changes.
-inline platform::Environment currentEnvironment() {
-  platform::Environment environment;
+inline runtime::Environment currentEnvironment() {
+  runtime::Environment environment;
   for (char** entry = ::environ; *entry; ++entry) {
     const std::string text = *entry;
     const auto equals = text.find('=');

@@ -7,7 +7,7 @@
 #include <functional>
 #include <mutex>
 
-#include "platform/dispatch.h"
+#include "platform/main_queue.h"
 
 namespace quendrix::testing {
 

@@ -4,9 +4,9 @@
 
 #include <csignal>
 
+#include "platform/glib/signal_closure.h"
 #include "platform/gtk/menu_bar.h"
 #include "platform/gtk/open_links.h"
-#include "platform/gtk/signal_closure.h"
 #include "platform/gtk/web_context.h"
 #include "platform/gtk/web_view_adapter.h"
 #include "platform/gtk/window_adapter.h"
@@ -46,7 +46,7 @@ bool instanceRunning(GDBusConnection* connection) {
   if (!connection) {
     return false;
   }
-  GUniquePtr<GVariant> reply(g_dbus_connection_call_sync(
+  glib::GUniquePtr<GVariant> reply(g_dbus_connection_call_sync(
       connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
       "NameHasOwner", g_variant_new("(s)", applicationId), G_VARIANT_TYPE("(b)"),
       G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr));
@@ -66,15 +66,15 @@ std::shared_ptr<ApplicationAdapter> ApplicationAdapter::create() {
 }
 
 ApplicationAdapter::ApplicationAdapter()
-    : application_(adoptGRef(gtk_application_new(applicationId, G_APPLICATION_HANDLES_OPEN))),
-      menuBar_(adoptGRef(g_menu_new())) {}
+    : application_(glib::adoptGRef(gtk_application_new(applicationId, G_APPLICATION_HANDLES_OPEN))),
+      menuBar_(glib::adoptGRef(g_menu_new())) {}
 
 ApplicationAdapter::~ApplicationAdapter() = default;
 
 void ApplicationAdapter::connectSignals() {
   GtkApplication* application = application_.get();
   const auto weak = [this] { return std::make_unique<WeakApplication>(weak_from_this()); };
-  connectSignal(
+  glib::connectSignal(
       application, "startup",
       +[](GApplication*, gpointer data) noexcept {
         if (auto self = static_cast<WeakApplication*>(data)->lock()) {
@@ -82,7 +82,7 @@ void ApplicationAdapter::connectSignals() {
         }
       },
       weak());
-  connectSignal(
+  glib::connectSignal(
       application, "activate",
       +[](GApplication*, gpointer data) noexcept {
         if (auto self = static_cast<WeakApplication*>(data)->lock()) {
@@ -90,7 +90,7 @@ void ApplicationAdapter::connectSignals() {
         }
       },
       weak());
-  connectSignal(
+  glib::connectSignal(
       application, "open",
       +[](GApplication*, GFile** files, gint count, gchar*, gpointer data) noexcept {
         if (auto self = static_cast<WeakApplication*>(data)->lock()) {
@@ -98,7 +98,7 @@ void ApplicationAdapter::connectSignals() {
         }
       },
       weak());
-  connectSignal(
+  glib::connectSignal(
       application, "shutdown",
       +[](GApplication*, gpointer data) noexcept {
         if (auto self = static_cast<WeakApplication*>(data)->lock()) {
@@ -106,7 +106,7 @@ void ApplicationAdapter::connectSignals() {
         }
       },
       weak());
-  connectSignal(
+  glib::connectSignal(
       application, "window-removed",
       +[](GtkApplication*, GtkWindow*, gpointer data) noexcept {
         if (auto self = static_cast<WeakApplication*>(data)->lock()) {
@@ -125,7 +125,7 @@ ApplicationAdapter::Registration ApplicationAdapter::registerInstance(
     g_application_set_flags(
         application, GApplicationFlags(G_APPLICATION_HANDLES_OPEN | G_APPLICATION_IS_LAUNCHER));
   }
-  GErrorSlot error;
+  glib::GErrorSlot error;
   if (!g_application_register(application, nullptr, error.out())) {
     return Registration::failed;
   }
@@ -144,7 +144,7 @@ ApplicationAdapter::Registration ApplicationAdapter::registerInstance(
   if (links.empty()) {
     g_application_activate(application);
   } else {
-    std::vector<GRefPtr<GFile>> files = filesForLinks(links);
+    std::vector<glib::GRefPtr<GFile>> files = filesForLinks(links);
     std::vector<GFile*> pointers;
     for (const auto& file : files) {
       pointers.push_back(file.get());
@@ -174,7 +174,7 @@ int ApplicationAdapter::run(const std::vector<std::string>& links) {
   // Links of the first start arrive as an open, then the run's own activation presents the
   // window. No argument reaches GApplication, so none is ever taken as an option.
   if (!links.empty()) {
-    std::vector<GRefPtr<GFile>> files = filesForLinks(links);
+    std::vector<glib::GRefPtr<GFile>> files = filesForLinks(links);
     std::vector<GFile*> pointers;
     for (const auto& file : files) {
       pointers.push_back(file.get());

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/application.h"
-#include "platform/gtk/glib_ptr.h"
+#include "platform/glib/glib_ptr.h"
 
 namespace quendrix::platform::gtk {
 
@@ -56,9 +56,9 @@ class ApplicationAdapter final : public Application,
   void launchOnce();
   void perform(app::MenuAction action);
 
-  GRefPtr<GtkApplication> application_;
-  GRefPtr<GMenu> menuBar_;
-  GRefPtr<WebKitWebContext> webContext_;
+  glib::GRefPtr<GtkApplication> application_;
+  glib::GRefPtr<GMenu> menuBar_;
+  glib::GRefPtr<WebKitWebContext> webContext_;
   std::weak_ptr<ApplicationDelegate> delegate_;
   bool launched_ = false;
   bool running_ = false;

@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "app/app_delegate.h"
-#include "platform/bundle.h"
 #include "platform/gtk/application_adapter.h"
 #include "platform/gtk/file_panels.h"
 #include "platform/gtk/launch_workspace.h"
@@ -14,6 +13,7 @@
 #include "platform/gtk/portal_appearance.h"
 #include "platform/gtk/soup_http_session.h"
 #include "platform/secret/secret_store.h"
+#include "runtime/resource_folder.h"
 
 namespace quendrix::platform {
 
@@ -51,7 +51,7 @@ int runDesktopApplication(std::span<const std::string> arguments) {
       break;
   }
 
-  const std::optional<std::filesystem::path> resources = resourceFolder();
+  const std::optional<std::filesystem::path> resources = runtime::resourceFolder();
   addBundledIcons(resources);
   // Named only where it is installed: a missing icon shows as broken in the about dialog.
   if (gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), gtk::applicationId)) {
@@ -68,9 +68,9 @@ int runDesktopApplication(std::span<const std::string> arguments) {
   services.workspace = std::make_shared<gtk::LaunchWorkspace>();
   services.http = std::make_shared<gtk::SoupHttpSession>();
   services.systemAppearance = std::make_shared<gtk::PortalAppearance>();
-  services.keychainStore = secret::makeSecretServiceStore();
+  services.keychainStore = platform::secret::makeSecretServiceStore();
   services.resourceFolder = resources;
-  services.homeFolder = homeFolder();
+  services.homeFolder = runtime::homeFolder();
 
   // Everything lives until the loop has ended; the delegate goes first, then the services.
   const std::shared_ptr<app::AppDelegate> delegate = app::AppDelegate::create(std::move(services));

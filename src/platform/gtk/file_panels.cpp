@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/bundle.h"
-#include "platform/gtk/signal_closure.h"
+#include "platform/glib/signal_closure.h"
 #include "platform/gtk/window_adapter.h"
+#include "runtime/resource_folder.h"
 
 namespace quendrix::platform::gtk {
 
@@ -19,7 +19,7 @@ struct ResponseClosure {
 
 std::vector<std::filesystem::path> chosenPaths(GtkFileChooser* chooser) {
   std::vector<std::filesystem::path> paths;
-  GUniquePtr<GSList> names(gtk_file_chooser_get_filenames(chooser));
+  glib::GUniquePtr<GSList> names(gtk_file_chooser_get_filenames(chooser));
   for (GSList* item = names.get(); item; item = item->next) {
     paths.emplace_back(static_cast<const char*>(item->data));
   }
@@ -28,28 +28,29 @@ std::vector<std::filesystem::path> chosenPaths(GtkFileChooser* chooser) {
 
 }  // namespace
 
-GRefPtr<GtkFileChooserNative> makeFileChooser(GtkWindow* parent,
-                                              const OpenPanelSettings& settings) {
+glib::GRefPtr<GtkFileChooserNative> makeFileChooser(GtkWindow* parent,
+                                                    const OpenPanelSettings& settings) {
   // GTK chooses folders or files, not both: folders when files are not wanted.
   const bool folders = settings.canChooseDirectories && !settings.canChooseFiles;
   const GtkFileChooserAction action =
       folders ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
   const char* title = settings.message ? settings.message->c_str() : nullptr;
   const char* accept = settings.prompt ? settings.prompt->c_str() : nullptr;
-  auto chooser = adoptGRef(gtk_file_chooser_native_new(title, parent, action, accept, nullptr));
+  auto chooser =
+      glib::adoptGRef(gtk_file_chooser_native_new(title, parent, action, accept, nullptr));
   GtkFileChooser* fileChooser = GTK_FILE_CHOOSER(chooser.get());
   gtk_file_chooser_set_select_multiple(fileChooser, settings.allowsMultipleSelection);
   gtk_file_chooser_set_local_only(fileChooser, TRUE);
   gtk_file_chooser_set_create_folders(fileChooser, settings.canCreateDirectories.value_or(false));
   if (folders) {
     // A folder panel starts at home rather than wherever the process happens to run.
-    gtk_file_chooser_set_current_folder(fileChooser, homeFolder().c_str());
+    gtk_file_chooser_set_current_folder(fileChooser, runtime::homeFolder().c_str());
   }
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser.get()), TRUE);
   return chooser;
 }
 
-FilePanels::FilePanels(GtkApplication* application) : application_(retainGRef(application)) {}
+FilePanels::FilePanels(GtkApplication* application) : application_(glib::retainGRef(application)) {}
 
 FilePanels::~FilePanels() = default;
 
@@ -59,7 +60,7 @@ void FilePanels::beginOpenPanel(Window& window, const OpenPanelSettings& setting
   GtkWindow* parent = adapter ? adapter->gtkWindow() : nullptr;
   auto chooser = makeFileChooser(parent, settings);
   const unsigned identifier = nextIdentifier_++;
-  connectSignal(
+  glib::connectSignal(
       chooser.get(), "response",
       +[](GtkNativeDialog* dialog, gint response, gpointer data) noexcept {
         auto& closure = *static_cast<ResponseClosure*>(data);

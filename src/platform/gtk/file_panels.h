@@ -5,7 +5,7 @@
 #include <map>
 #include <memory>
 
-#include "platform/gtk/glib_ptr.h"
+#include "platform/glib/glib_ptr.h"
 #include "platform/panels.h"
 
 namespace quendrix::platform::gtk {
@@ -26,13 +26,14 @@ class FilePanels final : public Panels, public std::enable_shared_from_this<File
  private:
   void finished(unsigned identifier);
 
-  GRefPtr<GtkApplication> application_;
+  glib::GRefPtr<GtkApplication> application_;
   // The panels on screen, kept until they answer.
-  std::map<unsigned, GRefPtr<GtkFileChooserNative>> open_;
+  std::map<unsigned, glib::GRefPtr<GtkFileChooserNative>> open_;
   unsigned nextIdentifier_ = 1;
 };
 
 // The chooser for a panel's settings, not yet shown. Exposed for the adapter tests.
-GRefPtr<GtkFileChooserNative> makeFileChooser(GtkWindow* parent, const OpenPanelSettings& settings);
+glib::GRefPtr<GtkFileChooserNative> makeFileChooser(GtkWindow* parent,
+                                                    const OpenPanelSettings& settings);
 
 }  // namespace quendrix::platform::gtk

@@ -3,8 +3,8 @@
 #include <gdk/gdkx.h>
 #include <glib/gstdio.h>
 
-#include "platform/gtk/glib_ptr.h"
-#include "platform/gtk/signal_closure.h"
+#include "platform/glib/glib_ptr.h"
+#include "platform/glib/signal_closure.h"
 
 namespace quendrix::platform::gtk {
 
@@ -26,7 +26,7 @@ bool usableGroupName(const std::string& name) {
 }
 
 std::optional<int> readInteger(GKeyFile* file, const char* group, const char* key) {
-  GErrorSlot error;
+  glib::GErrorSlot error;
   const gint value = g_key_file_get_integer(file, group, key, error.out());
   if (error.get() || value < -largestDimension || value > largestDimension) {
     return std::nullopt;
@@ -62,7 +62,7 @@ std::optional<SavedFrame> loadFrame(const std::filesystem::path& path, const std
   if (!usableGroupName(name)) {
     return std::nullopt;
   }
-  GUniquePtr<GKeyFile> file(g_key_file_new());
+  glib::GUniquePtr<GKeyFile> file(g_key_file_new());
   if (!g_key_file_load_from_file(file.get(), path.c_str(), G_KEY_FILE_NONE, nullptr)) {
     return std::nullopt;
   }
@@ -90,7 +90,7 @@ bool saveFrame(const std::filesystem::path& path, const std::string& name,
   if (!usableGroupName(name)) {
     return false;
   }
-  GUniquePtr<GKeyFile> file(g_key_file_new());
+  glib::GUniquePtr<GKeyFile> file(g_key_file_new());
   g_key_file_load_from_file(file.get(), path.c_str(), G_KEY_FILE_KEEP_COMMENTS, nullptr);
   const char* group = name.c_str();
   g_key_file_remove_group(file.get(), group, nullptr);
@@ -200,10 +200,10 @@ FrameAutosave::FrameAutosave(GtkWindow* window, std::string name, std::filesyste
     }
     return FALSE;
   };
-  connectSignal(window, "configure-event", changed, std::make_unique<WeakState>(state_));
-  connectSignal(window, "window-state-event", changed, std::make_unique<WeakState>(state_));
+  glib::connectSignal(window, "configure-event", changed, std::make_unique<WeakState>(state_));
+  glib::connectSignal(window, "window-state-event", changed, std::make_unique<WeakState>(state_));
   // Closing the window saves what it shows at that moment, before it goes away.
-  connectSignal(
+  glib::connectSignal(
       window, "delete-event",
       +[](GtkWidget*, GdkEvent*, gpointer data) noexcept -> gboolean {
         if (auto state = static_cast<WeakState*>(data)->lock()) {

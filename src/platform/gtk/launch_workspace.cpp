@@ -2,20 +2,20 @@
 
 #include <gtk/gtk.h>
 
-#include "platform/gtk/glib_ptr.h"
+#include "platform/glib/glib_ptr.h"
 
 namespace quendrix::platform::gtk {
 
 void LaunchWorkspace::openURL(const std::string& url) {
-  GRefPtr<GAppLaunchContext> context;
+  glib::GRefPtr<GAppLaunchContext> context;
   if (GdkDisplay* display = gdk_display_get_default()) {
-    context = adoptGRef(G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display)));
+    context = glib::adoptGRef(G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display)));
   }
   // Whether some application took the URL is not looked at.
   g_app_info_launch_default_for_uri_async(
       url.c_str(), context.get(), nullptr,
       +[](GObject*, GAsyncResult* result, gpointer) noexcept {
-        GErrorSlot error;
+        glib::GErrorSlot error;
         g_app_info_launch_default_for_uri_finish(result, error.out());
       },
       nullptr);

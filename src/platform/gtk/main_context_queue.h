@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/dispatch.h"
+#include "platform/main_queue.h"
 
 namespace quendrix::platform::gtk {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <variant>
 
-#include "platform/gtk/glib_ptr.h"
-#include "platform/gtk/signal_closure.h"
+#include "platform/glib/glib_ptr.h"
+#include "platform/glib/signal_closure.h"
 
 namespace quendrix::platform::gtk {
 
@@ -18,8 +18,8 @@ struct ActionClosure {
 void addAction(GtkApplication* application, const app::MenuItem& item,
                const MenuPerformer& perform) {
   const std::string name(app::actionName(item.action));
-  auto action = adoptGRef(g_simple_action_new(name.c_str(), nullptr));
-  connectSignal(
+  auto action = glib::adoptGRef(g_simple_action_new(name.c_str(), nullptr));
+  glib::connectSignal(
       action.get(), "activate",
       +[](GSimpleAction*, GVariant*, gpointer data) noexcept {
         const auto& closure = *static_cast<ActionClosure*>(data);
@@ -38,15 +38,15 @@ void addAction(GtkApplication* application, const app::MenuItem& item,
   }
 }
 
-GRefPtr<GMenu> renderMenu(GtkApplication* application, const app::Menu& menu,
-                          const MenuPerformer& perform) {
-  auto submenu = adoptGRef(g_menu_new());
-  auto section = adoptGRef(g_menu_new());
+glib::GRefPtr<GMenu> renderMenu(GtkApplication* application, const app::Menu& menu,
+                                const MenuPerformer& perform) {
+  auto submenu = glib::adoptGRef(g_menu_new());
+  auto section = glib::adoptGRef(g_menu_new());
   const auto closeSection = [&] {
     if (g_menu_model_get_n_items(G_MENU_MODEL(section.get())) > 0) {
       g_menu_append_section(submenu.get(), nullptr, G_MENU_MODEL(section.get()));
     }
-    section = adoptGRef(g_menu_new());
+    section = glib::adoptGRef(g_menu_new());
   };
   for (const app::MenuEntry& entry : menu.entries) {
     const auto* item = std::get_if<app::MenuItem>(&entry);

@@ -13,13 +13,13 @@ std::vector<std::string> linksFromArguments(std::span<const std::string> argumen
   return links;
 }
 
-std::vector<GRefPtr<GFile>> filesForLinks(const std::vector<std::string>& links) {
-  std::vector<GRefPtr<GFile>> files;
+std::vector<glib::GRefPtr<GFile>> filesForLinks(const std::vector<std::string>& links) {
+  std::vector<glib::GRefPtr<GFile>> files;
   files.reserve(links.size());
   for (const std::string& link : links) {
     // Not g_file_new_for_commandline_arg: that turns a text without a scheme into a path
     // under the current folder.
-    files.push_back(adoptGRef(g_file_new_for_uri(link.c_str())));
+    files.push_back(glib::adoptGRef(g_file_new_for_uri(link.c_str())));
   }
   return files;
 }
@@ -27,7 +27,7 @@ std::vector<GRefPtr<GFile>> filesForLinks(const std::vector<std::string>& links)
 std::vector<std::string> linksFromFiles(GFile** files, int count) {
   std::vector<std::string> links;
   for (int index = 0; index < count; ++index) {
-    GUniquePtr<gchar> uri(g_file_get_uri(files[index]));
+    glib::GUniquePtr<gchar> uri(g_file_get_uri(files[index]));
     links.emplace_back(uri ? uri.get() : "");
   }
   return links;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gtk/glib_ptr.h"
+#include "platform/glib/glib_ptr.h"
 
 namespace quendrix::platform::gtk {
 
@@ -17,7 +17,7 @@ std::vector<std::string> linksFromArguments(std::span<const std::string> argumen
 
 // Files whose URI is each link unchanged. An unknown scheme gives a file that keeps its text
 // byte for byte, on this side and on the receiving one, which rebuilds the file from that text.
-std::vector<GRefPtr<GFile>> filesForLinks(const std::vector<std::string>& links);
+std::vector<glib::GRefPtr<GFile>> filesForLinks(const std::vector<std::string>& links);
 
 std::vector<std::string> linksFromFiles(GFile** files, int count);
 

@@ -1,6 +1,6 @@
 #include "platform/gtk/portal_appearance.h"
 
-#include "platform/gtk/glib_ptr.h"
+#include "platform/glib/glib_ptr.h"
 
 namespace quendrix::platform::gtk {
 
@@ -14,7 +14,7 @@ std::optional<Appearance> appearanceFromReply(GVariant* reply) {
   if (!reply || !g_variant_is_of_type(reply, G_VARIANT_TYPE("(v)"))) {
     return std::nullopt;
   }
-  GUniquePtr<GVariant> value(g_variant_get_child_value(reply, 0));
+  glib::GUniquePtr<GVariant> value(g_variant_get_child_value(reply, 0));
   while (value && g_variant_is_of_type(value.get(), G_VARIANT_TYPE_VARIANT)) {
     value.reset(g_variant_get_variant(value.get()));
   }
@@ -25,11 +25,12 @@ std::optional<Appearance> appearanceFromReply(GVariant* reply) {
 }
 
 std::optional<Appearance> PortalAppearance::bestMatch() {
-  GRefPtr<GDBusConnection> bus = adoptGRef(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+  glib::GRefPtr<GDBusConnection> bus =
+      glib::adoptGRef(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
   if (!bus) {
     return std::nullopt;
   }
-  GUniquePtr<GVariant> reply(g_dbus_connection_call_sync(
+  glib::GUniquePtr<GVariant> reply(g_dbus_connection_call_sync(
       bus.get(), "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
       "org.freedesktop.portal.Settings", "Read",
       g_variant_new("(ss)", "org.freedesktop.appearance", "color-scheme"), G_VARIANT_TYPE("(v)"),

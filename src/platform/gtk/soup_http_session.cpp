@@ -4,7 +4,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/gtk/signal_closure.h"
+#include "platform/glib/signal_closure.h"
 
 namespace quendrix::platform::gtk {
 
@@ -15,8 +15,8 @@ constexpr gsize discardChunk = 16 * 1024;
 // Lives from the start of a request to its completion, which it runs once.
 struct Exchange {
   std::function<void()> completion;
-  GRefPtr<SoupMessage> message;
-  GRefPtr<GInputStream> body;
+  glib::GRefPtr<SoupMessage> message;
+  glib::GRefPtr<GInputStream> body;
   std::array<char, discardChunk> buffer;
 
   ~Exchange() {
@@ -45,7 +45,7 @@ bool sendableHeader(const std::string& name, const std::string& value) {
 }
 
 void bodyRead(GObject* source, GAsyncResult* result, gpointer data) noexcept {
-  auto exchange = takeFromCallback<Exchange>(data);
+  auto exchange = glib::takeFromCallback<Exchange>(data);
   const gssize count = g_input_stream_read_finish(G_INPUT_STREAM(source), result, nullptr);
   if (count > 0) {
     readOn(std::move(exchange));
@@ -57,16 +57,16 @@ void readOn(std::unique_ptr<Exchange> exchange) {
   GInputStream* body = exchange->body.get();
   char* buffer = exchange->buffer.data();
   g_input_stream_read_async(body, buffer, discardChunk, G_PRIORITY_DEFAULT, nullptr, bodyRead,
-                            releaseToCallback(std::move(exchange)));
+                            glib::releaseToCallback(std::move(exchange)));
 }
 
 void responseStarted(GObject* source, GAsyncResult* result, gpointer data) noexcept {
-  auto exchange = takeFromCallback<Exchange>(data);
+  auto exchange = glib::takeFromCallback<Exchange>(data);
   GInputStream* stream = soup_session_send_finish(SOUP_SESSION(source), result, nullptr);
   if (!stream) {
     return;  // failure and timeout end like success
   }
-  exchange->body = adoptGRef(stream);
+  exchange->body = glib::adoptGRef(stream);
   readOn(std::move(exchange));
 }
 
@@ -84,7 +84,7 @@ SoupSession* SoupHttpSession::sessionFor(std::chrono::seconds timeout) {
   const long long seconds = timeout.count() > 0 ? timeout.count() : 0;
   auto& session = sessions_[seconds];
   if (!session) {
-    session = adoptGRef(soup_session_new());
+    session = glib::adoptGRef(soup_session_new());
     soup_session_set_timeout(session.get(), static_cast<guint>(seconds));
   }
   return session.get();
@@ -93,19 +93,20 @@ SoupSession* SoupHttpSession::sessionFor(std::chrono::seconds timeout) {
 void SoupHttpSession::send(HttpRequest request, std::function<void()> completion) {
   auto exchange = std::make_unique<Exchange>();
   exchange->completion = std::move(completion);
-  exchange->message = adoptGRef(soup_message_new(request.method.c_str(), request.url.c_str()));
+  exchange->message =
+      glib::adoptGRef(soup_message_new(request.method.c_str(), request.url.c_str()));
   if (!exchange->message) {
     // Not a URL libsoup can send to: the completion still runs, later, on the main context.
     g_idle_add_full(
         G_PRIORITY_DEFAULT, +[](gpointer) noexcept -> gboolean { return G_SOURCE_REMOVE; },
-        releaseToCallback(std::move(exchange)),
-        +[](gpointer data) { takeFromCallback<Exchange>(data); });
+        glib::releaseToCallback(std::move(exchange)),
+        +[](gpointer data) { glib::takeFromCallback<Exchange>(data); });
     return;
   }
   SoupMessage* message = exchange->message.get();
   // The protocol's own caching rules: this session keeps no cache of its own.
   if (request.body) {
-    GUniquePtr<GBytes> bytes(g_bytes_new(request.body->data(), request.body->size()));
+    glib::GUniquePtr<GBytes> bytes(g_bytes_new(request.body->data(), request.body->size()));
     soup_message_set_request_body_from_bytes(message, nullptr, bytes.get());
   }
   SoupMessageHeaders* headers = soup_message_get_request_headers(message);
@@ -116,7 +117,7 @@ void SoupHttpSession::send(HttpRequest request, std::function<void()> completion
     soup_message_headers_append(headers, name.c_str(), value.c_str());
   }
   soup_session_send_async(sessionFor(request.timeout), message, G_PRIORITY_DEFAULT, nullptr,
-                          responseStarted, releaseToCallback(std::move(exchange)));
+                          responseStarted, glib::releaseToCallback(std::move(exchange)));
 }
 
 }  // namespace quendrix::platform::gtk

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "platform/gtk/glib_ptr.h"
+#include "platform/glib/glib_ptr.h"
 #include "platform/http.h"
 
 namespace quendrix::platform::gtk {
@@ -24,7 +24,7 @@ class SoupHttpSession final : public HttpSession {
   SoupSession* sessionFor(std::chrono::seconds timeout);
 
   // One session per timeout, since libsoup keeps the I/O timeout on the session.
-  std::map<long long, GRefPtr<SoupSession>> sessions_;
+  std::map<long long, glib::GRefPtr<SoupSession>> sessions_;
 };
 
 }  // namespace quendrix::platform::gtk

@@ -6,12 +6,12 @@
 
 namespace quendrix::platform::gtk {
 
-GRefPtr<WebKitWebContext> createWebContext() {
+glib::GRefPtr<WebKitWebContext> createWebContext() {
   const std::filesystem::path data = std::filesystem::path(g_get_user_data_dir()) / "quendrix";
   const std::filesystem::path cache = std::filesystem::path(g_get_user_cache_dir()) / "quendrix";
-  auto manager = adoptGRef(webkit_website_data_manager_new(
+  auto manager = glib::adoptGRef(webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
-  auto context = adoptGRef(webkit_web_context_new_with_website_data_manager(manager.get()));
+  auto context = glib::adoptGRef(webkit_web_context_new_with_website_data_manager(manager.get()));
   // The sandbox keeps its bus relay's socket in the runtime folder (the cache folder when the
   // session names none) and cannot start the web process when that folder is missing.
   g_mkdir_with_parents(g_get_user_runtime_dir(), 0700);

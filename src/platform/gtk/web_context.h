@@ -2,12 +2,12 @@
 
 #include <webkit2/webkit2.h>
 
-#include "platform/gtk/glib_ptr.h"
+#include "platform/glib/glib_ptr.h"
 
 namespace quendrix::platform::gtk {
 
 // The context every web view of the application shares: web processes in the sandbox, website
 // data and cache in the user's data and cache folders under "quendrix".
-GRefPtr<WebKitWebContext> createWebContext();
+glib::GRefPtr<WebKitWebContext> createWebContext();
 
 }  // namespace quendrix::platform::gtk

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gtk/signal_closure.h"
+#include "platform/glib/signal_closure.h"
 
 namespace quendrix::platform::gtk {
 
@@ -39,7 +39,8 @@ std::optional<std::string> requestURL(WebKitNavigationAction* action) {
 // chosen or when every copy of the completion was dropped unanswered.
 class FileChooserAnswer {
  public:
-  explicit FileChooserAnswer(WebKitFileChooserRequest* request) : request_(retainGRef(request)) {}
+  explicit FileChooserAnswer(WebKitFileChooserRequest* request)
+      : request_(glib::retainGRef(request)) {}
   ~FileChooserAnswer() {
     if (request_) {
       webkit_file_chooser_request_cancel(request_.get());
@@ -52,7 +53,7 @@ class FileChooserAnswer {
     if (!request_) {
       return;
     }
-    GRefPtr<WebKitFileChooserRequest> request = std::move(request_);
+    glib::GRefPtr<WebKitFileChooserRequest> request = std::move(request_);
     if (!files || files->empty()) {
       webkit_file_chooser_request_cancel(request.get());
       return;
@@ -70,7 +71,7 @@ class FileChooserAnswer {
   }
 
  private:
-  GRefPtr<WebKitFileChooserRequest> request_;
+  glib::GRefPtr<WebKitFileChooserRequest> request_;
 };
 
 gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -143,7 +144,7 @@ void scriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
   ScriptMessageBody body;
   if (value && jsc_value_is_string(value)) {
     // As bytes with their length, so that a string holding U+0000 arrives whole.
-    GUniquePtr<GBytes> bytes(jsc_value_to_string_as_bytes(value));
+    glib::GUniquePtr<GBytes> bytes(jsc_value_to_string_as_bytes(value));
     gsize size = 0;
     const auto* text =
         bytes ? static_cast<const char*>(g_bytes_get_data(bytes.get(), &size)) : nullptr;
@@ -164,9 +165,9 @@ std::shared_ptr<WebViewAdapter> WebViewAdapter::create(WebKitWebContext* context
 
 WebViewAdapter::WebViewAdapter(WebKitWebContext* context, std::weak_ptr<WebViewDelegate> handler)
     : delegates_(std::make_shared<Delegates>()),
-      userContent_(adoptGRef(webkit_user_content_manager_new())) {
+      userContent_(glib::adoptGRef(webkit_user_content_manager_new())) {
   delegates_->messages = std::move(handler);
-  view_ = adoptSunkGRef(
+  view_ = glib::adoptSunkGRef(
       WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                    "user-content-manager", userContent_.get(), nullptr)));
   WebKitSettings* settings = webkit_web_view_get_settings(view_.get());
@@ -182,14 +183,14 @@ WebViewAdapter::~WebViewAdapter() {
 
 void WebViewAdapter::connectSignals(const WebViewConfiguration& configuration) {
   const auto weak = [this] { return std::make_unique<WeakDelegates>(delegates_); };
-  connectSignal(view_.get(), "decide-policy", decidePolicy, weak());
-  connectSignal(view_.get(), "create", createView, weak());
-  connectSignal(view_.get(), "run-file-chooser", runFileChooser, weak());
-  connectSignal(view_.get(), "script-dialog", scriptDialog, weak());
+  glib::connectSignal(view_.get(), "decide-policy", decidePolicy, weak());
+  glib::connectSignal(view_.get(), "create", createView, weak());
+  glib::connectSignal(view_.get(), "run-file-chooser", runFileChooser, weak());
+  glib::connectSignal(view_.get(), "script-dialog", scriptDialog, weak());
   for (const std::string& name : configuration.scriptMessageHandlerNames) {
     // Connected before the name is registered, so that no message is missed.
     const std::string signal = "script-message-received::" + name;
-    connectSignal(userContent_.get(), signal.c_str(), scriptMessage, weak());
+    glib::connectSignal(userContent_.get(), signal.c_str(), scriptMessage, weak());
     webkit_user_content_manager_register_script_message_handler(userContent_.get(), name.c_str());
   }
 }
@@ -210,13 +211,13 @@ void WebViewAdapter::setDrawsBackground(bool draws) {
 
 void WebViewAdapter::loadHTMLString(const std::string& html) {
   // No base URI: the document has no origin of its own.
-  GUniquePtr<GBytes> bytes(g_bytes_new(html.data(), html.size()));
+  glib::GUniquePtr<GBytes> bytes(g_bytes_new(html.data(), html.size()));
   webkit_web_view_load_bytes(view_.get(), bytes.get(), "text/html", "UTF-8", nullptr);
 }
 
 void WebViewAdapter::load(const UrlRequest& request) {
   // WebKit keeps its own cache rules and network timeouts; a request carries only its URI.
-  auto uriRequest = adoptGRef(webkit_uri_request_new(request.url.c_str()));
+  auto uriRequest = glib::adoptGRef(webkit_uri_request_new(request.url.c_str()));
   webkit_web_view_load_request(view_.get(), uriRequest.get());
 }
 

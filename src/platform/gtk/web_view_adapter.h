@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/gtk/glib_ptr.h"
+#include "platform/glib/glib_ptr.h"
 #include "platform/web_view.h"
 
 namespace quendrix::platform::gtk {
@@ -44,8 +44,8 @@ class WebViewAdapter final : public WebView {
   void connectSignals(const WebViewConfiguration& configuration);
 
   std::shared_ptr<Delegates> delegates_;
-  GRefPtr<WebKitUserContentManager> userContent_;
-  GRefPtr<WebKitWebView> view_;
+  glib::GRefPtr<WebKitUserContentManager> userContent_;
+  glib::GRefPtr<WebKitWebView> view_;
 };
 
 }  // namespace quendrix::platform::gtk

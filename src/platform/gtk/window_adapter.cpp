@@ -2,7 +2,7 @@
 
 #include <gdk/gdkx.h>
 
-#include "platform/gtk/signal_closure.h"
+#include "platform/glib/signal_closure.h"
 #include "platform/gtk/web_view_adapter.h"
 
 namespace quendrix::platform::gtk {
@@ -48,7 +48,7 @@ std::shared_ptr<WindowAdapter> WindowAdapter::create(GtkApplication* application
 }
 
 WindowAdapter::WindowAdapter(GtkApplication* application, const WindowDescription& description)
-    : window_(retainGRef(newApplicationWindow(application))),
+    : window_(glib::retainGRef(newApplicationWindow(application))),
       style_(window_.get(), description.titlebarAppearsTransparent) {
   GtkWindow* window = window_.get();
   gtk_window_set_resizable(window, (description.styleMask & resizable) != 0);
@@ -103,7 +103,7 @@ WindowAdapter::~WindowAdapter() {
 
 void WindowAdapter::watchDestruction() {
   using WeakWindow = std::weak_ptr<WindowAdapter>;
-  connectSignal(
+  glib::connectSignal(
       window_.get(), "destroy",
       +[](GtkWidget*, gpointer data) noexcept {
         if (auto self = static_cast<WeakWindow*>(data)->lock()) {

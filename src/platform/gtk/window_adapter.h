@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/glib/glib_ptr.h"
 #include "platform/gtk/frame_autosave.h"
-#include "platform/gtk/glib_ptr.h"
 #include "platform/gtk/window_style.h"
 #include "platform/window.h"
 
@@ -35,7 +35,7 @@ class WindowAdapter final : public Window, public std::enable_shared_from_this<W
   WindowAdapter(GtkApplication* application, const WindowDescription& description);
   void watchDestruction();
 
-  GRefPtr<GtkWindow> window_;
+  glib::GRefPtr<GtkWindow> window_;
   WindowStyle style_;
   std::unique_ptr<FrameAutosave> autosave_;
   bool destroyed_ = false;

@@ -34,7 +34,7 @@ void setPreferDarkTheme(bool dark) {
 }
 
 WindowStyle::WindowStyle(GtkWindow* window, bool transparentBars)
-    : provider_(adoptGRef(gtk_css_provider_new())), transparentBars_(transparentBars) {
+    : provider_(glib::adoptGRef(gtk_css_provider_new())), transparentBars_(transparentBars) {
   const std::string name = windowName();
   gtk_widget_set_name(GTK_WIDGET(window), name.c_str());
   selector_ = "window#" + name;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/appearance.h"
-#include "platform/gtk/glib_ptr.h"
+#include "platform/glib/glib_ptr.h"
 
 namespace quendrix::platform::gtk {
 
@@ -23,7 +23,7 @@ class WindowStyle {
  private:
   void apply();
 
-  GRefPtr<GtkCssProvider> provider_;
+  glib::GRefPtr<GtkCssProvider> provider_;
   std::string selector_;
   std::string background_;
   bool transparentBars_;

@@ -4,7 +4,7 @@
 
 #include "platform/secret/secret_ptr.h"
 
-namespace quendrix::secret {
+namespace quendrix::platform::secret {
 namespace {
 
 SecretSchema makeKeySchema() {
@@ -17,7 +17,7 @@ SecretSchema makeKeySchema() {
 }
 
 bool hasKeySchema(SecretItem* item) {
-  platform::GUniquePtr<gchar> name(secret_item_get_schema_name(item));
+  platform::glib::GUniquePtr<gchar> name(secret_item_get_schema_name(item));
   return name && std::strcmp(name.get(), kKeySchemaName) == 0;
 }
 
@@ -28,9 +28,9 @@ const SecretSchema& keySchema() {
   return schema;
 }
 
-platform::GUniquePtr<GHashTable> itemAttributes(const std::string& service,
-                                                const std::optional<std::string>& account) {
-  platform::GUniquePtr<GHashTable> attributes(
+platform::glib::GUniquePtr<GHashTable> itemAttributes(const std::string& service,
+                                                      const std::optional<std::string>& account) {
+  platform::glib::GUniquePtr<GHashTable> attributes(
       g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free));
   g_hash_table_insert(attributes.get(), g_strdup("service"), g_strdup(service.c_str()));
   if (account) {
@@ -43,9 +43,9 @@ FoundItems findItems(SecretService* service, bool dataProtection, const std::str
                      const std::optional<std::string>& account) {
   FoundItems found;
   const auto attributes = itemAttributes(serviceName, account);
-  platform::GErrorSlot error;
+  platform::glib::GErrorSlot error;
   // The login set has no schema to match: every schema but the key schema belongs to it.
-  auto items = platform::adoptObjectList<SecretItem>(secret_service_search_sync(
+  auto items = platform::glib::adoptObjectList<SecretItem>(secret_service_search_sync(
       service, dataProtection ? &keySchema() : nullptr, attributes.get(),
       SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS), nullptr, error.out()));
   if (error.get()) {
@@ -98,7 +98,7 @@ keychain::Status statusForError(const GError* error) {
 }
 
 std::optional<keychain::Bytes> itemData(SecretItem* item) {
-  platform::GUniquePtr<SecretValue> value(secret_item_get_secret(item));
+  platform::glib::GUniquePtr<SecretValue> value(secret_item_get_secret(item));
   if (!value)
     return std::nullopt;
   gsize length = 0;
@@ -108,4 +108,4 @@ std::optional<keychain::Bytes> itemData(SecretItem* item) {
   return keychain::Bytes(bytes, bytes + length);
 }
 
-}  // namespace quendrix::secret
+}  // namespace quendrix::platform::secret

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "keychain/keychain_store.h"
-#include "platform/glib_ptr.h"
+#include "platform/glib/glib_ptr.h"
 
-namespace quendrix::secret {
+namespace quendrix::platform::secret {
 
 // The data-protection set: items of the schema "app.quendrix.Key", with the string attributes
 // "service" and "account". The login set: every other item with a "service" attribute, which
@@ -20,13 +20,13 @@ const SecretSchema& keySchema();
 
 // The attribute table that names one item of a set, or every item of the service when
 // `account` is nothing.
-platform::GUniquePtr<GHashTable> itemAttributes(const std::string& service,
-                                                const std::optional<std::string>& account);
+platform::glib::GUniquePtr<GHashTable> itemAttributes(const std::string& service,
+                                                      const std::optional<std::string>& account);
 
 struct FoundItems {
-  keychain::Status status = keychain::statusSuccess;    // of the search, not of the items
-  std::vector<platform::GRefPtr<SecretItem>> unlocked;  // with their secrets loaded
-  std::size_t locked = 0;                               // matches that cannot be read or changed
+  keychain::Status status = keychain::statusSuccess;          // of the search, not of the items
+  std::vector<platform::glib::GRefPtr<SecretItem>> unlocked;  // with their secrets loaded
+  std::size_t locked = 0;  // matches that cannot be read or changed
 };
 
 // Every item of one set that has the service and, when given, the account. Locked items are
@@ -41,4 +41,4 @@ keychain::Status statusForError(const GError* error);
 // The bytes of an item's loaded secret, or nothing.
 std::optional<keychain::Bytes> itemData(SecretItem* item);
 
-}  // namespace quendrix::secret
+}  // namespace quendrix::platform::secret

@@ -1,6 +1,6 @@
 #include "platform/secret/no_prompt_service.h"
 
-namespace quendrix::secret {
+namespace quendrix::platform::secret {
 namespace {
 
 constexpr const char* kRefused = "the keyring asked for a prompt, which is never shown";
@@ -38,4 +38,4 @@ GType noPromptServiceType() {
   return type;
 }
 
-}  // namespace quendrix::secret
+}  // namespace quendrix::platform::secret

@@ -2,13 +2,13 @@
 
 #include <libsecret/secret.h>
 
-#include "platform/glib_ptr.h"
+#include "platform/glib/glib_ptr.h"
 
-namespace quendrix::platform {
+namespace quendrix::platform::glib {
 
 template <>
 struct GDeleter<SecretValue> {
   void operator()(SecretValue* value) const { secret_value_unref(value); }
 };
 
-}  // namespace quendrix::platform
+}  // namespace quendrix::platform::glib

@@ -8,7 +8,7 @@
 #include "platform/secret/secret_ptr.h"
 #include "platform/secret/service_connection.h"
 
-namespace quendrix::secret {
+namespace quendrix::platform::secret {
 namespace {
 
 using keychain::Bytes;
@@ -20,8 +20,8 @@ using keychain::statusFailure;
 using keychain::statusItemNotFound;
 using keychain::statusNotAvailable;
 using keychain::statusSuccess;
-using platform::GErrorSlot;
-using platform::GUniquePtr;
+using platform::glib::GErrorSlot;
+using platform::glib::GUniquePtr;
 
 // D-Bus carries only UTF-8 strings, and libsecret passes attributes on as C strings: a NUL
 // inside an account would cut it short and address another item.
@@ -34,14 +34,14 @@ bool usableQuery(const ItemQuery& query) {
   return usableText(query.service) && usableText(query.account);
 }
 
-GUniquePtr<SecretValue> makeValue(const Bytes& data) {
+glib::GUniquePtr<SecretValue> makeValue(const Bytes& data) {
   const char* bytes = data.empty() ? "" : reinterpret_cast<const char*>(data.data());
-  return GUniquePtr<SecretValue>(
+  return glib::GUniquePtr<SecretValue>(
       secret_value_new(bytes, static_cast<gssize>(data.size()), "text/plain"));
 }
 
 std::optional<std::string> accountOf(SecretItem* item) {
-  GUniquePtr<GHashTable> attributes(secret_item_get_attributes(item));
+  glib::GUniquePtr<GHashTable> attributes(secret_item_get_attributes(item));
   if (!attributes)
     return std::nullopt;
   const auto* account = static_cast<const gchar*>(g_hash_table_lookup(attributes.get(), "account"));
@@ -89,7 +89,7 @@ class SecretServiceStore final : public keychain::KeychainStore {
         return found.locked ? statusNotAvailable : statusItemNotFound;
       const auto value = makeValue(data);
       for (const auto& item : found.unlocked) {
-        GErrorSlot error;
+        glib::GErrorSlot error;
         if (!secret_item_set_secret_sync(item.get(), value.get(), nullptr, error.out())) {
           return failed(call, statusForError(error.get()));
         }
@@ -105,8 +105,8 @@ class SecretServiceStore final : public keychain::KeychainStore {
     if (!usableQuery(item.query) || !usableText(item.label))
       return statusFailure;
     return run([&](ServiceConnection::Call& call, SecretService* service) {
-      GErrorSlot error;
-      auto collection = platform::adoptGRef(secret_collection_for_alias_sync(
+      glib::GErrorSlot error;
+      auto collection = platform::glib::adoptGRef(secret_collection_for_alias_sync(
           service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, error.out()));
       if (error.get())
         return failed(call, statusForError(error.get()));
@@ -116,7 +116,7 @@ class SecretServiceStore final : public keychain::KeychainStore {
       }
       const auto attributes = itemAttributes(item.query.service, item.query.account);
       const auto value = makeValue(item.data);
-      auto created = platform::adoptGRef(secret_item_create_sync(
+      auto created = platform::glib::adoptGRef(secret_item_create_sync(
           collection.get(), &keySchema(), attributes.get(), item.label.c_str(), value.get(),
           SECRET_ITEM_CREATE_REPLACE, nullptr, error.out()));
       if (!created)
@@ -133,7 +133,7 @@ class SecretServiceStore final : public keychain::KeychainStore {
       if (found.status != statusSuccess)
         return failed(call, found.status);
       for (const auto& item : found.unlocked) {
-        GErrorSlot error;
+        glib::GErrorSlot error;
         if (!secret_item_delete_sync(item.get(), nullptr, error.out())) {
           return failed(call, statusForError(error.get()));
         }
@@ -197,4 +197,4 @@ std::shared_ptr<keychain::KeychainStore> makeSecretServiceStore() {
   return std::make_shared<SecretServiceStore>(std::move(busAddress));
 }
 
-}  // namespace quendrix::secret
+}  // namespace quendrix::platform::secret

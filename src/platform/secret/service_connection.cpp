@@ -4,7 +4,7 @@
 
 #include "platform/secret/no_prompt_service.h"
 
-namespace quendrix::secret {
+namespace quendrix::platform::secret {
 namespace {
 
 constexpr const char* kServiceName = "org.freedesktop.secrets";
@@ -56,8 +56,8 @@ void ServiceConnection::reset() {
 }
 
 std::optional<std::string> ServiceConnection::currentOwner() {
-  platform::GErrorSlot error;
-  platform::GUniquePtr<GVariant> reply(g_dbus_connection_call_sync(
+  platform::glib::GErrorSlot error;
+  platform::glib::GUniquePtr<GVariant> reply(g_dbus_connection_call_sync(
       bus_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
       "GetNameOwner", g_variant_new("(s)", kServiceName), G_VARIANT_TYPE("(s)"),
       G_DBUS_CALL_FLAGS_NONE, kBusCallTimeoutMs, nullptr, error.out()));
@@ -74,8 +74,8 @@ SecretService* ServiceConnection::service() {
   if (bus_ && g_dbus_connection_is_closed(bus_.get()))
     reset();
   if (!bus_) {
-    platform::GErrorSlot error;
-    bus_ = platform::adoptGRef(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error.out()));
+    platform::glib::GErrorSlot error;
+    bus_ = platform::glib::adoptGRef(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error.out()));
     if (!bus_)
       return nullptr;
     // GLib ends the process when the shared session bus closes; a lost bus only fails the
@@ -95,8 +95,8 @@ SecretService* ServiceConnection::service() {
   // A new owner is a new daemon: the session of the old one means nothing to it. The service
   // proxy always addresses the well-known name on the shared session bus.
   service_.reset();
-  platform::GErrorSlot error;
-  service_ = platform::adoptGRef(static_cast<SecretService*>(g_initable_new(
+  platform::glib::GErrorSlot error;
+  service_ = platform::glib::adoptGRef(static_cast<SecretService*>(g_initable_new(
       noPromptServiceType(), nullptr, error.out(), "flags", SECRET_SERVICE_OPEN_SESSION, nullptr)));
   if (!service_)
     return nullptr;
@@ -118,4 +118,4 @@ SecretService* ServiceConnection::Call::service() {
   return connection_.service();
 }
 
-}  // namespace quendrix::secret
+}  // namespace quendrix::platform::secret

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/glib_ptr.h"
+#include "platform/glib/glib_ptr.h"
 
-namespace quendrix::secret {
+namespace quendrix::platform::secret {
 
 // The Secret Service on the session bus, kept across calls and made again when its owner has
 // changed. It never starts anything: without a usable session bus address nothing is
@@ -50,10 +50,10 @@ class ServiceConnection {
   std::optional<std::string> currentOwner();
 
   std::optional<std::string> busAddress_;
-  platform::GUniquePtr<GMainContext> context_;
-  platform::GRefPtr<GDBusConnection> bus_;
-  platform::GRefPtr<SecretService> service_;
+  platform::glib::GUniquePtr<GMainContext> context_;
+  platform::glib::GRefPtr<GDBusConnection> bus_;
+  platform::glib::GRefPtr<SecretService> service_;
   std::string owner_;
 };
 
-}  // namespace quendrix::secret
+}  // namespace quendrix::platform::secret

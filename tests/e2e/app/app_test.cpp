@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "platform/bundle.h"
+#include "runtime/resource_folder.h"
 
 namespace quendrix::e2e {
 
@@ -35,7 +35,7 @@ void AppTest::SetUp() {
     ASSERT_TRUE(findProgram(tool, currentEnvironment()))
         << tool << " is missing (tools/install-deps)";
   }
-  userHome_ = platform::homeFolder();
+  userHome_ = runtime::homeFolder();
   if (userHome_.empty() || userHome_ == "/" || !fs::is_directory(userHome_)) {
     GTEST_SKIP() << "this user has no home folder for the throwaway one to cover";
   }
@@ -140,7 +140,7 @@ ToolRun AppTest::forward(const std::string& link) {
   const auto end = second.waitForEnd(20s);
   run.output = second.waitForOutput(2s);
   run.errors = second.errors();
-  if (end && end->reason == platform::TerminationReason::exit) {
+  if (end && end->reason == runtime::TerminationReason::exit) {
     run.exitStatus = end->status;
   }
   return run;

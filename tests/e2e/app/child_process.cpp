@@ -36,14 +36,14 @@ struct ChildProcess::Shared {
   std::string errors;
   bool outputClosed = false;
   bool errorsClosed = false;
-  std::optional<platform::Termination> termination;
+  std::optional<runtime::Termination> termination;
 };
 
 namespace {
 
-platform::ReadEnd::Handler collect(const std::shared_ptr<void>& owner, std::string& text,
-                                   bool& closed, std::mutex& mutex,
-                                   std::condition_variable& changed) {
+runtime::ReadEnd::Handler collect(const std::shared_ptr<void>& owner, std::string& text,
+                                  bool& closed, std::mutex& mutex,
+                                  std::condition_variable& changed) {
   // The reader thread keeps the shared state alive through `owner`.
   return [owner, &text, &closed, &mutex, &changed](std::span<const std::byte> chunk) {
     std::lock_guard lock(mutex);
@@ -68,7 +68,7 @@ ChildProcess::ChildProcess(const fs::path& executable, const std::vector<std::st
   task_.setStandardOutput(output_);
   task_.setStandardError(errors_);
   auto shared = shared_;
-  task_.setTerminationHandler([shared](platform::Termination termination) {
+  task_.setTerminationHandler([shared](runtime::Termination termination) {
     std::lock_guard lock(shared->mutex);
     shared->termination = termination;
     shared->changed.notify_all();
@@ -100,7 +100,7 @@ std::string ChildProcess::errors() const {
   return shared_->errors;
 }
 
-std::optional<platform::Termination> ChildProcess::waitForEnd(std::chrono::milliseconds limit) {
+std::optional<runtime::Termination> ChildProcess::waitForEnd(std::chrono::milliseconds limit) {
   if (launchError_) {
     return std::nullopt;
   }
@@ -159,7 +159,7 @@ ToolRun runTool(const std::string& name, const std::vector<std::string>& argumen
   // A helper it left behind may hold the output open: its end is enough.
   run.output = child.waitForOutput(termination ? 2s : 0s);
   run.errors = child.errors();
-  if (termination && termination->reason == platform::TerminationReason::exit) {
+  if (termination && termination->reason == runtime::TerminationReason::exit) {
     run.exitStatus = termination->status;
   }
   return run;

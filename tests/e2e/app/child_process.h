@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/process.h"
+#include "runtime/process.h"
 #include "tests/support/current_environment.h"
 
 namespace quendrix::e2e {
 
-using platform::Environment;
+using runtime::Environment;
 
 using testing::currentEnvironment;
 
@@ -41,7 +41,7 @@ class ChildProcess {
   std::string errors() const;
 
   // How it ended, once it has ended within `limit`.
-  std::optional<platform::Termination> waitForEnd(std::chrono::milliseconds limit);
+  std::optional<runtime::Termination> waitForEnd(std::chrono::milliseconds limit);
   // Its output once it has closed its standard output within `limit`, else what came so far.
   std::string waitForOutput(std::chrono::milliseconds limit);
   // The first line of its standard output, once it has come within `limit`.
@@ -54,10 +54,10 @@ class ChildProcess {
  private:
   struct Shared;
   std::shared_ptr<Shared> shared_;
-  std::shared_ptr<platform::Pipe> input_ = platform::Pipe::make();
-  std::shared_ptr<platform::Pipe> output_ = platform::Pipe::make();
-  std::shared_ptr<platform::Pipe> errors_ = platform::Pipe::make();
-  platform::Task task_;
+  std::shared_ptr<runtime::Pipe> input_ = runtime::Pipe::make();
+  std::shared_ptr<runtime::Pipe> output_ = runtime::Pipe::make();
+  std::shared_ptr<runtime::Pipe> errors_ = runtime::Pipe::make();
+  runtime::Task task_;
   std::optional<std::string> launchError_;
 };
 

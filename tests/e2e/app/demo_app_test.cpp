@@ -32,7 +32,7 @@ void DemoAppTest::TearDown() {
       const auto end = app->waitForEnd(30s);
       EXPECT_TRUE(end) << "the shell did not quit on SIGTERM";
       if (end) {
-        EXPECT_EQ(end->reason, platform::TerminationReason::exit);
+        EXPECT_EQ(end->reason, runtime::TerminationReason::exit);
         EXPECT_EQ(end->status, 0);
       }
       EXPECT_EQ(app->process().errors(), "") << "the shell wrote to its standard error";

@@ -136,7 +136,7 @@ TEST_F(FirstStart, ShowsTheStartingPageThenThePageCentredAndComesBackAtTheSavedS
   ASSERT_TRUE(keyboard().press("ctrl+q"));
   const auto quit = app->waitForEnd(30s);
   ASSERT_TRUE(quit) << "the shell did not quit on Ctrl+Q";
-  EXPECT_EQ(quit->reason, platform::TerminationReason::exit);
+  EXPECT_EQ(quit->reason, runtime::TerminationReason::exit);
   EXPECT_EQ(quit->status, 0);
   EXPECT_EQ(app->process().errors(), "") << "the shell wrote to its standard error";
   // The engine is asked to end and its channel closes: it goes with the shell.

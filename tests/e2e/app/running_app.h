@@ -41,7 +41,7 @@ class RunningApp {
   // The web content processes below the shell.
   std::vector<pid_t> webProcesses();
 
-  std::optional<platform::Termination> waitForEnd(std::chrono::milliseconds limit) {
+  std::optional<runtime::Termination> waitForEnd(std::chrono::milliseconds limit) {
     return process_->waitForEnd(limit);
   }
 

@@ -16,7 +16,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/process.h"
+#include "runtime/process.h"
 #include "tests/support/current_environment.h"
 
 namespace quendrix {
@@ -91,15 +91,15 @@ Geometry geometryOf(const std::string& window) {
 class Shell {
  public:
   Shell(const fs::path& executable, std::vector<std::string> arguments,
-        platform::Environment environment) {
-    auto ended = std::make_shared<std::promise<platform::Termination>>();
+        runtime::Environment environment) {
+    auto ended = std::make_shared<std::promise<runtime::Termination>>();
     ended_ = ended->get_future();
     task_.setExecutable(executable);
     task_.setArguments(arguments);
     task_.setEnvironment(std::move(environment));
-    task_.setStandardOutput(platform::NullDevice{});
+    task_.setStandardOutput(runtime::NullDevice{});
     task_.setTerminationHandler(
-        [ended](platform::Termination termination) { ended->set_value(termination); });
+        [ended](runtime::Termination termination) { ended->set_value(termination); });
     launchError_ = task_.launch();
   }
   ~Shell() {
@@ -109,7 +109,7 @@ class Shell {
     }
   }
   bool launched() const { return !launchError_; }
-  std::optional<platform::Termination> finished(std::chrono::milliseconds timeout) {
+  std::optional<runtime::Termination> finished(std::chrono::milliseconds timeout) {
     if (!ended_.valid() || ended_.wait_for(timeout) != std::future_status::ready) {
       return std::nullopt;
     }
@@ -119,9 +119,9 @@ class Shell {
   pid_t pid() const { return task_.processIdentifier().value_or(0); }
 
  private:
-  platform::Task task_;
+  runtime::Task task_;
   std::optional<std::string> launchError_;
-  std::future<platform::Termination> ended_;
+  std::future<runtime::Termination> ended_;
 };
 
 class DesktopAppTest : public ::testing::Test {
@@ -151,7 +151,7 @@ class DesktopAppTest : public ::testing::Test {
     frames = root / "state/quendrix/window-frames.ini";
 
     // The test bus changes the process's own environment; the shells get the session's.
-    static const platform::Environment session = testing::currentEnvironment();
+    static const runtime::Environment session = testing::currentEnvironment();
     environment = session;
     // A bus of its own, so that tests running side by side are each the only instance.
     bus = g_test_dbus_new(G_TEST_DBUS_NONE);
@@ -235,7 +235,7 @@ class DesktopAppTest : public ::testing::Test {
   fs::path root;
   fs::path engineLog;
   fs::path frames;
-  platform::Environment environment;
+  runtime::Environment environment;
 };
 
 TEST_F(DesktopAppTest, ShowsTheEnginesPageAndASecondStartForwardsItsLinks) {
@@ -276,7 +276,7 @@ TEST_F(DesktopAppTest, ShowsTheEnginesPageAndASecondStartForwardsItsLinks) {
     const auto start = std::chrono::steady_clock::now();
     const auto termination = second->finished(10s);
     ASSERT_TRUE(termination) << link;
-    EXPECT_EQ(termination->reason, platform::TerminationReason::exit);
+    EXPECT_EQ(termination->reason, runtime::TerminationReason::exit);
     EXPECT_EQ(termination->status, 0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
   }
@@ -301,14 +301,14 @@ TEST_F(DesktopAppTest, ClosingTheWindowQuitsStopsTheEngineAndKeepsTheFrame) {
     ASSERT_TRUE(pollUntil([&] { return logged("ready visible"); }, 30s)) << readFile(engineLog);
     // The menu's Close accelerator closes the window, and that quits. Another test's window
     // may take the focus in between, so the keys are sent again until the shell has gone.
-    std::optional<platform::Termination> termination;
+    std::optional<runtime::Termination> termination;
     for (int attempt = 0; attempt < 5 && !termination; ++attempt) {
       commandOutput("xdotool windowfocus --sync " + window + " 2>/dev/null");
       commandOutput("xdotool key ctrl+w 2>/dev/null");
       termination = shell->finished(3s);
     }
     ASSERT_TRUE(termination);
-    EXPECT_EQ(termination->reason, platform::TerminationReason::exit);
+    EXPECT_EQ(termination->reason, runtime::TerminationReason::exit);
     EXPECT_EQ(termination->status, 0);
   }
   EXPECT_TRUE(pollUntil([&] { return logged("terminated"); }, 5s)) << readFile(engineLog);

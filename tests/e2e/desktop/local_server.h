@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gtk/glib_ptr.h"
+#include "platform/glib/glib_ptr.h"
 
 namespace quendrix::desktop_test {
 
@@ -27,7 +27,7 @@ class LocalServer {
     bool neverAnswer = false;  // the request stays open until the server goes away
   };
 
-  LocalServer() : server_(platform::adoptGRef(soup_server_new(nullptr, nullptr))) {
+  LocalServer() : server_(platform::glib::adoptGRef(soup_server_new(nullptr, nullptr))) {
     soup_server_add_handler(
         server_.get(), nullptr,
         +[](SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer data) {
@@ -78,7 +78,7 @@ class LocalServer {
     const char* name = nullptr;
     const char* value = nullptr;
     while (soup_message_headers_iter_next(&iter, &name, &value)) {
-      platform::GUniquePtr<gchar> lower(g_ascii_strdown(name, -1));
+      platform::glib::GUniquePtr<gchar> lower(g_ascii_strdown(name, -1));
       request.headers[lower.get()] = value;
     }
     SoupMessageBody* body = soup_server_message_get_request_body(message);
@@ -104,7 +104,7 @@ class LocalServer {
                                      answer.body.size());
   }
 
-  platform::GRefPtr<SoupServer> server_;
+  platform::glib::GRefPtr<SoupServer> server_;
   int port_ = 0;
   std::map<std::string, Answer> answers_;
   std::vector<Request> requests_;

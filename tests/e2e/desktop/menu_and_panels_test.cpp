@@ -8,17 +8,17 @@
 #include <vector>
 
 #include "app/menu.h"
-#include "platform/bundle.h"
 #include "platform/gtk/file_panels.h"
 #include "platform/gtk/menu_bar.h"
+#include "runtime/resource_folder.h"
 
 namespace quendrix::platform::gtk {
 namespace {
 
 GtkApplication* sharedApplication() {
-  static GRefPtr<GtkApplication> shared = [] {
+  static glib::GRefPtr<GtkApplication> shared = [] {
     auto created =
-        adoptGRef(gtk_application_new("app.quendrix.MenuTest", G_APPLICATION_NON_UNIQUE));
+        glib::adoptGRef(gtk_application_new("app.quendrix.MenuTest", G_APPLICATION_NON_UNIQUE));
     g_application_register(G_APPLICATION(created.get()), nullptr, nullptr);
     return created;
   }();
@@ -68,7 +68,7 @@ TEST(MenuBar, RendersTheTableWithSectionsActionsAndAccelerators) {
   }
   g_set_application_name("Quendrix");
   GtkApplication* application = sharedApplication();
-  auto bar = adoptGRef(g_menu_new());
+  auto bar = glib::adoptGRef(g_menu_new());
   std::vector<app::MenuAction> performed;
   renderMenuBar(application, bar.get(), app::mainMenu(),
                 [&](app::MenuAction action) { performed.push_back(action); });

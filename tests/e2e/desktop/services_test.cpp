@@ -105,7 +105,7 @@ TEST(OpenLinks, EveryArgumentIsALinkAndArrivesAsItsExactText) {
   const auto files = filesForLinks(links);
   std::vector<GFile*> pointers;
   for (const auto& file : files) {
-    GUniquePtr<gchar> uri(g_file_get_uri(file.get()));
+    glib::GUniquePtr<gchar> uri(g_file_get_uri(file.get()));
     pointers.push_back(g_file_new_for_uri(uri.get()));
   }
   EXPECT_EQ(linksFromFiles(pointers.data(), static_cast<int>(pointers.size())), expected);

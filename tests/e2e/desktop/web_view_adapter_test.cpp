@@ -52,7 +52,7 @@ class RecordingDelegate final : public WebViewDelegate {
 };
 
 WebKitWebContext* sharedContext() {
-  static GRefPtr<WebKitWebContext> context = createWebContext();
+  static glib::GRefPtr<WebKitWebContext> context = createWebContext();
   return context.get();
 }
 

@@ -95,9 +95,9 @@ class WindowAdapterTest : public ::testing::Test {
 
   // One registered application for the whole process, as a process has one.
   static GtkApplication* sharedApplication() {
-    static GRefPtr<GtkApplication> shared = [] {
+    static glib::GRefPtr<GtkApplication> shared = [] {
       auto created =
-          adoptGRef(gtk_application_new("app.quendrix.WindowTest", G_APPLICATION_NON_UNIQUE));
+          glib::adoptGRef(gtk_application_new("app.quendrix.WindowTest", G_APPLICATION_NON_UNIQUE));
       g_application_register(G_APPLICATION(created.get()), nullptr, nullptr);
       return created;
     }();

@@ -14,8 +14,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/bundle.h"
-#include "platform/process.h"
+#include "runtime/process.h"
+#include "runtime/resource_folder.h"
 #include "tests/support/current_environment.h"
 
 namespace quendrix {
@@ -89,17 +89,17 @@ struct ShellRun {
 
 // Runs the shell in agent mode with the test's environment and a pile of extra variables.
 ShellRun runAgent(const Installation& installation) {
-  platform::Environment environment = testing::currentEnvironment();
+  runtime::Environment environment = testing::currentEnvironment();
   for (int i = 0; i < 200; ++i)
     environment["QUENDRIX_NOISE_" + std::to_string(i)] = "x";
   environment["NODE_OPTIONS"] = "--require /nonexistent";
 
-  platform::Task shell;
+  runtime::Task shell;
   shell.setExecutable(installation.shell());
   shell.setArguments({"--background"});
   shell.setEnvironment(environment);
-  shell.setStandardInput(platform::NullDevice{});
-  auto output = platform::Pipe::make();
+  shell.setStandardInput(runtime::NullDevice{});
+  auto output = runtime::Pipe::make();
   shell.setStandardOutput(output);
   shell.setStandardError(output);
 
@@ -115,9 +115,9 @@ ShellRun runAgent(const Installation& installation) {
       outputEnded = true;
     changed.notify_all();
   });
-  shell.setTerminationHandler([&](platform::Termination termination) {
+  shell.setTerminationHandler([&](runtime::Termination termination) {
     std::lock_guard lock(mutex);
-    run.exitStatus = termination.reason == platform::TerminationReason::exit
+    run.exitStatus = termination.reason == runtime::TerminationReason::exit
                          ? termination.status
                          : 128 + termination.status;
     ended = true;
@@ -165,7 +165,7 @@ exec perl -MPOSIX -e 'open(my $out, ">", shift) or die;
   EXPECT_EQ(readFile(installation.out().string() + ".arguments"),
             resources + "/node/bin/node\n" + resources + "/engine/bin/quendrix.js\nagent\n");
   EXPECT_EQ(readFile(installation.out().string() + ".environment"),
-            "HOME=" + platform::homeFolder().string() +
+            "HOME=" + runtime::homeFolder().string() +
                 "\nPATH=/usr/bin:/bin:/usr/sbin:/sbin\nQUENDRIX_KEYCHAIN=app\n");
   EXPECT_EQ(readFile(installation.out().string() + ".descriptors"), "0\n1\n2\n");
   EXPECT_EQ(readFile(installation.out().string() + ".signals"),

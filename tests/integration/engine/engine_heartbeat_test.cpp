@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/bundle.h"
-#include "platform/process.h"
+#include "runtime/process.h"
+#include "runtime/resource_folder.h"
 #include "tests/support/current_environment.h"
 
 namespace quendrix {
@@ -114,31 +114,31 @@ TEST(EngineHeartbeat, RoundTripsThroughTheBridgeAndTheKeyringThenEndsOnSigterm) 
   }
   ASSERT_STRNE(QUENDRIX_TEST_NODE, "") << "node is missing (Debian package nodejs)";
   ASSERT_STRNE(QUENDRIX_TEST_BWRAP, "") << "bwrap is missing (Debian package bubblewrap)";
-  const fs::path realHome = platform::homeFolder();
+  const fs::path realHome = runtime::homeFolder();
   ASSERT_NE(realHome, fs::path("/")) << "this user has no home folder to stand in for";
   ::prctl(PR_SET_CHILD_SUBREAPER, 1);
 
   Installation installation;
-  platform::Task shell;
+  runtime::Task shell;
   shell.setExecutable(QUENDRIX_TEST_BWRAP);
   shell.setArguments({"--dev-bind", "/", "/", "--bind", installation.home().string(),
                       realHome.string(), "--die-with-parent", installation.shell().string(),
                       "--background"});
   shell.setEnvironment(testing::currentEnvironment());
-  shell.setStandardInput(platform::NullDevice{});
-  auto output = platform::Pipe::make();
+  shell.setStandardInput(runtime::NullDevice{});
+  auto output = runtime::Pipe::make();
   shell.setStandardOutput(output);
   shell.setStandardError(output);
 
   std::mutex mutex;
   std::condition_variable changed;
   std::string shellOutput;
-  std::optional<platform::Termination> ended;
+  std::optional<runtime::Termination> ended;
   output->readEnd().setReadabilityHandler([&](std::span<const std::byte> chunk) {
     std::lock_guard lock(mutex);
     shellOutput.append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
   });
-  shell.setTerminationHandler([&](platform::Termination termination) {
+  shell.setTerminationHandler([&](runtime::Termination termination) {
     std::lock_guard lock(mutex);
     ended = termination;
     changed.notify_all();
@@ -188,7 +188,7 @@ TEST(EngineHeartbeat, RoundTripsThroughTheBridgeAndTheKeyringThenEndsOnSigterm) 
     std::unique_lock lock(mutex);
     ASSERT_TRUE(changed.wait_for(lock, 10s, [&] { return ended.has_value(); }))
         << "the shell did not end after its engine";
-    EXPECT_EQ(ended->reason, platform::TerminationReason::exit);
+    EXPECT_EQ(ended->reason, runtime::TerminationReason::exit);
     EXPECT_EQ(ended->status, 0);
     EXPECT_EQ(shellOutput, "");
   }

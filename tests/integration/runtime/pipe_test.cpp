@@ -8,9 +8,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/pipe.h"
+#include "runtime/pipe.h"
 
-namespace quendrix::platform {
+namespace quendrix::runtime {
 namespace {
 
 using namespace std::chrono_literals;
@@ -27,7 +27,8 @@ struct Collected {
     return [this](std::span<const std::byte> chunk) {
       std::lock_guard lock(mutex);
       ++calls;
-      if (chunk.empty()) ++endOfFile;
+      if (chunk.empty())
+        ++endOfFile;
       bytes.append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
       changed.notify_all();
     };
@@ -110,4 +111,4 @@ TEST(Pipe, ALargeWriteArrivesWhole) {
 }
 
 }  // namespace
-}  // namespace quendrix::platform
+}  // namespace quendrix::runtime

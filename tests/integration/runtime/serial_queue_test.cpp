@@ -6,9 +6,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/dispatch.h"
+#include "runtime/run_loop.h"
+#include "runtime/serial_queue.h"
 
-namespace quendrix::platform {
+namespace quendrix::runtime {
 namespace {
 
 using namespace std::chrono_literals;
@@ -20,14 +21,16 @@ TEST(SerialQueue, RunsJobsOneAtATimeInSubmissionOrder) {
   bool overlapped = false;
   for (int i = 0; i < 100; ++i) {
     queue.async([&, i] {
-      if (running.fetch_add(1) != 0) overlapped = true;
+      if (running.fetch_add(1) != 0)
+        overlapped = true;
       order.push_back(i);
       running.fetch_sub(1);
     });
   }
   queue.sync([] {});
   ASSERT_EQ(order.size(), 100u);
-  for (int i = 0; i < 100; ++i) EXPECT_EQ(order[i], i);
+  for (int i = 0; i < 100; ++i)
+    EXPECT_EQ(order[i], i);
   EXPECT_FALSE(overlapped);
 }
 
@@ -50,15 +53,18 @@ TEST(SerialQueue, SyncAndAsyncJobsFromTwoThreadsNeverOverlap) {
   std::atomic<bool> overlapped = false;
   int count = 0;  // touched only by jobs of the queue
   auto job = [&] {
-    if (running.fetch_add(1) != 0) overlapped = true;
+    if (running.fetch_add(1) != 0)
+      overlapped = true;
     ++count;
     std::this_thread::yield();
     running.fetch_sub(1);
   };
   std::thread other([&] {
-    for (int i = 0; i < 500; ++i) queue.async(job);
+    for (int i = 0; i < 500; ++i)
+      queue.async(job);
   });
-  for (int i = 0; i < 500; ++i) queue.sync(job);
+  for (int i = 0; i < 500; ++i)
+    queue.sync(job);
   other.join();
   queue.sync([] {});
   EXPECT_FALSE(overlapped);
@@ -70,7 +76,8 @@ TEST(SerialQueue, DestructionDropsJobsThatHaveNotStarted) {
   {
     SerialQueue queue("test.drop");
     queue.async([] { std::this_thread::sleep_for(100ms); });
-    for (int i = 0; i < 10; ++i) queue.async([ran] { ++*ran; });
+    for (int i = 0; i < 10; ++i)
+      queue.async([ran] { ++*ran; });
   }
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(*ran, 0);
@@ -84,7 +91,8 @@ TEST(SerialQueue, AJobMayReleaseTheLastReferenceToItsQueue) {
     released = true;
   });
   queue.reset();
-  for (int i = 0; i < 100 && !released; ++i) std::this_thread::sleep_for(10ms);
+  for (int i = 0; i < 100 && !released; ++i)
+    std::this_thread::sleep_for(10ms);
   EXPECT_TRUE(released);
 }
 
@@ -100,4 +108,4 @@ TEST(RunLoop, RunsPostedJobsUntilTheDeadline) {
 }
 
 }  // namespace
-}  // namespace quendrix::platform
+}  // namespace quendrix::runtime

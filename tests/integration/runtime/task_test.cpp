@@ -13,9 +13,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/process.h"
+#include "runtime/process.h"
 
-namespace quendrix::platform {
+namespace quendrix::runtime {
 namespace {
 
 using namespace std::chrono_literals;
@@ -145,8 +145,8 @@ struct LaunchFailureCase {
 class TaskLaunchFailure : public testing::TestWithParam<LaunchFailureCase> {};
 
 TEST_P(TaskLaunchFailure, IsReportedByLaunchWithOneLineNamingTheFile) {
-  const auto folder = std::filesystem::temp_directory_path() / ("quendrix-task-" +
-                                                                std::to_string(::getpid()));
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("quendrix-task-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "plain") << "#!/bin/sh\n";
   ::chmod((folder / "plain").c_str(), 0644);
@@ -237,9 +237,10 @@ TEST(Task, ReleasingARunningTaskLeavesItsChildToBeReaped) {
     pid = *task.processIdentifier();
   }
   const auto proc = "/proc/" + std::to_string(pid);
-  for (int i = 0; i < 200 && std::filesystem::exists(proc); ++i) std::this_thread::sleep_for(10ms);
+  for (int i = 0; i < 200 && std::filesystem::exists(proc); ++i)
+    std::this_thread::sleep_for(10ms);
   EXPECT_FALSE(std::filesystem::exists(proc)) << "zombie left";
 }
 
 }  // namespace
-}  // namespace quendrix::platform
+}  // namespace quendrix::runtime

@@ -55,19 +55,19 @@ TEST(KeychainBridgeOnKeyring, LoginItemsMoveByMigrationAndByAGet) {
   const fs::path go = fs::temp_directory_path() / ("quendrix-go-" + tag);
   ASSERT_TRUE(secretToolStore("old", {"service", "quendrix.app", "account", early}, "early value"));
 
-  auto bridge = keychain::KeychainBridge::create(secret::makeSecretServiceStore());
-  platform::Task engine;
+  auto bridge = keychain::KeychainBridge::create(platform::secret::makeSecretServiceStore());
+  runtime::Task engine;
   engine.setExecutable("/bin/sh");
   engine.setArguments({QUENDRIX_SOURCE_DIR "/tests/integration/secret/keychain_client.sh",
                        "wait:" + go.string(), request(1, "get", late), request(2, "get", early),
                        request(3, "delete", early), request(4, "delete", late)});
   engine.setEnvironment(environmentWith());
-  auto output = platform::Pipe::make();
+  auto output = runtime::Pipe::make();
   engine.setStandardOutput(output);
   LineReader replies(*output);
   // However the test ends, the stand-in engine does not go on waiting.
   struct Release {
-    platform::Task& engine;
+    runtime::Task& engine;
     fs::path go;
     ~Release() {
       std::ofstream(go).put('\n');

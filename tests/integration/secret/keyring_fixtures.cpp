@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/glib_ptr.h"
+#include "platform/glib/glib_ptr.h"
 
 namespace quendrix::testing {
 
@@ -67,24 +67,24 @@ std::string textOf(const keychain::Bytes& bytes) {
 
 std::vector<KeyringItem> keyringItems(const std::map<std::string, std::string>& attributes) {
   std::vector<KeyringItem> found;
-  platform::GErrorSlot error;
-  auto service = platform::adoptGRef(
+  platform::glib::GErrorSlot error;
+  auto service = platform::glib::adoptGRef(
       secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, error.out()));
   if (!service)
     return found;
-  platform::GUniquePtr<GHashTable> table(
+  platform::glib::GUniquePtr<GHashTable> table(
       g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free));
   for (const auto& [name, value] : attributes) {
     g_hash_table_insert(table.get(), g_strdup(name.c_str()), g_strdup(value.c_str()));
   }
-  auto items = platform::adoptObjectList<SecretItem>(secret_service_search_sync(
+  auto items = platform::glib::adoptObjectList<SecretItem>(secret_service_search_sync(
       service.get(), nullptr, table.get(),
       SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS), nullptr, error.out()));
   for (const auto& item : items) {
     KeyringItem entry;
-    platform::GUniquePtr<gchar> label(secret_item_get_label(item.get()));
+    platform::glib::GUniquePtr<gchar> label(secret_item_get_label(item.get()));
     entry.label = label ? label.get() : "";
-    platform::GUniquePtr<GHashTable> itemAttributes(secret_item_get_attributes(item.get()));
+    platform::glib::GUniquePtr<GHashTable> itemAttributes(secret_item_get_attributes(item.get()));
     if (auto* schema = g_hash_table_lookup(itemAttributes.get(), "xdg:schema")) {
       entry.schema = static_cast<const char*>(schema);
     }
@@ -103,13 +103,13 @@ std::vector<KeyringItem> keyringItems(const std::map<std::string, std::string>& 
 }
 
 bool secretToolStore(const std::string& label, const std::vector<std::string>& attributes,
-                     const std::string& secret, const platform::Environment& environment) {
+                     const std::string& secret, const runtime::Environment& environment) {
   return runProgram("secret-tool", storeArguments(label, attributes), environment, secret)
              .exitStatus == 0;
 }
 
 void secretToolClear(const std::vector<std::string>& attributes,
-                     const platform::Environment& environment) {
+                     const runtime::Environment& environment) {
   std::vector<std::string> arguments{"clear"};
   arguments.insert(arguments.end(), attributes.begin(), attributes.end());
   runProgram("secret-tool", arguments, environment);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "keychain/keychain_store.h"
-#include "platform/process.h"
+#include "runtime/process.h"
 #include "tests/integration/secret/programs.h"
 
 namespace quendrix::testing {
@@ -37,10 +37,10 @@ std::vector<KeyringItem> keyringItems(const std::map<std::string, std::string>& 
 // Node keychain module's items look to the Secret Service.
 bool secretToolStore(const std::string& label, const std::vector<std::string>& attributes,
                      const std::string& secret,
-                     const platform::Environment& environment = environmentWith());
+                     const runtime::Environment& environment = environmentWith());
 // `secret-tool clear NAME VALUE...`: removes every item with these attributes.
 void secretToolClear(const std::vector<std::string>& attributes,
-                     const platform::Environment& environment = environmentWith());
+                     const runtime::Environment& environment = environmentWith());
 
 // A session bus of the test's own in a temporary folder, with the standard session
 // configuration (so a keyring daemon is activatable on it), and a keyring daemon when asked.
@@ -54,7 +54,7 @@ class PrivateSession {
   bool started() const { return started_; }
   const std::string& address() const { return address_; }
   // The session's environment: its bus and its own home, data and runtime folders.
-  const platform::Environment& environment() const { return environment_; }
+  const runtime::Environment& environment() const { return environment_; }
 
   // Starts the keyring daemon with the login keyring unlocked (made on first start) and waits
   // until it owns the Secret Service name.
@@ -69,7 +69,7 @@ class PrivateSession {
  private:
   std::filesystem::path root_;
   std::string address_;
-  platform::Environment environment_;
+  runtime::Environment environment_;
   std::unique_ptr<BackgroundProgram> bus_;
   std::unique_ptr<BackgroundProgram> keyring_;
   bool started_ = false;

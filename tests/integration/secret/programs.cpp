@@ -17,14 +17,14 @@ using namespace std::chrono_literals;
 struct BackgroundEnd {
   std::mutex mutex;
   std::condition_variable changed;
-  std::optional<platform::Termination> termination;
+  std::optional<runtime::Termination> termination;
 
-  void set(platform::Termination value) {
+  void set(runtime::Termination value) {
     std::lock_guard lock(mutex);
     termination = value;
     changed.notify_all();
   }
-  std::optional<platform::Termination> wait(std::chrono::seconds limit) {
+  std::optional<runtime::Termination> wait(std::chrono::seconds limit) {
     std::unique_lock lock(mutex);
     changed.wait_for(lock, limit, [&] { return termination.has_value(); });
     return termination;
@@ -41,15 +41,15 @@ struct Collected {
   bool ended = false;
 };
 
-void startWith(platform::Task& task, const std::string& name,
-               const std::vector<std::string>& arguments, const platform::Environment& environment,
+void startWith(runtime::Task& task, const std::string& name,
+               const std::vector<std::string>& arguments, const runtime::Environment& environment,
                const std::string& input, const std::shared_ptr<BackgroundEnd>& end) {
   task.setExecutable(findProgram(name).value_or(name));
   task.setArguments(arguments);
   task.setEnvironment(environment);
-  auto stdinPipe = platform::Pipe::make();
+  auto stdinPipe = runtime::Pipe::make();
   task.setStandardInput(stdinPipe);
-  task.setTerminationHandler([end](platform::Termination termination) { end->set(termination); });
+  task.setTerminationHandler([end](runtime::Termination termination) { end->set(termination); });
   if (task.launch())
     return;
   if (!input.empty())
@@ -59,8 +59,8 @@ void startWith(platform::Task& task, const std::string& name,
 
 }  // namespace
 
-platform::Environment environmentWith(const platform::Environment& changes) {
-  platform::Environment environment = currentEnvironment();
+runtime::Environment environmentWith(const runtime::Environment& changes) {
+  runtime::Environment environment = currentEnvironment();
   for (const auto& [key, value] : changes) {
     if (value.empty()) {
       environment.erase(key);
@@ -87,10 +87,10 @@ std::optional<std::filesystem::path> findProgram(const std::string& name) {
 }
 
 ProgramRun runProgram(const std::string& name, const std::vector<std::string>& arguments,
-                      const platform::Environment& environment, const std::string& input) {
-  platform::Task task;
+                      const runtime::Environment& environment, const std::string& input) {
+  runtime::Task task;
   auto end = std::make_shared<BackgroundEnd>();
-  auto output = platform::Pipe::make();
+  auto output = runtime::Pipe::make();
   auto collected = std::make_shared<Collected>();
   output->readEnd().setReadabilityHandler([collected](std::span<const std::byte> chunk) {
     std::lock_guard lock(collected->mutex);
@@ -102,7 +102,7 @@ ProgramRun runProgram(const std::string& name, const std::vector<std::string>& a
     }
   });
   task.setStandardOutput(output);
-  task.setStandardError(platform::NullDevice{});
+  task.setStandardError(runtime::NullDevice{});
   startWith(task, name, arguments, environment, input, end);
   ProgramRun run;
   const auto termination = end->wait(30s);
@@ -114,7 +114,7 @@ ProgramRun runProgram(const std::string& name, const std::vector<std::string>& a
   if (!termination) {
     task.terminate();
     end->wait(5s);
-  } else if (termination->reason == platform::TerminationReason::exit) {
+  } else if (termination->reason == runtime::TerminationReason::exit) {
     run.exitStatus = termination->status;
   }
   output->readEnd().setReadabilityHandler({});
@@ -123,11 +123,11 @@ ProgramRun runProgram(const std::string& name, const std::vector<std::string>& a
 
 BackgroundProgram::BackgroundProgram(const std::string& name,
                                      const std::vector<std::string>& arguments,
-                                     const platform::Environment& environment,
+                                     const runtime::Environment& environment,
                                      const std::string& input)
     : end_(std::make_shared<BackgroundEnd>()) {
-  task_.setStandardOutput(platform::NullDevice{});
-  task_.setStandardError(platform::NullDevice{});
+  task_.setStandardOutput(runtime::NullDevice{});
+  task_.setStandardError(runtime::NullDevice{});
   startWith(task_, name, arguments, environment, input, end_);
 }
 
@@ -149,7 +149,7 @@ struct LineReader::Lines {
   bool ended = false;
 };
 
-LineReader::LineReader(platform::Pipe& pipe) : pipe_(pipe), lines_(std::make_shared<Lines>()) {
+LineReader::LineReader(runtime::Pipe& pipe) : pipe_(pipe), lines_(std::make_shared<Lines>()) {
   pipe_.readEnd().setReadabilityHandler([lines = lines_](std::span<const std::byte> chunk) {
     std::lock_guard lock(lines->mutex);
     if (chunk.empty()) {
@@ -182,7 +182,7 @@ std::optional<std::string> LineReader::nextLine(std::chrono::seconds limit) {
 
 LineProgram::LineProgram(const std::filesystem::path& executable,
                          const std::vector<std::string>& arguments,
-                         const platform::Environment& environment)
+                         const runtime::Environment& environment)
     : end_(std::make_shared<BackgroundEnd>()) {
   task_.setExecutable(executable);
   task_.setArguments(arguments);
@@ -190,7 +190,7 @@ LineProgram::LineProgram(const std::filesystem::path& executable,
   task_.setStandardInput(input_);
   task_.setStandardOutput(output_);
   task_.setTerminationHandler(
-      [end = end_](platform::Termination termination) { end->set(termination); });
+      [end = end_](runtime::Termination termination) { end->set(termination); });
   started_ = !task_.launch();
 }
 
@@ -207,7 +207,7 @@ bool LineProgram::send(const std::string& line) {
 
 std::optional<int> LineProgram::wait(std::chrono::seconds limit) {
   const auto termination = end_->wait(limit);
-  if (!termination || termination->reason != platform::TerminationReason::exit)
+  if (!termination || termination->reason != runtime::TerminationReason::exit)
     return std::nullopt;
   return termination->status;
 }

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/process.h"
+#include "runtime/process.h"
 
 namespace quendrix::testing {
 
 // The test's own environment, with `changes` applied (an empty value removes the entry).
-platform::Environment environmentWith(const platform::Environment& changes = {});
+runtime::Environment environmentWith(const runtime::Environment& changes = {});
 
 // The program of that name on PATH, or nothing.
 std::optional<std::filesystem::path> findProgram(const std::string& name);
@@ -23,13 +23,13 @@ struct ProgramRun {
 
 // Runs a program from PATH to its end (at most 30 seconds), with `input` on its standard input.
 ProgramRun runProgram(const std::string& name, const std::vector<std::string>& arguments,
-                      const platform::Environment& environment, const std::string& input = {});
+                      const runtime::Environment& environment, const std::string& input = {});
 
 // A program left running in the background, stopped (SIGTERM) and reaped when destroyed.
 class BackgroundProgram {
  public:
   BackgroundProgram(const std::string& name, const std::vector<std::string>& arguments,
-                    const platform::Environment& environment, const std::string& input = {});
+                    const runtime::Environment& environment, const std::string& input = {});
   ~BackgroundProgram();
   BackgroundProgram(const BackgroundProgram&) = delete;
   BackgroundProgram& operator=(const BackgroundProgram&) = delete;
@@ -39,14 +39,14 @@ class BackgroundProgram {
   void stop();
 
  private:
-  platform::Task task_;
+  runtime::Task task_;
   std::shared_ptr<struct BackgroundEnd> end_;
 };
 
 // The lines written into a pipe, collected by its reader thread for the test thread.
 class LineReader {
  public:
-  explicit LineReader(platform::Pipe& pipe);
+  explicit LineReader(runtime::Pipe& pipe);
   ~LineReader();
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
@@ -56,7 +56,7 @@ class LineReader {
 
  private:
   struct Lines;
-  platform::Pipe& pipe_;
+  runtime::Pipe& pipe_;
   std::shared_ptr<Lines> lines_;
 };
 
@@ -65,7 +65,7 @@ class LineReader {
 class LineProgram {
  public:
   LineProgram(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
-              const platform::Environment& environment);
+              const runtime::Environment& environment);
   ~LineProgram();
   LineProgram(const LineProgram&) = delete;
   LineProgram& operator=(const LineProgram&) = delete;
@@ -79,9 +79,9 @@ class LineProgram {
   std::optional<int> wait(std::chrono::seconds limit = std::chrono::seconds(30));
 
  private:
-  platform::Task task_;
-  std::shared_ptr<platform::Pipe> input_ = platform::Pipe::make();
-  std::shared_ptr<platform::Pipe> output_ = platform::Pipe::make();
+  runtime::Task task_;
+  std::shared_ptr<runtime::Pipe> input_ = runtime::Pipe::make();
+  std::shared_ptr<runtime::Pipe> output_ = runtime::Pipe::make();
   LineReader reader_{*output_};
   std::shared_ptr<struct BackgroundEnd> end_;
   bool started_ = false;

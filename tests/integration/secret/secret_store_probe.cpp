@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   if (argc < 2)
     return 2;
   const std::string service = argv[1];
-  const auto store = quendrix::secret::makeSecretServiceStore();
+  const auto store = quendrix::platform::secret::makeSecretServiceStore();
   for (int i = 2; i < argc; ++i) {
     const std::string operation = argv[i];
     const auto parts = split(operation);

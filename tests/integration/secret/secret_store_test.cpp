@@ -24,7 +24,7 @@ class SecretStoreTest : public ::testing::Test {
   void SetUp() override {
     if (auto missing = missingKeyringSession())
       FAIL() << *missing;
-    store = secret::makeSecretServiceStore();
+    store = platform::secret::makeSecretServiceStore();
     service = uniqueService("store");
   }
   void TearDown() override {

@@ -38,7 +38,7 @@ ProbeLine parse(const std::string& line) {
 }
 
 // Runs the store calls in a process of its own with `environment`, as the shell would meet it.
-std::vector<ProbeLine> probe(const platform::Environment& environment,
+std::vector<ProbeLine> probe(const runtime::Environment& environment,
                              const std::vector<std::string>& operations,
                              const std::string& service = "quendrix.app") {
   std::vector<std::string> arguments{service};

@@ -36,7 +36,7 @@ class Supervision : public ::testing::Test {
     harness->launch();
   }
 
-  platform::Task* engine() const { return AppDelegateTestAccess::engine(*harness->delegate); }
+  runtime::Task* engine() const { return AppDelegateTestAccess::engine(*harness->delegate); }
 
   // Runs the main queue until this many jobs have been posted in all, then drains it.
   void waitForPosts(std::size_t count, std::chrono::milliseconds timeout = 20s) {

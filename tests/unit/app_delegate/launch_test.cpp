@@ -139,7 +139,7 @@ TEST(AppDelegateSupervision, AnAddressPostedAfterTheStopPageDoesNotCoverIt) {
   for (const auto& c : cases) {
     AppDelegateHarness harness;
     harness.launch();
-    const platform::Termination crash{platform::TerminationReason::uncaughtSignal, 9};
+    const runtime::Termination crash{runtime::TerminationReason::uncaughtSignal, 9};
     if (c.addressFirst)
       app::AppDelegateTestAccess::engineAddressFound(*harness.delegate, address);
     app::AppDelegateTestAccess::engineEnded(*harness.delegate, crash);

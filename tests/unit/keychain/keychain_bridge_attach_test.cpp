@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/process.h"
+#include "runtime/process.h"
 #include "tests/unit/keychain/keychain_bridge_fixture.h"
 
 namespace quendrix::keychain {
@@ -12,12 +12,12 @@ namespace {
 using namespace std::chrono_literals;
 using testing::LineCollector;
 
-std::shared_ptr<platform::Pipe> pipeOf(const platform::StandardStream& stream) {
-  const auto* pipe = std::get_if<std::shared_ptr<platform::Pipe>>(&stream);
+std::shared_ptr<runtime::Pipe> pipeOf(const runtime::StandardStream& stream) {
+  const auto* pipe = std::get_if<std::shared_ptr<runtime::Pipe>>(&stream);
   return pipe ? *pipe : nullptr;
 }
 
-bool write(platform::Pipe& pipe, std::string_view text) {
+bool write(runtime::Pipe& pipe, std::string_view text) {
   return pipe.writeEnd().write(text);
 }
 
@@ -35,17 +35,17 @@ bool eventually(Condition condition) {
 
 TEST(KeychainAttachTest, AddsTheChannelVariableToTheEnvironmentAlreadySet) {
   struct Case {
-    std::optional<platform::Environment> before;
-    platform::Environment after;
+    std::optional<runtime::Environment> before;
+    runtime::Environment after;
   };
   const Case cases[] = {
-      {platform::Environment{{"HOME", "/home/u"}, {"PATH", "/usr/bin:/bin"}},
+      {runtime::Environment{{"HOME", "/home/u"}, {"PATH", "/usr/bin:/bin"}},
        {{"HOME", "/home/u"}, {"PATH", "/usr/bin:/bin"}, {"QUENDRIX_KEYCHAIN", "app"}}},
       {std::nullopt, {{"QUENDRIX_KEYCHAIN", "app"}}},
-      {platform::Environment{{"QUENDRIX_KEYCHAIN", "test"}}, {{"QUENDRIX_KEYCHAIN", "app"}}},
+      {runtime::Environment{{"QUENDRIX_KEYCHAIN", "test"}}, {{"QUENDRIX_KEYCHAIN", "app"}}},
   };
   for (const auto& c : cases) {
-    platform::Task task;
+    runtime::Task task;
     if (c.before)
       task.setEnvironment(*c.before);
     auto bridge = KeychainBridge::create(std::make_shared<MemoryKeychainStore>());
@@ -53,7 +53,7 @@ TEST(KeychainAttachTest, AddsTheChannelVariableToTheEnvironmentAlreadySet) {
     EXPECT_EQ(task.environment(), c.after);
     EXPECT_EQ(pipeOf(task.standardInput()).get(), &Access::toEngine(*bridge));
     EXPECT_EQ(pipeOf(task.standardError()).get(), &Access::fromEngine(*bridge));
-    EXPECT_TRUE(std::holds_alternative<platform::Inherit>(task.standardOutput()));
+    EXPECT_TRUE(std::holds_alternative<runtime::Inherit>(task.standardOutput()));
     EXPECT_EQ(Access::queueLabel(*bridge), "com.quendrix.keychain");
   }
 }
@@ -78,9 +78,9 @@ class AttachedBridgeTest : public ::testing::Test {
 
   std::shared_ptr<MemoryKeychainStore> store = std::make_shared<MemoryKeychainStore>();
   std::shared_ptr<KeychainBridge> bridge = KeychainBridge::create(store);
-  std::unique_ptr<platform::Task> task = std::make_unique<platform::Task>();
-  std::shared_ptr<platform::Pipe> engineError;
-  std::shared_ptr<platform::Pipe> engineInput;
+  std::unique_ptr<runtime::Task> task = std::make_unique<runtime::Task>();
+  std::shared_ptr<runtime::Pipe> engineError;
+  std::shared_ptr<runtime::Pipe> engineInput;
   std::unique_ptr<LineCollector> collector;
 };
 
@@ -159,7 +159,7 @@ TEST(KeychainChildTest, AChildProcessTalksToTheBridgeOverItsStandardStreams) {
   auto store = std::make_shared<MemoryKeychainStore>();
   store->put(Set::login, "legacy", "from before");
   auto bridge = KeychainBridge::create(store);
-  platform::Task task;
+  runtime::Task task;
   task.setExecutable("/bin/sh");
   // The engine: diagnostics longer than one read, three requests, and what it saw.
   task.setArguments(
@@ -174,7 +174,7 @@ TEST(KeychainChildTest, AChildProcessTalksToTheBridgeOverItsStandardStreams) {
        "printf '%s\\n' \"$one\" \"$two\" \"$three\" \"$QUENDRIX_KEYCHAIN\" \"$HOME\"\n"
        "printf 'QXKC {\"id\":4,\"op\":\"get\",\"account\":\"k\"}' >&2\n"});
   task.setEnvironment({{"HOME", "/nonexistent/home"}, {"PATH", "/usr/bin:/bin"}});
-  auto output = platform::Pipe::make();
+  auto output = runtime::Pipe::make();
   task.setStandardOutput(output);
   LineCollector lines(output->readEnd());
   bridge->attach(task);

@@ -24,8 +24,8 @@ class KeychainBridgeTestAccess {
   }
   static std::size_t buffered(const KeychainBridge& bridge) { return bridge.buffer.buffered(); }
   // Replies go to the writing end of this pipe; the engine would read the other end.
-  static platform::Pipe& toEngine(KeychainBridge& bridge) { return *bridge.toEngine; }
-  static platform::Pipe& fromEngine(KeychainBridge& bridge) { return *bridge.fromEngine; }
+  static runtime::Pipe& toEngine(KeychainBridge& bridge) { return *bridge.toEngine; }
+  static runtime::Pipe& fromEngine(KeychainBridge& bridge) { return *bridge.fromEngine; }
   static const std::string& queueLabel(const KeychainBridge& bridge) {
     return bridge.queue.label();
   }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pipe.h"
+#include "runtime/pipe.h"
 
 namespace quendrix::testing {
 
@@ -28,7 +28,7 @@ inline std::vector<std::string> splitLines(const std::string& text) {
 }
 
 // The bytes that can be read from the end right now, without waiting, as lines.
-inline std::vector<std::string> readAvailableLines(platform::ReadEnd& end) {
+inline std::vector<std::string> readAvailableLines(runtime::ReadEnd& end) {
   const int fd = end.fd();
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
   std::string text;
@@ -45,7 +45,7 @@ inline std::vector<std::string> readAvailableLines(platform::ReadEnd& end) {
 // Collects what arrives on a read end, on its reader thread, and lets a test wait for it.
 class LineCollector {
  public:
-  explicit LineCollector(platform::ReadEnd& end) {
+  explicit LineCollector(runtime::ReadEnd& end) {
     end.setReadabilityHandler([state = state_](std::span<const std::byte> chunk) {
       std::lock_guard lock(state->mutex);
       if (chunk.empty()) {

@@ -11,13 +11,13 @@ TEST(EngineLaunch, AppMode) {
   EXPECT_EQ(launch.arguments,
             (std::vector<std::string>{"/opt/q/share/quendrix/engine/bin/quendrix.js", "app",
                                       "--no-open"}));
-  EXPECT_EQ(launch.environment, (platform::Environment{{"HOME", "/home/ann"},
-                                                       {"PATH", "/usr/bin:/bin:/usr/sbin:/sbin"}}));
+  EXPECT_EQ(launch.environment, (runtime::Environment{{"HOME", "/home/ann"},
+                                                      {"PATH", "/usr/bin:/bin:/usr/sbin:/sbin"}}));
   EXPECT_EQ(launch.standardOutput, EngineLaunch::Output::pipe);
 }
 
 TEST(EngineLaunch, DescribeSetsTheTask) {
-  platform::Task task;
+  runtime::Task task;
   const EngineLaunch launch = appLaunch("/r", "/h");
   describe(task, launch);
   EXPECT_EQ(task.executable(), launch.executable);

@@ -5,8 +5,8 @@
 namespace quendrix::supervisor {
 namespace {
 
-using platform::Termination;
-using platform::TerminationReason;
+using runtime::Termination;
+using runtime::TerminationReason;
 
 TEST(StopDecision, OnlyUnexpectedEndsWhileRunning) {
   struct Case {

@@ -1,4 +1,4 @@
-#include "platform/bundle.h"
+#include "runtime/resource_folder.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -6,19 +6,21 @@
 #include <system_error>
 #include <vector>
 
-namespace quendrix::platform {
+namespace quendrix::runtime {
 
 std::optional<std::filesystem::path> resourceFolderFor(const std::filesystem::path& executable) {
   auto folder = (executable.parent_path() / ".." / "share" / "quendrix").lexically_normal();
   std::error_code error;
-  if (!std::filesystem::is_directory(folder, error)) return std::nullopt;
+  if (!std::filesystem::is_directory(folder, error))
+    return std::nullopt;
   return folder;
 }
 
 std::optional<std::filesystem::path> resourceFolder() {
   std::error_code error;
   auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return std::nullopt;
+  if (error)
+    return std::nullopt;
   return resourceFolderFor(executable);
 }
 
@@ -34,4 +36,4 @@ std::filesystem::path homeFolder() {
   return found->pw_dir;
 }
 
-}  // namespace quendrix::platform
+}  // namespace quendrix::runtime

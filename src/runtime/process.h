@@ -12,9 +12,9 @@
 #include <variant>
 #include <vector>
 
-#include "platform/pipe.h"
+#include "runtime/pipe.h"
 
-namespace quendrix::platform {
+namespace quendrix::runtime {
 
 using Environment = std::map<std::string, std::string>;
 
@@ -85,4 +85,4 @@ class Task {
   std::thread waiter_;
 };
 
-}  // namespace quendrix::platform
+}  // namespace quendrix::runtime

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-namespace quendrix::platform::gtk {
+namespace quendrix::platform::glib {
 
 // Connects `callback` (a captureless lambda turned into a function pointer, whose last argument
 // is a Data*) to the signal. The data lives until the handler is disconnected or the instance
@@ -32,4 +32,4 @@ std::unique_ptr<Data> takeFromCallback(gpointer pointer) {
   return std::unique_ptr<Data>(static_cast<Data*>(pointer));
 }
 
-}  // namespace quendrix::platform::gtk
+}  // namespace quendrix::platform::glib

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <optional>
 
-namespace quendrix::platform {
+namespace quendrix::runtime {
 
 // `<folder of the executable>/../share/quendrix` when that is a directory, else nothing.
 std::optional<std::filesystem::path> resourceFolder();
@@ -12,4 +12,4 @@ std::optional<std::filesystem::path> resourceFolderFor(const std::filesystem::pa
 // The user's home folder from the password database, not from HOME.
 std::filesystem::path homeFolder();
 
-}  // namespace quendrix::platform
+}  // namespace quendrix::runtime

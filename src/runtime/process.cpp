@@ -1,4 +1,4 @@
-#include "platform/process.h"
+#include "runtime/process.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -11,7 +11,7 @@
 #include <cstring>
 #include <mutex>
 
-namespace quendrix::platform {
+namespace quendrix::runtime {
 
 struct Task::State {
   std::mutex mutex;
@@ -30,8 +30,8 @@ struct ChildStream {
 };
 
 std::string describeLaunchError(const std::filesystem::path& path, int error) {
-  return "The file \u201c" + path.string() + "\u201d can\u2019t be started: " +
-         std::strerror(error) + ".";
+  return "The file \u201c" + path.string() +
+         "\u201d can\u2019t be started: " + std::strerror(error) + ".";
 }
 
 // Reports a problem with one stream the way a failed launch is reported.
@@ -39,10 +39,12 @@ std::optional<std::string> openStream(const StandardStream& stream, bool childRe
                                       ChildStream& out) {
   if (std::holds_alternative<NullDevice>(stream)) {
     out.nullDevice = ::open("/dev/null", (childReads ? O_RDONLY : O_WRONLY) | O_CLOEXEC);
-    if (out.nullDevice < 0) return std::string("The null device can\u2019t be opened.");
+    if (out.nullDevice < 0)
+      return std::string("The null device can\u2019t be opened.");
     out.fd = out.nullDevice;
   } else if (auto* pipe = std::get_if<std::shared_ptr<Pipe>>(&stream)) {
-    if (!*pipe || !(*pipe)->valid()) return std::string("A pipe for the process is missing.");
+    if (!*pipe || !(*pipe)->valid())
+      return std::string("A pipe for the process is missing.");
     out.fd = childReads ? (*pipe)->readEnd().fd() : (*pipe)->writeEnd().fd();
   }
   return std::nullopt;
@@ -65,7 +67,8 @@ void closeChildEnd(const StandardStream& stream, bool childReads) {
 Task::Task() : state_(std::make_shared<State>()) {}
 
 Task::~Task() {
-  if (!waiter_.joinable()) return;
+  if (!waiter_.joinable())
+    return;
   // A child that still runs keeps its waiter, which reaps it whenever it ends.
   bool ended;
   {
@@ -87,15 +90,18 @@ void Task::setTerminationHandler(TerminationHandler handler) {
 std::optional<std::string> Task::launch() {
   {
     std::lock_guard lock(state_->mutex);
-    if (state_->launched) return std::string("The process was launched already.");
+    if (state_->launched)
+      return std::string("The process was launched already.");
   }
-  if (executable_.empty()) return std::string("No file to start was given.");
+  if (executable_.empty())
+    return std::string("No file to start was given.");
 
   ChildStream streams[3];
   const StandardStream* described[3] = {&input_, &output_, &error_};
   auto closeNullDevices = [&] {
     for (auto& stream : streams) {
-      if (stream.nullDevice >= 0) ::close(stream.nullDevice);
+      if (stream.nullDevice >= 0)
+        ::close(stream.nullDevice);
     }
   };
   for (int i = 0; i < 3; ++i) {
@@ -108,7 +114,8 @@ std::optional<std::string> Task::launch() {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   for (int i = 0; i < 3; ++i) {
-    if (streams[i].fd >= 0) posix_spawn_file_actions_adddup2(&actions, streams[i].fd, i);
+    if (streams[i].fd >= 0)
+      posix_spawn_file_actions_adddup2(&actions, streams[i].fd, i);
   }
   // Descriptors that other libraries opened without close-on-exec stay out of the child too.
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
@@ -130,27 +137,31 @@ std::optional<std::string> Task::launch() {
   argumentTexts.push_back(executable_.string());
   argumentTexts.insert(argumentTexts.end(), arguments_.begin(), arguments_.end());
   std::vector<char*> argv;
-  for (auto& text : argumentTexts) argv.push_back(text.data());
+  for (auto& text : argumentTexts)
+    argv.push_back(text.data());
   argv.push_back(nullptr);
 
   std::vector<std::string> environmentTexts;
   if (environment_) {
-    for (const auto& [name, value] : *environment_) environmentTexts.push_back(name + "=" + value);
+    for (const auto& [name, value] : *environment_)
+      environmentTexts.push_back(name + "=" + value);
   }
   std::vector<char*> envp;
-  for (auto& text : environmentTexts) envp.push_back(text.data());
+  for (auto& text : environmentTexts)
+    envp.push_back(text.data());
   envp.push_back(nullptr);
   // Without an environment of its own the child inherits the shell's, as a plain spawn does.
   char** childEnvironment = environment_ ? envp.data() : ::environ;
 
   pid_t pid = -1;
   const std::string path = executable_.string();
-  int error = ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(),
-                            childEnvironment);
+  int error =
+      ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), childEnvironment);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   closeNullDevices();
-  if (error != 0) return describeLaunchError(executable_, error);
+  if (error != 0)
+    return describeLaunchError(executable_, error);
 
   closeChildEnd(input_, true);
   closeChildEnd(output_, false);
@@ -181,7 +192,8 @@ std::optional<std::string> Task::launch() {
     } else if (WIFEXITED(status)) {
       termination = {TerminationReason::exit, WEXITSTATUS(status)};
     }
-    if (handler) handler(termination);
+    if (handler)
+      handler(termination);
   });
   return std::nullopt;
 }
@@ -193,13 +205,15 @@ bool Task::isRunning() const {
 
 void Task::terminate() {
   std::lock_guard lock(state_->mutex);
-  if (state_->launched && !state_->ended) ::kill(state_->pid, SIGTERM);
+  if (state_->launched && !state_->ended)
+    ::kill(state_->pid, SIGTERM);
 }
 
 std::optional<pid_t> Task::processIdentifier() const {
   std::lock_guard lock(state_->mutex);
-  if (!state_->launched) return std::nullopt;
+  if (!state_->launched)
+    return std::nullopt;
   return state_->pid;
 }
 
-}  // namespace quendrix::platform
+}  // namespace quendrix::runtime

@@ -1,12 +1,13 @@
 #include <pthread.h>
 
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 
-#include "platform/dispatch.h"
+#include "runtime/serial_queue.h"
 
-namespace quendrix::platform {
+namespace quendrix::runtime {
 
 struct SerialQueue::State {
   std::mutex mutex;
@@ -133,4 +134,4 @@ void SerialQueue::sync(Job job) {
   completion->signal.wait(lock, [&] { return completion->done; });
 }
 
-}  // namespace quendrix::platform
+}  // namespace quendrix::runtime

@@ -1,9 +1,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/process.h"
+#include "runtime/process.h"
 
-namespace quendrix::platform {
+namespace quendrix::runtime {
 
 void ensureStandardStreamsOpen() {
   // A descriptor 0, 1 or 2 that is closed would be handed out by the next open or pipe, and a
@@ -11,9 +11,10 @@ void ensureStandardStreamsOpen() {
   for (int fd = 0; fd < 3; ++fd) {
     if (::fcntl(fd, F_GETFD) < 0) {
       int opened = ::open("/dev/null", O_RDWR);
-      if (opened >= 0 && opened != fd) ::close(opened);
+      if (opened >= 0 && opened != fd)
+        ::close(opened);
     }
   }
 }
 
-}  // namespace quendrix::platform
+}  // namespace quendrix::runtime

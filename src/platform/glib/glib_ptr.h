@@ -1,7 +1,6 @@
 #pragma once
 
-// Owning pointers for GLib and GObject values, for the platform adapters. The same names as the
-// desktop port's own header, so that the two can become one.
+// Owning pointers for GLib and GObject values, shared by the desktop and keyring adapters.
 
 #include <glib-object.h>
 
@@ -9,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace quendrix::platform {
+namespace quendrix::platform::glib {
 
 // One counted reference to a GObject instance (or a subclass). adoptGRef takes over a reference
 // the caller already owns (a "transfer full" result); retainGRef adds one of its own.
@@ -58,8 +57,16 @@ GRefPtr<T> retainGRef(T* ptr) {
   return adoptGRef(ptr);
 }
 
+// A floating reference (a new GtkWidget) becomes an ordinary one first.
+template <typename T>
+GRefPtr<T> adoptSunkGRef(T* ptr) {
+  if (ptr)
+    g_object_ref_sink(ptr);
+  return adoptGRef(ptr);
+}
+
 // One deleter per single-owner type. An adapter adds a specialisation for a type of its own
-// library (SecretValue, say) in a header of its own.
+// library (SecretValue, say) in a header of its own, inside this namespace.
 template <typename T>
 struct GDeleter;
 
@@ -82,6 +89,23 @@ struct GDeleter<GVariant> {
 template <>
 struct GDeleter<GMainContext> {
   void operator()(GMainContext* context) const { g_main_context_unref(context); }
+};
+template <>
+struct GDeleter<gchar*> {
+  void operator()(gchar** strings) const { g_strfreev(strings); }
+};
+template <>
+struct GDeleter<GKeyFile> {
+  void operator()(GKeyFile* file) const { g_key_file_unref(file); }
+};
+template <>
+struct GDeleter<GBytes> {
+  void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
+};
+// A list of strings that the list owns.
+template <>
+struct GDeleter<GSList> {
+  void operator()(GSList* list) const { g_slist_free_full(list, g_free); }
 };
 // The cells of a list only; what they point at belongs to whoever took it out.
 template <>
@@ -125,4 +149,4 @@ std::vector<GRefPtr<T>> adoptObjectList(GList* list) {
   return objects;
 }
 
-}  // namespace quendrix::platform
+}  // namespace quendrix::platform::glib

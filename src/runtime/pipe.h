@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-namespace quendrix::platform {
+namespace quendrix::runtime {
 
 // Makes writes to a closed pipe fail with EPIPE instead of ending the process. Idempotent.
 void ignoreBrokenPipeSignal();
@@ -71,4 +71,4 @@ class Pipe {
   std::unique_ptr<WriteEnd> write_;
 };
 
-}  // namespace quendrix::platform
+}  // namespace quendrix::runtime

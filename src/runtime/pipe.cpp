@@ -1,4 +1,4 @@
-#include "platform/pipe.h"
+#include "runtime/pipe.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,7 +12,7 @@
 #include <mutex>
 #include <thread>
 
-namespace quendrix::platform {
+namespace quendrix::runtime {
 
 void ignoreBrokenPipeSignal() {
   static std::once_flag once;
@@ -29,8 +29,10 @@ struct ReadEnd::Reader {
   bool running = false;  // a reader thread is looping; it alone decides to stop, under mutex
 
   ~Reader() {
-    if (fd >= 0) ::close(fd);
-    if (wake >= 0) ::close(wake);
+    if (fd >= 0)
+      ::close(fd);
+    if (wake >= 0)
+      ::close(wake);
   }
 
   void wakeUp() {
@@ -41,7 +43,8 @@ struct ReadEnd::Reader {
   // Copies the handler, or marks the reader stopped when there is none.
   Handler current() {
     std::lock_guard lock(mutex);
-    if (!handler) running = false;
+    if (!handler)
+      running = false;
     return handler;
   }
 
@@ -52,19 +55,24 @@ struct ReadEnd::Reader {
       if (self->fd >= 0) {
         pollfd fds[2] = {{self->fd, POLLIN, 0}, {self->wake, POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
-          if (errno == EINTR) continue;
+          if (errno == EINTR)
+            continue;
         } else if (fds[1].revents != 0) {
           uint64_t ignored;
           [[maybe_unused]] auto drained = ::read(self->wake, &ignored, sizeof ignored);
-          if (!self->current()) return;
-          if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+          if (!self->current())
+            return;
+          if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+            continue;
         }
         count = ::read(self->fd, buffer.data(), buffer.size());
-        if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (count < 0 && (errno == EINTR || errno == EAGAIN))
+          continue;
       }
       const bool endOfFile = count <= 0;
       Handler handler = self->current();
-      if (!handler) return;
+      if (!handler)
+        return;
       handler(std::span<const std::byte>(buffer.data(), endOfFile ? 0 : size_t(count)));
       if (endOfFile) {
         std::lock_guard lock(self->mutex);
@@ -78,7 +86,8 @@ struct ReadEnd::Reader {
 namespace {
 
 void joinUnlessSelf(std::thread& thread) {
-  if (!thread.joinable()) return;
+  if (!thread.joinable())
+    return;
   // The last owner may be a handler running on that very thread.
   if (thread.get_id() == std::this_thread::get_id()) {
     thread.detach();
@@ -112,10 +121,12 @@ void ReadEnd::setReadabilityHandler(Handler handler) {
     reader_->handler = std::move(handler);
     if (reader_->running) {
       // The running reader looks at its handler again, and stops if it is gone.
-      if (!reader_->handler) reader_->wakeUp();
+      if (!reader_->handler)
+        reader_->wakeUp();
       return;
     }
-    if (!reader_->handler) return;
+    if (!reader_->handler)
+      return;
     previous = std::move(reader_->thread);
     reader_->running = true;
   }
@@ -135,8 +146,10 @@ int ReadEnd::fd() const {
 
 void ReadEnd::close() {
   std::lock_guard lock(reader_->mutex);
-  if (reader_->running) return;  // a reader owns the descriptor until it stops
-  if (reader_->fd >= 0) ::close(reader_->fd);
+  if (reader_->running)
+    return;  // a reader owns the descriptor until it stops
+  if (reader_->fd >= 0)
+    ::close(reader_->fd);
   reader_->fd = -1;
 }
 
@@ -145,18 +158,24 @@ struct WriteEnd::State {
   int fd = -1;
 };
 
-WriteEnd::WriteEnd(int fd) : state_(std::make_unique<State>()) { state_->fd = fd; }
+WriteEnd::WriteEnd(int fd) : state_(std::make_unique<State>()) {
+  state_->fd = fd;
+}
 
-WriteEnd::~WriteEnd() { close(); }
+WriteEnd::~WriteEnd() {
+  close();
+}
 
 bool WriteEnd::write(std::span<const std::byte> bytes) {
   ignoreBrokenPipeSignal();
   std::lock_guard lock(state_->mutex);
-  if (state_->fd < 0) return false;
+  if (state_->fd < 0)
+    return false;
   while (!bytes.empty()) {
     ssize_t count = ::write(state_->fd, bytes.data(), bytes.size());
     if (count < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR)
+        continue;
       return false;
     }
     bytes = bytes.subspan(size_t(count));
@@ -175,18 +194,22 @@ int WriteEnd::fd() const {
 
 void WriteEnd::close() {
   std::lock_guard lock(state_->mutex);
-  if (state_->fd >= 0) ::close(state_->fd);
+  if (state_->fd >= 0)
+    ::close(state_->fd);
   state_->fd = -1;
 }
 
 Pipe::Pipe() {
   ignoreBrokenPipeSignal();
   int fds[2] = {-1, -1};
-  if (::pipe2(fds, O_CLOEXEC) != 0) fds[0] = fds[1] = -1;
+  if (::pipe2(fds, O_CLOEXEC) != 0)
+    fds[0] = fds[1] = -1;
   read_ = std::make_unique<ReadEnd>(fds[0]);
   write_ = std::make_unique<WriteEnd>(fds[1]);
 }
 
-bool Pipe::valid() const { return read_->fd() >= 0 && write_->fd() >= 0; }
+bool Pipe::valid() const {
+  return read_->fd() >= 0 && write_->fd() >= 0;
+}
 
-}  // namespace quendrix::platform
+}  // namespace quendrix::runtime

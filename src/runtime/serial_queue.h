@@ -1,21 +1,13 @@
 #pragma once
 
-#include <chrono>
-#include <deque>
-#include <functional>
 #include <memory>
 #include <string>
 
-namespace quendrix::platform {
+#include "platform/main_queue.h"
 
-using Job = std::function<void()>;
+namespace quendrix::runtime {
 
-// Runs posted jobs one at a time, in order, on the main thread.
-class MainQueue {
- public:
-  virtual ~MainQueue() = default;
-  virtual void post(Job job) = 0;
-};
+using platform::Job;
 
 // A thread of its own that runs jobs one at a time in submission order. Destroying the queue
 // drops jobs that have not started; it waits for a running job unless that job is the one
@@ -39,19 +31,4 @@ class SerialQueue {
   std::shared_ptr<State> state_;
 };
 
-// The main queue of agent mode: jobs posted from any thread run inside runUntil on the thread
-// that calls it. No toolkit is involved.
-class RunLoop final : public MainQueue {
- public:
-  RunLoop();
-  ~RunLoop() override;
-  void post(Job job) override;
-  // Runs posted jobs until the deadline has passed, then returns.
-  void runUntil(std::chrono::steady_clock::time_point deadline);
-
- private:
-  struct State;
-  std::unique_ptr<State> state_;
-};
-
-}  // namespace quendrix::platform
+}  // namespace quendrix::runtime

@@ -1,9 +1,10 @@
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 
-#include "platform/dispatch.h"
+#include "runtime/run_loop.h"
 
-namespace quendrix::platform {
+namespace quendrix::runtime {
 
 struct RunLoop::State {
   std::mutex mutex;
@@ -25,7 +26,8 @@ void RunLoop::post(Job job) {
 void RunLoop::runUntil(std::chrono::steady_clock::time_point deadline) {
   std::unique_lock lock(state_->mutex);
   for (;;) {
-    if (!state_->posted.wait_until(lock, deadline, [&] { return !state_->jobs.empty(); })) return;
+    if (!state_->posted.wait_until(lock, deadline, [&] { return !state_->jobs.empty(); }))
+      return;
     Job job = std::move(state_->jobs.front());
     state_->jobs.pop_front();
     lock.unlock();
@@ -34,4 +36,4 @@ void RunLoop::runUntil(std::chrono::steady_clock::time_point deadline) {
   }
 }
 
-}  // namespace quendrix::platform
+}  // namespace quendrix::runtime

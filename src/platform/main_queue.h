@@ -1,0 +1,16 @@
+#pragma once
+
+#include <functional>
+
+namespace quendrix::platform {
+
+using Job = std::function<void()>;
+
+// Runs posted jobs one at a time, in order, on the main thread.
+class MainQueue {
+ public:
+  virtual ~MainQueue() = default;
+  virtual void post(Job job) = 0;
+};
+
+}  // namespace quendrix::platform

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+
+#include "platform/main_queue.h"
+
+namespace quendrix::runtime {
+
+using platform::Job;
+
+// The main queue of agent mode: jobs posted from any thread run inside runUntil on the thread
+// that calls it. No toolkit is involved.
+class RunLoop final : public platform::MainQueue {
+ public:
+  RunLoop();
+  ~RunLoop() override;
+  void post(platform::Job job) override;
+  // Runs posted jobs until the deadline has passed, then returns.
+  void runUntil(std::chrono::steady_clock::time_point deadline);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace quendrix::runtime
