@@ -85,8 +85,7 @@ void checkRequest(const Engine& engine, std::string_view link) {
   for (const auto& [name, value] : request->headers) {
     require(isHeaderSafe(name) && isHeaderSafe(value), "no header can be split");
   }
-  require(request->cachePolicy == quendrix::platform::CachePolicy::useProtocolCachePolicy,
-          "the default cache policy");
+
   require(request->timeout == std::chrono::seconds(60), "a 60-second timeout");
 
   require(request->url.find('#') == std::string::npos, "the request URL has no fragment");

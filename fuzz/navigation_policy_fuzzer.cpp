@@ -16,7 +16,7 @@
 namespace {
 
 using quendrix::fuzz::require;
-using quendrix::webhost::Policy;
+using quendrix::platform::NavigationPolicy;
 
 }  // namespace
 
@@ -24,32 +24,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view url(reinterpret_cast<const char*>(data), size);
 
   const auto none = quendrix::webhost::decideNavigation(std::nullopt);
-  require(none.policy == Policy::allow && !none.openExternally, "no URL is allowed");
+  require(none.policy == NavigationPolicy::allow && !none.openExternally, "no URL is allowed");
   require(!quendrix::webhost::newWindowTarget(std::nullopt), "no URL opens nothing");
   require(quendrix::webhost::newWindowTarget(url) == std::string(url),
           "a new-window request hands its URL over as it came");
 
   const auto decision = quendrix::webhost::decideNavigation(url);
-  if (decision.policy == Policy::allow) {
+  if (decision.policy == NavigationPolicy::allow) {
     require(!decision.openExternally, "an allowed navigation hands nothing to the system");
   } else {
-    require(decision.policy == Policy::cancel, "a decision is allow or cancel");
+    require(decision.policy == NavigationPolicy::cancel, "a decision is allow or cancel");
     require(decision.openExternally == std::string(url),
             "a cancelled navigation hands its URL to the system as it came");
   }
 
   const auto scheme = quendrix::fuzz::schemeOf(url);
   if (scheme == "x-apple.systempreferences") {
-    require(decision.policy == Policy::cancel, "a settings link goes to the system");
+    require(decision.policy == NavigationPolicy::cancel, "a settings link goes to the system");
   } else if (!scheme) {
-    require(decision.policy == Policy::allow, "text without a scheme stays in the view");
+    require(decision.policy == NavigationPolicy::allow, "text without a scheme stays in the view");
   } else if (scheme->starts_with("http")) {
-    if (decision.policy == Policy::allow) {
+    if (decision.policy == NavigationPolicy::allow) {
       require(quendrix::fuzz::browserHost(url) == "127.0.0.1",
               "a web address stays in the view only on 127.0.0.1");
     }
   } else {
-    require(decision.policy == Policy::allow, "other schemes stay in the view");
+    require(decision.policy == NavigationPolicy::allow, "other schemes stay in the view");
   }
   return 0;
 }

@@ -20,7 +20,6 @@ int runAgentMode(const std::optional<std::filesystem::path>& resources,
     return 0;
   auto engine = std::make_unique<runtime::Task>();
   supervisor::describe(*engine, supervisor::agentLaunch(*resources, home));
-  engine->setStandardOutput(runtime::NullDevice{});
   auto bridge = keychain::KeychainBridge::create(std::move(store));
   bridge->attach(*engine);
   // A launch failure is dropped: the loop below then asks once and ends.

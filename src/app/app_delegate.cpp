@@ -25,16 +25,7 @@ platform::WindowDescription mainWindowDescription() {
   description.minimumFrameHeight = 480;
   description.titlebarAppearsTransparent = true;
   description.titleHidden = true;
-  description.movableByWindowBackground = false;
   return description;
-}
-
-platform::Appearance appearanceFor(Theme theme) {
-  return theme == Theme::dark ? platform::Appearance::dark : platform::Appearance::light;
-}
-
-platform::Color platformColor(Color color) {
-  return {color.red, color.green, color.blue, color.alpha};
 }
 
 }  // namespace
@@ -54,9 +45,8 @@ void AppDelegate::applicationDidFinishLaunching() {
 
   platform::WebViewConfiguration configuration;
   configuration.scriptMessageHandlerNames = {std::string(webhost::messageHandlerName)};
+  // The delegate is the web view's navigation and UI delegate and its message handler.
   webView = services.application->createWebView(configuration, weak_from_this());
-  webView->setNavigationDelegate(weak_from_this());
-  webView->setUIDelegate(weak_from_this());
   webView->setDrawsBackground(false);
 
   window = services.application->createWindow(mainWindowDescription());
@@ -94,23 +84,13 @@ void AppDelegate::buildMenu() {
 }
 
 void AppDelegate::applyTheme(std::string_view value) {
-  const auto systemAppearance = [this]() -> std::optional<Theme> {
-    if (!services.systemAppearance) {
-      return std::nullopt;
-    }
-    const auto match = services.systemAppearance->bestMatch();
-    if (!match) {
-      return std::nullopt;
-    }
-    return *match == platform::Appearance::dark ? Theme::dark : Theme::light;
-  };
-  const Theme theme = resolveTheme(value, systemAppearance);
+  const platform::Appearance appearance = resolveTheme(value, services.systemAppearance.get());
   if (!window) {
     return;
   }
   // Appearance first, then the colour behind the page; both on every call.
-  window->setAppearance(appearanceFor(theme));
-  window->setBackgroundColor(platformColor(backgroundColor(theme)));
+  window->setAppearance(appearance);
+  window->setBackgroundColor(backgroundColor(appearance));
 }
 
 void AppDelegate::showMessage(std::string_view message) {

@@ -58,7 +58,10 @@ class AppDelegate final : public platform::ApplicationDelegate,
   void applicationDidFinishLaunching() override;
   void applicationWillTerminate() override;
   bool applicationShouldTerminateAfterLastWindowClosed() override;
-  void reload() override;
+  void performMenuAction(platform::MenuAction action) override;
+
+  // The menu's Reload: the web view's current page again.
+  void reload();
 
   // WebViewDelegate.
   platform::NavigationPolicy decidePolicyForNavigation(

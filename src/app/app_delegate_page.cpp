@@ -9,26 +9,6 @@ namespace quendrix::app {
 
 namespace {
 
-platform::OpenPanelSettings folderPanel(webhost::FolderRequest request) {
-  const webhost::FolderPanelSettings settings = webhost::folderPanelSettings(request);
-  platform::OpenPanelSettings panel;
-  panel.canChooseDirectories = settings.canChooseDirectories;
-  panel.canChooseFiles = settings.canChooseFiles;
-  panel.allowsMultipleSelection = settings.allowsMultipleSelection;
-  panel.prompt = std::string(settings.prompt);
-  panel.canCreateDirectories = settings.canCreateDirectories;
-  panel.message = std::string(settings.message);
-  return panel;
-}
-
-platform::OpenPanelSettings fileChooserPanel() {
-  platform::OpenPanelSettings panel;
-  panel.canChooseFiles = webhost::fileChooserSettings.canChooseFiles;
-  panel.canChooseDirectories = webhost::fileChooserSettings.canChooseDirectories;
-  panel.allowsMultipleSelection = webhost::fileChooserSettings.allowsMultipleSelection;
-  return panel;
-}
-
 // A chosen folder as the page receives it: a plain path without a trailing slash.
 std::string folderPathText(const std::filesystem::path& path) {
   std::string text = path.string();
@@ -47,8 +27,7 @@ platform::NavigationPolicy AppDelegate::decidePolicyForNavigation(
   if (decision.openExternally) {
     services.workspace->openURL(*decision.openExternally);
   }
-  return decision.policy == webhost::Policy::allow ? platform::NavigationPolicy::allow
-                                                   : platform::NavigationPolicy::cancel;
+  return decision.policy;
 }
 
 void AppDelegate::createWebViewForNavigation(const std::optional<std::string>& url) {
@@ -67,7 +46,8 @@ void AppDelegate::didReceiveScriptMessage(const platform::ScriptMessageBody& bod
   if (!request) {
     return;
   }
-  const platform::OpenPanelSettings settings = folderPanel(*request);
+  const platform::OpenPanelSettings settings =
+      webhost::folderPanelSettings(*request, services.homeFolder);
   if (!window) {
     return;
   }
@@ -98,7 +78,7 @@ void AppDelegate::runOpenPanel(FileChooserCompletion completion) {
   }
   // The completion needs nothing of the delegate, so it holds none of it.
   services.panels->beginOpenPanel(
-      *window, fileChooserPanel(),
+      *window, webhost::fileChooserSettings(),
       [completion = std::move(completion)](platform::ModalResponse response,
                                            std::vector<std::filesystem::path> chosen) {
         std::optional<std::string> first;
@@ -115,8 +95,7 @@ void AppDelegate::runOpenPanel(FileChooserCompletion completion) {
 }
 
 void AppDelegate::runJavaScriptAlertPanel(const std::string& message) {
-  const webhost::AlertSettings settings = webhost::alertSettings(message);
-  services.panels->runAlert(platform::AlertSettings{settings.messageText});
+  services.panels->runAlert(webhost::alertSettings(message));
 }
 
 }  // namespace quendrix::app

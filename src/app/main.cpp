@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "app/agent_mode.h"
+#include "app/app_mode.h"
 #include "app/run_mode.h"
-#include "platform/desktop.h"
 #include "platform/secret/secret_store.h"
 #include "runtime/pipe.h"
 #include "runtime/process.h"
@@ -18,5 +18,5 @@ int main(int argc, char** argv) {
     return app::runAgentMode(runtime::resourceFolder(), runtime::homeFolder(),
                              platform::secret::makeSecretServiceStore());
   }
-  return platform::runDesktopApplication(arguments);
+  return app::runAppMode(arguments);
 }

@@ -4,6 +4,12 @@
 
 namespace quendrix::app {
 
+using platform::Menu;
+using platform::MenuAction;
+using platform::MenuEntry;
+using platform::MenuItem;
+using platform::MenuSeparator;
+
 namespace {
 
 constexpr std::array<MenuEntry, 4> applicationEntries{
@@ -65,47 +71,6 @@ Responder responderFor(MenuAction action) {
       return Responder::program;
   }
   return Responder::application;
-}
-
-std::string_view actionName(MenuAction action) {
-  switch (action) {
-    case MenuAction::about:
-      return "about";
-    case MenuAction::hide:
-      return "hide";
-    case MenuAction::quit:
-      return "quit";
-    case MenuAction::undo:
-      return "undo";
-    case MenuAction::redo:
-      return "redo";
-    case MenuAction::cut:
-      return "cut";
-    case MenuAction::copy:
-      return "copy";
-    case MenuAction::paste:
-      return "paste";
-    case MenuAction::selectAll:
-      return "select-all";
-    case MenuAction::reload:
-      return "reload";
-    case MenuAction::minimize:
-      return "minimize";
-    case MenuAction::close:
-      return "close";
-  }
-  return "";
-}
-
-std::optional<std::string> acceleratorFor(std::string_view keyEquivalent) {
-  if (keyEquivalent.empty()) {
-    return std::nullopt;
-  }
-  const char key = keyEquivalent.front();
-  if (keyEquivalent.size() == 1 && key >= 'A' && key <= 'Z') {
-    return "<Primary><Shift>" + std::string(1, static_cast<char>(key - 'A' + 'a'));
-  }
-  return "<Primary>" + std::string(keyEquivalent);
 }
 
 }  // namespace quendrix::app

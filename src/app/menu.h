@@ -1,27 +1,10 @@
 #pragma once
 
-#include <optional>
 #include <span>
-#include <string>
-#include <string_view>
-#include <variant>
+
+#include "platform/menu.h"
 
 namespace quendrix::app {
-
-enum class MenuAction {
-  about,
-  hide,
-  quit,
-  undo,
-  redo,
-  cut,
-  copy,
-  paste,
-  selectAll,
-  reload,
-  minimize,
-  close,
-};
 
 // Who answers an action. Only reload is the program's own; the rest are the platform's.
 enum class Responder {
@@ -31,32 +14,9 @@ enum class Responder {
   program,         // reload: the delegate reloads the web view's current page
 };
 
-struct MenuItem {
-  std::string_view title;
-  MenuAction action;
-  // One character with the primary modifier, "" for none. An upper-case letter adds Shift.
-  std::string_view keyEquivalent;
-};
-
-struct MenuSeparator {};
-
-using MenuEntry = std::variant<MenuItem, MenuSeparator>;
-
-struct Menu {
-  std::string_view title;  // "" for the application menu, which the platform names itself
-  std::span<const MenuEntry> entries;
-  bool windowsMenu;  // the menu in which the platform lists the open windows
-};
-
 // The menu bar, left to right; each menu's entries top to bottom.
-std::span<const Menu> mainMenu();
+std::span<const platform::Menu> mainMenu();
 
-Responder responderFor(MenuAction action);
-
-// A stable lower-case name for an action, usable as an action identifier ("select-all").
-std::string_view actionName(MenuAction action);
-
-// An accelerator in the form "<Primary>r" or "<Primary><Shift>z"; nothing for "".
-std::optional<std::string> acceleratorFor(std::string_view keyEquivalent);
+Responder responderFor(platform::MenuAction action);
 
 }  // namespace quendrix::app

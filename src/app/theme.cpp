@@ -1,28 +1,30 @@
 #include "app/theme.h"
 
-#include <cstdio>
-
 namespace quendrix::app {
 
-Theme resolveTheme(std::string_view value, const SystemAppearance& systemAppearance) {
+platform::Appearance resolveTheme(std::string_view value, platform::SystemAppearance* system) {
   if (value == "dark") {
-    return Theme::dark;
+    return platform::Appearance::dark;
   }
-  if (value == "auto" && systemAppearance) {
-    return systemAppearance().value_or(Theme::light);
+  if (value == "auto" && system) {
+    return system->bestMatch().value_or(platform::Appearance::light);
   }
-  return Theme::light;
+  return platform::Appearance::light;
 }
 
-Color backgroundColor(Theme theme) {
-  return theme == Theme::dark ? darkBackground : lightBackground;
+platform::Color backgroundColor(platform::Appearance appearance) {
+  return appearance == platform::Appearance::dark ? darkBackground : lightBackground;
 }
 
-std::string cssColor(Color color) {
-  char text[96];
-  std::snprintf(text, sizeof text, "rgba(%g%%,%g%%,%g%%,%g)", color.red * 100, color.green * 100,
-                color.blue * 100, color.alpha);
-  return text;
+std::optional<platform::Appearance> appearanceForColorScheme(std::uint32_t scheme) {
+  switch (scheme) {
+    case 1:
+      return platform::Appearance::dark;
+    case 2:
+      return platform::Appearance::light;
+    default:
+      return std::nullopt;
+  }
 }
 
 }  // namespace quendrix::app

@@ -1,38 +1,26 @@
 #pragma once
 
-#include <functional>
+#include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
+
+#include "platform/appearance.h"
 
 namespace quendrix::app {
 
-enum class Theme { light, dark };
+inline constexpr platform::Color darkBackground{0.086, 0.067, 0.055, 1.0};
+inline constexpr platform::Color lightBackground{1.0, 1.0, 1.0, 1.0};
 
-// Components from 0 to 1.
-struct Color {
-  double red;
-  double green;
-  double blue;
-  double alpha;
+// "dark" is dark; "auto" is whatever the system prefers now (light when it says nothing or
+// there is no system to ask); every other value, compared exactly, is light. The system is
+// asked only for "auto".
+platform::Appearance resolveTheme(std::string_view value, platform::SystemAppearance* system);
 
-  bool operator==(const Color&) const = default;
-};
+// The window background behind the page for an appearance.
+platform::Color backgroundColor(platform::Appearance appearance);
 
-inline constexpr Color darkBackground{0.086, 0.067, 0.055, 1.0};
-inline constexpr Color lightBackground{1.0, 1.0, 1.0, 1.0};
-
-// The system's own preference at this moment: its best match among dark and light, or nothing.
-using SystemAppearance = std::function<std::optional<Theme>()>;
-
-// "dark" is dark; "auto" is whatever the system prefers now (light when it says nothing); every
-// other value, compared exactly, is light. The system is asked only for "auto".
-Theme resolveTheme(std::string_view value, const SystemAppearance& systemAppearance);
-
-// The window background behind the page for a theme.
-Color backgroundColor(Theme theme);
-
-// A CSS colour with the components as percentages, e.g. "rgba(8.6%,6.7%,5.5%,1)".
-std::string cssColor(Color color);
+// The desktop's colour-scheme setting (0 no preference, 1 dark, 2 light) as an appearance:
+// nothing for no preference or a value it does not know.
+std::optional<platform::Appearance> appearanceForColorScheme(std::uint32_t scheme);
 
 }  // namespace quendrix::app

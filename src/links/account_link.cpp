@@ -45,7 +45,6 @@ std::optional<platform::HttpRequest> accountLinkRequest(std::string_view engineA
   request.method = "POST";
   request.headers = {{std::string(tokenHeader), accessToken}, {"content-type", "application/json"}};
   request.body = boost::json::serialize(body);
-  request.cachePolicy = platform::CachePolicy::useProtocolCachePolicy;
   request.timeout = platform::requestTimeout;
   return request;
 }

@@ -4,8 +4,10 @@
 
 namespace quendrix::platform {
 
+// The look of the window and its page.
 enum class Appearance { dark, light };
 
+// Components from 0 to 1.
 struct Color {
   double red = 0;
   double green = 0;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/menu.h"
+#include "platform/menu.h"
 #include "platform/web_view.h"
 #include "platform/window.h"
 
@@ -20,8 +20,8 @@ class ApplicationDelegate {
   virtual bool applicationShouldTerminateAfterLastWindowClosed() = 0;
   // Links of the application's own scheme, each as the exact text it was opened with.
   virtual void openURLs(const std::vector<std::string>& urls) = 0;
-  // The menu's Reload action, wherever the focus is.
-  virtual void reload() = 0;
+  // An item of the main menu was chosen, by pointer or by its key equivalent.
+  virtual void performMenuAction(MenuAction action) = 0;
 };
 
 // The application object: its event loop, its menu and the toolkit's windows and web views.
@@ -31,13 +31,19 @@ class Application {
   virtual void activateIgnoringOtherApps() = 0;
   // Whether the event loop runs; false once the application is terminating.
   virtual bool isRunning() const = 0;
-  // Renders the menu table as the application's menu bar. Actions whose responder is the
-  // program go to the delegate; the others are the platform's own.
-  virtual void installMainMenu(std::span<const app::Menu> menu) = 0;
+  // Renders the menu table as the application's menu bar; every chosen item goes to the
+  // delegate.
+  virtual void installMainMenu(std::span<const Menu> menu) = 0;
   virtual std::shared_ptr<Window> createWindow(const WindowDescription& description) = 0;
-  // The message handler receives posted messages under the names of the configuration.
+  // The delegate answers the web view's navigations, its user interface and the messages
+  // posted under the names of the configuration.
   virtual std::shared_ptr<WebView> createWebView(const WebViewConfiguration& configuration,
-                                                 std::weak_ptr<WebViewDelegate> handler) = 0;
+                                                 std::weak_ptr<WebViewDelegate> delegate) = 0;
+  virtual void orderFrontStandardAboutPanel() = 0;
+  // Every window of the application out of sight.
+  virtual void hide() = 0;
+  // Ends the event loop the ordinary way: the delegate hears applicationWillTerminate.
+  virtual void terminate() = 0;
 };
 
 }  // namespace quendrix::platform

@@ -1,12 +1,63 @@
 #pragma once
 
-#include <span>
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/appearance.h"
+#include "platform/application.h"
+#include "platform/http.h"
+#include "platform/main_queue.h"
+#include "platform/panels.h"
+#include "platform/workspace.h"
 
 namespace quendrix::platform {
 
-// App mode: runs the desktop application loop with the shell's delegate until it quits.
-// Returns the exit status.
-int runDesktopApplication(std::span<const std::string> arguments);
+// What a desktop offers app mode once this process is the session's instance.
+struct DesktopServices {
+  std::shared_ptr<Application> application;
+  std::shared_ptr<MainQueue> mainQueue;
+  std::shared_ptr<Panels> panels;
+  std::shared_ptr<Workspace> workspace;
+  std::shared_ptr<HttpSession> http;
+  std::shared_ptr<SystemAppearance> systemAppearance;
+};
+
+// How the attempt to become the session's one instance of the application went.
+enum class Registration {
+  primary,  // this process is the instance
+  remote,   // another process is
+  failed,
+};
+
+// The desktop platform of app mode: one instance per session, found on the session bus.
+class Desktop {
+ public:
+  virtual ~Desktop() = default;
+  // Connects to the display; false when there is none to show windows on.
+  virtual bool openDisplay() = 0;
+  // Claims the application's name on the session. A launcher never becomes the instance and
+  // only hands over to one.
+  virtual Registration registerInstance(bool launcher) = 0;
+  virtual bool hasSessionBus() = 0;
+  // Whether a process other than this one holds the application's name.
+  virtual bool instanceRunning() = 0;
+  // Children started from now on see no session bus.
+  virtual void forgetSessionBus() = 0;
+  // Hands the links to the running instance (an activation when there are none) and waits
+  // until they have left this process.
+  virtual void forward(const std::vector<std::string>& links) = 0;
+  // The instance's services; only once registered as the primary instance.
+  virtual DesktopServices services(const std::optional<std::filesystem::path>& resources) = 0;
+  // Runs the instance's event loop with the delegate until the application ends, the links of
+  // this start arriving first. Returns the exit status.
+  virtual int run(std::shared_ptr<ApplicationDelegate> delegate,
+                  const std::vector<std::string>& links) = 0;
+};
+
+// The desktop this build has; nothing for a build without one.
+std::unique_ptr<Desktop> makeDesktop();
 
 }  // namespace quendrix::platform

@@ -9,9 +9,6 @@
 
 namespace quendrix::platform {
 
-// The protocol's own caching rules.
-enum class CachePolicy { useProtocolCachePolicy = 0 };
-
 inline constexpr std::chrono::seconds requestTimeout{60};
 
 struct HttpRequest {
@@ -19,14 +16,13 @@ struct HttpRequest {
   std::string method = "GET";
   std::vector<std::pair<std::string, std::string>> headers;  // in the order they are set
   std::optional<std::string> body;
-  CachePolicy cachePolicy = CachePolicy::useProtocolCachePolicy;
   std::chrono::seconds timeout = requestTimeout;
 
   bool operator==(const HttpRequest&) const = default;
 };
 
-// Sends requests whose answers nobody reads. The completion runs exactly once, on a queue of
-// the session's choosing, after success, failure or timeout alike.
+// Sends requests whose answers nobody reads, under the protocol's own caching rules. The completion
+// runs exactly once, on a queue of the session's choosing, after success, failure or timeout alike.
 class HttpSession {
  public:
   virtual ~HttpSession() = default;

@@ -12,17 +12,21 @@ class Window;
 
 enum class ModalResponse { cancel = 0, ok = 1 };
 
-// An open panel's settings, in the order they are applied. Unset optionals keep the panel's own.
+// What an open panel lets the user choose.
+enum class PanelChoice { files, folders };
+
+// An open panel's settings. Unset optionals keep the panel's own.
 struct OpenPanelSettings {
-  bool canChooseFiles = true;
-  bool canChooseDirectories = false;
+  PanelChoice chooses = PanelChoice::files;
   bool allowsMultipleSelection = false;
   std::optional<std::string> prompt;  // the title of the default button
-  std::optional<bool> canCreateDirectories;
+  bool canCreateDirectories = false;
   std::optional<std::string> message;  // the text at the top of the panel
+  std::optional<std::filesystem::path> startingFolder;
   bool operator==(const OpenPanelSettings&) const = default;
 };
 
+// An alert with its message text and one default button.
 struct AlertSettings {
   std::string messageText;
   bool operator==(const AlertSettings&) const = default;
@@ -38,7 +42,7 @@ class Panels {
   // the main thread, exactly once.
   virtual void beginOpenPanel(Window& window, const OpenPanelSettings& settings,
                               OpenPanelCompletion completion) = 0;
-  // Shows an alert with one default button and returns once the user has dismissed it.
+  // Shows an alert and returns once the user has dismissed it.
   virtual void runAlert(const AlertSettings& settings) = 0;
 };
 

@@ -1,14 +1,11 @@
 #pragma once
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "platform/http.h"
 
 namespace quendrix::platform {
 
@@ -18,13 +15,15 @@ enum class NavigationPolicy { cancel = 0, allow = 1 };
 using ScriptMessageBody = std::optional<std::string>;
 
 struct UrlRequest {
-  std::string url;
-  CachePolicy cachePolicy = CachePolicy::useProtocolCachePolicy;
-  std::chrono::seconds timeout = requestTimeout;
+  std::string url;  // loaded under the protocol's own caching rules and timeouts
   bool operator==(const UrlRequest&) const = default;
 };
 
-// What the web view asks of its owner. Every call arrives on the main thread.
+// The editing commands a page's focused element answers.
+enum class EditingCommand { undo, redo, cut, copy, paste, selectAll };
+
+// What the web view asks of its owner: its navigations, its user interface and its posted
+// messages. Every call arrives on the main thread.
 class WebViewDelegate {
  public:
   using FileChooserCompletion =
@@ -50,8 +49,6 @@ struct WebViewConfiguration {
 class WebView {
  public:
   virtual ~WebView() = default;
-  virtual void setNavigationDelegate(std::weak_ptr<WebViewDelegate> delegate) = 0;
-  virtual void setUIDelegate(std::weak_ptr<WebViewDelegate> delegate) = 0;
   virtual void setDrawsBackground(bool draws) = 0;
   // An HTML document with no base URL: no origin, relative references resolve to nothing.
   virtual void loadHTMLString(const std::string& html) = 0;
@@ -59,6 +56,7 @@ class WebView {
   // Runs a script in the page; its result and errors are not looked at.
   virtual void evaluateJavaScript(const std::string& script) = 0;
   virtual void reload() = 0;
+  virtual void executeEditingCommand(EditingCommand command) = 0;
 };
 
 }  // namespace quendrix::platform

@@ -26,7 +26,6 @@ struct WindowDescription {
   double minimumFrameHeight = 0;
   bool titlebarAppearsTransparent = false;
   bool titleHidden = false;
-  bool movableByWindowBackground = true;
   bool operator==(const WindowDescription&) const = default;
 };
 
@@ -41,6 +40,9 @@ class Window {
   // under it by an earlier run replaces the current one at once.
   virtual void setFrameAutosaveName(const std::string& name) = 0;
   virtual void makeKeyAndOrderFront() = 0;
+  virtual void miniaturize() = 0;
+  // As if the user closed it.
+  virtual void performClose() = 0;
 };
 
 }  // namespace quendrix::platform

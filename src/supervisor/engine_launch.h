@@ -24,7 +24,8 @@ struct EngineLaunch {
 EngineLaunch agentLaunch(const std::filesystem::path& resources, const std::filesystem::path& home);
 EngineLaunch appLaunch(const std::filesystem::path& resources, const std::filesystem::path& home);
 
-// Sets the executable, the arguments and the environment on the task, in this order.
+// Sets the executable, the arguments and the environment on the task, in this order, and the
+// null device as its standard output where the launch asks for it.
 void describe(runtime::Task& task, const EngineLaunch& launch);
 
 }  // namespace quendrix::supervisor

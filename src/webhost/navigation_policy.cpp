@@ -69,22 +69,22 @@ SchemeAndHost schemeAndHost(std::string_view text) {
 
 NavigationDecision decideNavigation(std::optional<std::string_view> url) {
   if (!url) {
-    return {Policy::allow, std::nullopt};
+    return {platform::NavigationPolicy::allow, std::nullopt};
   }
   const SchemeAndHost parts = schemeAndHost(*url);
   if (parts.scheme == systemSettingsScheme) {
-    return {Policy::cancel, std::string(*url)};
+    return {platform::NavigationPolicy::cancel, std::string(*url)};
   }
   if (!parts.scheme) {
-    return {Policy::allow, std::nullopt};
+    return {platform::NavigationPolicy::allow, std::nullopt};
   }
   if (parts.scheme->starts_with(webSchemePrefix)) {
     if (parts.host == loopbackHost) {
-      return {Policy::allow, std::nullopt};
+      return {platform::NavigationPolicy::allow, std::nullopt};
     }
-    return {Policy::cancel, std::string(*url)};
+    return {platform::NavigationPolicy::cancel, std::string(*url)};
   }
-  return {Policy::allow, std::nullopt};
+  return {platform::NavigationPolicy::allow, std::nullopt};
 }
 
 std::optional<std::string> newWindowTarget(std::optional<std::string_view> url) {

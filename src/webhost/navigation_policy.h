@@ -4,16 +4,16 @@
 #include <string>
 #include <string_view>
 
+#include "platform/web_view.h"
+
 namespace quendrix::webhost {
 
 inline constexpr std::string_view systemSettingsScheme = "x-apple.systempreferences";
 inline constexpr std::string_view webSchemePrefix = "http";
 inline constexpr std::string_view loopbackHost = "127.0.0.1";
 
-enum class Policy { cancel = 0, allow = 1 };
-
 struct NavigationDecision {
-  Policy policy;
+  platform::NavigationPolicy policy;
   // Handed to the system's handler for its scheme before the decision is given.
   std::optional<std::string> openExternally;
 

@@ -48,11 +48,18 @@ PageMessage classifyMessage(std::optional<std::string_view> body) {
   return IgnoredMessage{};
 }
 
-FolderPanelSettings folderPanelSettings(FolderRequest request) {
-  if (request == FolderRequest::pickProjectFolder) {
-    return {true, false, false, "Choose", true, "Choose where to create the new project"};
-  }
-  return {true, false, false, "Choose", false, "Choose the folder that holds your projects"};
+platform::OpenPanelSettings folderPanelSettings(FolderRequest request,
+                                                const std::filesystem::path& home) {
+  const bool project = request == FolderRequest::pickProjectFolder;
+  platform::OpenPanelSettings settings;
+  settings.chooses = platform::PanelChoice::folders;
+  settings.allowsMultipleSelection = false;
+  settings.prompt = "Choose";
+  settings.canCreateDirectories = project;
+  settings.message = project ? "Choose where to create the new project"
+                             : "Choose the folder that holds your projects";
+  settings.startingFolder = home;
+  return settings;
 }
 
 std::string_view answerFunction(FolderRequest request) {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
+
+#include "platform/panels.h"
 
 namespace quendrix::webhost {
 
@@ -28,19 +31,10 @@ using PageMessage = std::variant<IgnoredMessage, SetTheme, FolderRequest>;
 // string. Matching is exact and case-sensitive; "theme:" is tested first.
 PageMessage classifyMessage(std::optional<std::string_view> body);
 
-// The folder panel, its settings in the order they are applied.
-struct FolderPanelSettings {
-  bool canChooseDirectories;
-  bool canChooseFiles;
-  bool allowsMultipleSelection;
-  std::string_view prompt;  // the title of the default button
-  bool canCreateDirectories;
-  std::string_view message;  // the text at the top of the panel
-
-  bool operator==(const FolderPanelSettings&) const = default;
-};
-
-FolderPanelSettings folderPanelSettings(FolderRequest request);
+// The folder panel: folders only, one of them, starting in the user's home folder rather than
+// wherever the process happens to run.
+platform::OpenPanelSettings folderPanelSettings(FolderRequest request,
+                                                const std::filesystem::path& home);
 
 // The page function that receives the chosen folder.
 std::string_view answerFunction(FolderRequest request);

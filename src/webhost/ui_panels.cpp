@@ -2,6 +2,13 @@
 
 namespace quendrix::webhost {
 
+platform::OpenPanelSettings fileChooserSettings() {
+  platform::OpenPanelSettings settings;
+  settings.chooses = platform::PanelChoice::files;
+  settings.allowsMultipleSelection = false;
+  return settings;
+}
+
 std::optional<std::string> fileChooserAnswer(bool accepted, std::optional<std::string> chosen) {
   if (!accepted) {
     return std::nullopt;
@@ -9,8 +16,8 @@ std::optional<std::string> fileChooserAnswer(bool accepted, std::optional<std::s
   return chosen;
 }
 
-AlertSettings alertSettings(std::string_view message) {
-  return {std::string(message), 1};
+platform::AlertSettings alertSettings(std::string_view message) {
+  return {std::string(message)};
 }
 
 }  // namespace quendrix::webhost

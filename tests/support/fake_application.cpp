@@ -43,16 +43,6 @@ void FakeWindow::makeKeyAndOrderFront() {
   journal_->record("window.makeKeyAndOrderFront");
 }
 
-void FakeWebView::setNavigationDelegate(std::weak_ptr<platform::WebViewDelegate> delegate) {
-  navigationDelegate = std::move(delegate);
-  journal_->record("webView.setNavigationDelegate");
-}
-
-void FakeWebView::setUIDelegate(std::weak_ptr<platform::WebViewDelegate> delegate) {
-  uiDelegate = std::move(delegate);
-  journal_->record("webView.setUIDelegate");
-}
-
 void FakeWebView::setDrawsBackground(bool draws) {
   drawsBackground = draws;
   journal_->record(std::string("webView.setDrawsBackground ") + (draws ? "true" : "false"));
@@ -78,12 +68,43 @@ void FakeWebView::reload() {
   journal_->record("webView.reload");
 }
 
+void FakeWebView::executeEditingCommand(platform::EditingCommand command) {
+  editingCommands.push_back(command);
+  journal_->record("webView.executeEditingCommand");
+}
+
+void FakeWindow::miniaturize() {
+  ++miniaturizations;
+  journal_->record("window.miniaturize");
+}
+
+void FakeWindow::performClose() {
+  ++closes;
+  journal_->record("window.performClose");
+}
+
+void FakeApplication::orderFrontStandardAboutPanel() {
+  ++aboutPanels;
+  journal_->record("application.orderFrontStandardAboutPanel");
+}
+
+void FakeApplication::hide() {
+  ++hides;
+  journal_->record("application.hide");
+}
+
+void FakeApplication::terminate() {
+  ++terminations;
+  running = false;
+  journal_->record("application.terminate");
+}
+
 void FakeApplication::activateIgnoringOtherApps() {
   ++activations;
   journal_->record("application.activateIgnoringOtherApps");
 }
 
-void FakeApplication::installMainMenu(std::span<const app::Menu> installed) {
+void FakeApplication::installMainMenu(std::span<const platform::Menu> installed) {
   menu.assign(installed.begin(), installed.end());
   journal_->record("application.installMainMenu");
 }
@@ -98,8 +119,8 @@ std::shared_ptr<platform::Window> FakeApplication::createWindow(
 
 std::shared_ptr<platform::WebView> FakeApplication::createWebView(
     const platform::WebViewConfiguration& configuration,
-    std::weak_ptr<platform::WebViewDelegate> handler) {
-  auto view = std::make_shared<FakeWebView>(journal_, configuration, std::move(handler));
+    std::weak_ptr<platform::WebViewDelegate> delegate) {
+  auto view = std::make_shared<FakeWebView>(journal_, configuration, std::move(delegate));
   webViews.push_back(view);
   journal_->record("application.createWebView");
   return view;

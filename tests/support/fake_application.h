@@ -4,7 +4,6 @@
 #include <span>
 #include <vector>
 
-#include "app/menu.h"
 #include "platform/application.h"
 #include "tests/support/fake_web_view.h"
 #include "tests/support/fake_window.h"
@@ -20,16 +19,22 @@ class FakeApplication final : public platform::Application {
 
   void activateIgnoringOtherApps() override;
   bool isRunning() const override { return running; }
-  void installMainMenu(std::span<const app::Menu> menu) override;
+  void installMainMenu(std::span<const platform::Menu> menu) override;
   std::shared_ptr<platform::Window> createWindow(
       const platform::WindowDescription& description) override;
   std::shared_ptr<platform::WebView> createWebView(
       const platform::WebViewConfiguration& configuration,
-      std::weak_ptr<platform::WebViewDelegate> handler) override;
+      std::weak_ptr<platform::WebViewDelegate> delegate) override;
+  void orderFrontStandardAboutPanel() override;
+  void hide() override;
+  void terminate() override;
 
   bool running = true;  // main thread only
   int activations = 0;
-  std::vector<app::Menu> menu;
+  int aboutPanels = 0;
+  int hides = 0;
+  int terminations = 0;
+  std::vector<platform::Menu> menu;
   std::vector<std::shared_ptr<FakeWindow>> windows;
   std::vector<std::shared_ptr<FakeWebView>> webViews;
 

@@ -14,28 +14,26 @@ namespace quendrix::testing {
 class FakeWebView final : public platform::WebView {
  public:
   FakeWebView(std::shared_ptr<Journal> journal, platform::WebViewConfiguration configuration,
-              std::weak_ptr<platform::WebViewDelegate> messageHandler)
+              std::weak_ptr<platform::WebViewDelegate> delegate)
       : configuration(std::move(configuration)),
-        messageHandler(std::move(messageHandler)),
+        delegate(std::move(delegate)),
         journal_(std::move(journal)) {}
 
-  void setNavigationDelegate(std::weak_ptr<platform::WebViewDelegate> delegate) override;
-  void setUIDelegate(std::weak_ptr<platform::WebViewDelegate> delegate) override;
   void setDrawsBackground(bool draws) override;
   void loadHTMLString(const std::string& html) override;
   void load(const platform::UrlRequest& request) override;
   void evaluateJavaScript(const std::string& script) override;
   void reload() override;
+  void executeEditingCommand(platform::EditingCommand command) override;
 
   const platform::WebViewConfiguration configuration;
-  const std::weak_ptr<platform::WebViewDelegate> messageHandler;
-  std::weak_ptr<platform::WebViewDelegate> navigationDelegate;
-  std::weak_ptr<platform::WebViewDelegate> uiDelegate;
+  const std::weak_ptr<platform::WebViewDelegate> delegate;
   std::optional<bool> drawsBackground;
   std::vector<std::string> htmlLoads;
   std::vector<platform::UrlRequest> requestLoads;
   std::vector<std::string> scripts;
   int reloads = 0;
+  std::vector<platform::EditingCommand> editingCommands;
 
  private:
   std::shared_ptr<Journal> journal_;

@@ -21,6 +21,8 @@ class FakeWindow final : public platform::Window {
   void center() override;
   void setFrameAutosaveName(const std::string& name) override;
   void makeKeyAndOrderFront() override;
+  void miniaturize() override;
+  void performClose() override;
 
   const platform::WindowDescription description;
   std::optional<platform::Appearance> appearance;
@@ -28,6 +30,8 @@ class FakeWindow final : public platform::Window {
   platform::WebView* contentView = nullptr;
   std::optional<std::string> frameAutosaveName;
   int timesMadeKey = 0;
+  int miniaturizations = 0;
+  int closes = 0;
 
  private:
   std::shared_ptr<Journal> journal_;

@@ -91,6 +91,10 @@ struct GDeleter<GMainContext> {
   void operator()(GMainContext* context) const { g_main_context_unref(context); }
 };
 template <>
+struct GDeleter<GSource> {
+  void operator()(GSource* source) const { g_source_unref(source); }
+};
+template <>
 struct GDeleter<gchar*> {
   void operator()(gchar** strings) const { g_strfreev(strings); }
 };

@@ -15,35 +15,32 @@ namespace quendrix::platform::gtk {
 inline constexpr const char* applicationId = "app.quendrix.Quendrix";
 inline constexpr const char* applicationName = "Quendrix";
 
-// The application object on GtkApplication: one instance per session bus, its windows, its
-// menu bar and the web views' shared context.
+// The application object on GtkApplication: its lifecycle signals, its windows, its menu bar
+// and the web views' shared context.
 class ApplicationAdapter final : public Application,
                                  public std::enable_shared_from_this<ApplicationAdapter> {
  public:
-  enum class Registration { primary, forwarded, failed };
-
   static std::shared_ptr<ApplicationAdapter> create();
   ~ApplicationAdapter() override;
   ApplicationAdapter(const ApplicationAdapter&) = delete;
   ApplicationAdapter& operator=(const ApplicationAdapter&) = delete;
 
-  // Becomes the session's instance, or hands the links (an activation when there are none) to
-  // the instance that already runs and reports that it did.
-  Registration registerInstance(const std::vector<std::string>& links);
   void setDelegate(std::weak_ptr<ApplicationDelegate> delegate);
   // The primary instance's loop, until the application quits; returns the exit status.
   int run(const std::vector<std::string>& links);
-  void quit();
 
   GtkApplication* gtkApplication() const { return application_.get(); }
   GtkWindow* activeWindow() const;
 
   void activateIgnoringOtherApps() override;
   bool isRunning() const override;
-  void installMainMenu(std::span<const app::Menu> menu) override;
+  void installMainMenu(std::span<const Menu> menu) override;
   std::shared_ptr<Window> createWindow(const WindowDescription& description) override;
   std::shared_ptr<WebView> createWebView(const WebViewConfiguration& configuration,
-                                         std::weak_ptr<WebViewDelegate> handler) override;
+                                         std::weak_ptr<WebViewDelegate> delegate) override;
+  void orderFrontStandardAboutPanel() override;
+  void hide() override;
+  void terminate() override;
 
  private:
   ApplicationAdapter();
@@ -54,7 +51,6 @@ class ApplicationAdapter final : public Application,
   void shutdown();
   void windowRemoved();
   void launchOnce();
-  void perform(app::MenuAction action);
 
   glib::GRefPtr<GtkApplication> application_;
   glib::GRefPtr<GMenu> menuBar_;

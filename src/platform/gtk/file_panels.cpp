@@ -5,7 +5,6 @@
 
 #include "platform/glib/signal_closure.h"
 #include "platform/gtk/window_adapter.h"
-#include "runtime/resource_folder.h"
 
 namespace quendrix::platform::gtk {
 
@@ -30,10 +29,9 @@ std::vector<std::filesystem::path> chosenPaths(GtkFileChooser* chooser) {
 
 glib::GRefPtr<GtkFileChooserNative> makeFileChooser(GtkWindow* parent,
                                                     const OpenPanelSettings& settings) {
-  // GTK chooses folders or files, not both: folders when files are not wanted.
-  const bool folders = settings.canChooseDirectories && !settings.canChooseFiles;
-  const GtkFileChooserAction action =
-      folders ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
+  const GtkFileChooserAction action = settings.chooses == PanelChoice::folders
+                                          ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                          : GTK_FILE_CHOOSER_ACTION_OPEN;
   const char* title = settings.message ? settings.message->c_str() : nullptr;
   const char* accept = settings.prompt ? settings.prompt->c_str() : nullptr;
   auto chooser =
@@ -41,10 +39,9 @@ glib::GRefPtr<GtkFileChooserNative> makeFileChooser(GtkWindow* parent,
   GtkFileChooser* fileChooser = GTK_FILE_CHOOSER(chooser.get());
   gtk_file_chooser_set_select_multiple(fileChooser, settings.allowsMultipleSelection);
   gtk_file_chooser_set_local_only(fileChooser, TRUE);
-  gtk_file_chooser_set_create_folders(fileChooser, settings.canCreateDirectories.value_or(false));
-  if (folders) {
-    // A folder panel starts at home rather than wherever the process happens to run.
-    gtk_file_chooser_set_current_folder(fileChooser, runtime::homeFolder().c_str());
+  gtk_file_chooser_set_create_folders(fileChooser, settings.canCreateDirectories);
+  if (settings.startingFolder) {
+    gtk_file_chooser_set_current_folder(fileChooser, settings.startingFolder->c_str());
   }
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser.get()), TRUE);
   return chooser;

@@ -12,12 +12,11 @@ namespace {
 
 struct ActionClosure {
   MenuPerformer perform;
-  app::MenuAction action;
+  MenuAction action;
 };
 
-void addAction(GtkApplication* application, const app::MenuItem& item,
-               const MenuPerformer& perform) {
-  const std::string name(app::actionName(item.action));
+void addAction(GtkApplication* application, const MenuItem& item, const MenuPerformer& perform) {
+  const std::string name(actionName(item.action));
   auto action = glib::adoptGRef(g_simple_action_new(name.c_str(), nullptr));
   glib::connectSignal(
       action.get(), "activate",
@@ -29,7 +28,7 @@ void addAction(GtkApplication* application, const app::MenuItem& item,
   g_action_map_add_action(G_ACTION_MAP(application), G_ACTION(action.get()));
 
   const std::string detailed = "app." + name;
-  if (const auto accelerator = app::acceleratorFor(item.keyEquivalent)) {
+  if (const auto accelerator = acceleratorFor(item.keyEquivalent)) {
     const gchar* accelerators[] = {accelerator->c_str(), nullptr};
     gtk_application_set_accels_for_action(application, detailed.c_str(), accelerators);
   } else {
@@ -38,7 +37,7 @@ void addAction(GtkApplication* application, const app::MenuItem& item,
   }
 }
 
-glib::GRefPtr<GMenu> renderMenu(GtkApplication* application, const app::Menu& menu,
+glib::GRefPtr<GMenu> renderMenu(GtkApplication* application, const Menu& menu,
                                 const MenuPerformer& perform) {
   auto submenu = glib::adoptGRef(g_menu_new());
   auto section = glib::adoptGRef(g_menu_new());
@@ -48,15 +47,15 @@ glib::GRefPtr<GMenu> renderMenu(GtkApplication* application, const app::Menu& me
     }
     section = glib::adoptGRef(g_menu_new());
   };
-  for (const app::MenuEntry& entry : menu.entries) {
-    const auto* item = std::get_if<app::MenuItem>(&entry);
+  for (const MenuEntry& entry : menu.entries) {
+    const auto* item = std::get_if<MenuItem>(&entry);
     if (!item) {
       closeSection();
       continue;
     }
     addAction(application, *item, perform);
     const std::string title(item->title);
-    const std::string detailed = "app." + std::string(app::actionName(item->action));
+    const std::string detailed = "app." + std::string(actionName(item->action));
     g_menu_append(section.get(), title.c_str(), detailed.c_str());
   }
   closeSection();
@@ -65,10 +64,10 @@ glib::GRefPtr<GMenu> renderMenu(GtkApplication* application, const app::Menu& me
 
 }  // namespace
 
-void renderMenuBar(GtkApplication* application, GMenu* bar, std::span<const app::Menu> menus,
+void renderMenuBar(GtkApplication* application, GMenu* bar, std::span<const Menu> menus,
                    const MenuPerformer& perform) {
   g_menu_remove_all(bar);
-  for (const app::Menu& menu : menus) {
+  for (const Menu& menu : menus) {
     auto submenu = renderMenu(application, menu, perform);
     // The untitled menu is the application's own, named after it as the platform does.
     const gchar* applicationName = g_get_application_name();
@@ -77,6 +76,47 @@ void renderMenuBar(GtkApplication* application, GMenu* bar, std::span<const app:
                                                   : std::string();
     g_menu_append_submenu(bar, title.c_str(), G_MENU_MODEL(submenu.get()));
   }
+}
+
+std::string_view actionName(MenuAction action) {
+  switch (action) {
+    case MenuAction::about:
+      return "about";
+    case MenuAction::hide:
+      return "hide";
+    case MenuAction::quit:
+      return "quit";
+    case MenuAction::undo:
+      return "undo";
+    case MenuAction::redo:
+      return "redo";
+    case MenuAction::cut:
+      return "cut";
+    case MenuAction::copy:
+      return "copy";
+    case MenuAction::paste:
+      return "paste";
+    case MenuAction::selectAll:
+      return "select-all";
+    case MenuAction::reload:
+      return "reload";
+    case MenuAction::minimize:
+      return "minimize";
+    case MenuAction::close:
+      return "close";
+  }
+  return "";
+}
+
+std::optional<std::string> acceleratorFor(std::string_view keyEquivalent) {
+  if (keyEquivalent.empty()) {
+    return std::nullopt;
+  }
+  const char key = keyEquivalent.front();
+  if (keyEquivalent.size() == 1 && key >= 'A' && key <= 'Z') {
+    return "<Primary><Shift>" + std::string(1, static_cast<char>(key - 'A' + 'a'));
+  }
+  return "<Primary>" + std::string(keyEquivalent);
 }
 
 }  // namespace quendrix::platform::gtk

@@ -2,17 +2,6 @@
 
 namespace quendrix::platform::gtk {
 
-std::vector<std::string> linksFromArguments(std::span<const std::string> arguments) {
-  std::vector<std::string> links;
-  for (std::size_t index = 1; index < arguments.size(); ++index) {
-    const std::string& argument = arguments[index];
-    if (g_utf8_validate(argument.data(), static_cast<gssize>(argument.size()), nullptr)) {
-      links.push_back(argument);
-    }
-  }
-  return links;
-}
-
 std::vector<glib::GRefPtr<GFile>> filesForLinks(const std::vector<std::string>& links) {
   std::vector<glib::GRefPtr<GFile>> files;
   files.reserve(links.size());
@@ -31,6 +20,18 @@ std::vector<std::string> linksFromFiles(GFile** files, int count) {
     links.emplace_back(uri ? uri.get() : "");
   }
   return links;
+}
+
+void openLinks(GApplication* application, const std::vector<std::string>& links) {
+  if (links.empty()) {
+    return;
+  }
+  std::vector<glib::GRefPtr<GFile>> files = filesForLinks(links);
+  std::vector<GFile*> pointers;
+  for (const auto& file : files) {
+    pointers.push_back(file.get());
+  }
+  g_application_open(application, pointers.data(), static_cast<gint>(pointers.size()), "");
 }
 
 }  // namespace quendrix::platform::gtk

@@ -9,21 +9,28 @@ namespace quendrix::platform::gtk {
 
 namespace {
 
-using WeakDelegates = std::weak_ptr<WebViewAdapter::Delegates>;
+using WeakDelegate = std::weak_ptr<WebViewDelegate>;
 
-std::shared_ptr<WebViewDelegate> navigationDelegate(gpointer data) {
-  auto delegates = static_cast<WeakDelegates*>(data)->lock();
-  return delegates ? delegates->navigation.lock() : nullptr;
+std::shared_ptr<WebViewDelegate> delegateOf(gpointer data) {
+  return static_cast<WeakDelegate*>(data)->lock();
 }
 
-std::shared_ptr<WebViewDelegate> uiDelegate(gpointer data) {
-  auto delegates = static_cast<WeakDelegates*>(data)->lock();
-  return delegates ? delegates->ui.lock() : nullptr;
-}
-
-std::shared_ptr<WebViewDelegate> messageHandler(gpointer data) {
-  auto delegates = static_cast<WeakDelegates*>(data)->lock();
-  return delegates ? delegates->messages.lock() : nullptr;
+const char* editingCommandName(EditingCommand command) {
+  switch (command) {
+    case EditingCommand::undo:
+      return WEBKIT_EDITING_COMMAND_UNDO;
+    case EditingCommand::redo:
+      return WEBKIT_EDITING_COMMAND_REDO;
+    case EditingCommand::cut:
+      return WEBKIT_EDITING_COMMAND_CUT;
+    case EditingCommand::copy:
+      return WEBKIT_EDITING_COMMAND_COPY;
+    case EditingCommand::paste:
+      return WEBKIT_EDITING_COMMAND_PASTE;
+    case EditingCommand::selectAll:
+      return WEBKIT_EDITING_COMMAND_SELECT_ALL;
+  }
+  return WEBKIT_EDITING_COMMAND_SELECT_ALL;
 }
 
 std::optional<std::string> requestURL(WebKitNavigationAction* action) {
@@ -81,7 +88,7 @@ gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPoli
       type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     return FALSE;
   }
-  auto delegate = navigationDelegate(data);
+  auto delegate = delegateOf(data);
   if (!delegate) {
     return FALSE;
   }
@@ -103,14 +110,14 @@ gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPoli
 
 // window.open reaches here without a new-window decision before it.
 GtkWidget* createView(WebKitWebView*, WebKitNavigationAction* action, gpointer data) noexcept {
-  if (auto delegate = uiDelegate(data)) {
+  if (auto delegate = delegateOf(data)) {
     delegate->createWebViewForNavigation(requestURL(action));
   }
   return nullptr;
 }
 
 gboolean runFileChooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer data) noexcept {
-  auto delegate = uiDelegate(data);
+  auto delegate = delegateOf(data);
   if (!delegate) {
     return FALSE;
   }
@@ -125,7 +132,7 @@ gboolean scriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data)
   if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_ALERT) {
     return FALSE;
   }
-  auto delegate = uiDelegate(data);
+  auto delegate = delegateOf(data);
   if (!delegate) {
     return FALSE;
   }
@@ -136,7 +143,7 @@ gboolean scriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data)
 
 void scriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
                    gpointer data) noexcept {
-  auto handler = messageHandler(data);
+  auto handler = delegateOf(data);
   if (!handler) {
     return;
   }
@@ -157,16 +164,15 @@ void scriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
 
 std::shared_ptr<WebViewAdapter> WebViewAdapter::create(WebKitWebContext* context,
                                                        const WebViewConfiguration& configuration,
-                                                       std::weak_ptr<WebViewDelegate> handler) {
-  std::shared_ptr<WebViewAdapter> adapter(new WebViewAdapter(context, std::move(handler)));
+                                                       std::weak_ptr<WebViewDelegate> delegate) {
+  std::shared_ptr<WebViewAdapter> adapter(new WebViewAdapter(context, std::move(delegate)));
   adapter->connectSignals(configuration);
   return adapter;
 }
 
-WebViewAdapter::WebViewAdapter(WebKitWebContext* context, std::weak_ptr<WebViewDelegate> handler)
-    : delegates_(std::make_shared<Delegates>()),
+WebViewAdapter::WebViewAdapter(WebKitWebContext* context, std::weak_ptr<WebViewDelegate> delegate)
+    : delegate_(std::move(delegate)),
       userContent_(glib::adoptGRef(webkit_user_content_manager_new())) {
-  delegates_->messages = std::move(handler);
   view_ = glib::adoptSunkGRef(
       WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                    "user-content-manager", userContent_.get(), nullptr)));
@@ -182,7 +188,7 @@ WebViewAdapter::~WebViewAdapter() {
 }
 
 void WebViewAdapter::connectSignals(const WebViewConfiguration& configuration) {
-  const auto weak = [this] { return std::make_unique<WeakDelegates>(delegates_); };
+  const auto weak = [this] { return std::make_unique<WeakDelegate>(delegate_); };
   glib::connectSignal(view_.get(), "decide-policy", decidePolicy, weak());
   glib::connectSignal(view_.get(), "create", createView, weak());
   glib::connectSignal(view_.get(), "run-file-chooser", runFileChooser, weak());
@@ -193,14 +199,6 @@ void WebViewAdapter::connectSignals(const WebViewConfiguration& configuration) {
     glib::connectSignal(userContent_.get(), signal.c_str(), scriptMessage, weak());
     webkit_user_content_manager_register_script_message_handler(userContent_.get(), name.c_str());
   }
-}
-
-void WebViewAdapter::setNavigationDelegate(std::weak_ptr<WebViewDelegate> delegate) {
-  delegates_->navigation = std::move(delegate);
-}
-
-void WebViewAdapter::setUIDelegate(std::weak_ptr<WebViewDelegate> delegate) {
-  delegates_->ui = std::move(delegate);
 }
 
 void WebViewAdapter::setDrawsBackground(bool draws) {
@@ -230,6 +228,10 @@ void WebViewAdapter::evaluateJavaScript(const std::string& script) {
 
 void WebViewAdapter::reload() {
   webkit_web_view_reload(view_.get());
+}
+
+void WebViewAdapter::executeEditingCommand(EditingCommand command) {
+  webkit_web_view_execute_editing_command(view_.get(), editingCommandName(command));
 }
 
 }  // namespace quendrix::platform::gtk

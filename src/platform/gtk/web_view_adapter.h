@@ -11,13 +11,13 @@
 namespace quendrix::platform::gtk {
 
 // A WebKitWebView whose navigations, new-window requests, file inputs, alerts and posted
-// messages go to the delegates it was given. Each signal holds the delegates weakly; without
-// them WebKit's own handling applies.
+// messages go to the delegate it was given. Each signal holds the delegate weakly; without it
+// WebKit's own handling applies.
 class WebViewAdapter final : public WebView {
  public:
   static std::shared_ptr<WebViewAdapter> create(WebKitWebContext* context,
                                                 const WebViewConfiguration& configuration,
-                                                std::weak_ptr<WebViewDelegate> handler);
+                                                std::weak_ptr<WebViewDelegate> delegate);
   ~WebViewAdapter() override;
   WebViewAdapter(const WebViewAdapter&) = delete;
   WebViewAdapter& operator=(const WebViewAdapter&) = delete;
@@ -25,25 +25,18 @@ class WebViewAdapter final : public WebView {
   GtkWidget* widget() const { return GTK_WIDGET(view_.get()); }
   WebKitWebView* webView() const { return view_.get(); }
 
-  void setNavigationDelegate(std::weak_ptr<WebViewDelegate> delegate) override;
-  void setUIDelegate(std::weak_ptr<WebViewDelegate> delegate) override;
   void setDrawsBackground(bool draws) override;
   void loadHTMLString(const std::string& html) override;
   void load(const UrlRequest& request) override;
   void evaluateJavaScript(const std::string& script) override;
   void reload() override;
-
-  struct Delegates {
-    std::weak_ptr<WebViewDelegate> navigation;
-    std::weak_ptr<WebViewDelegate> ui;
-    std::weak_ptr<WebViewDelegate> messages;
-  };
+  void executeEditingCommand(EditingCommand command) override;
 
  private:
-  WebViewAdapter(WebKitWebContext* context, std::weak_ptr<WebViewDelegate> handler);
+  WebViewAdapter(WebKitWebContext* context, std::weak_ptr<WebViewDelegate> delegate);
   void connectSignals(const WebViewConfiguration& configuration);
 
-  std::shared_ptr<Delegates> delegates_;
+  std::weak_ptr<WebViewDelegate> delegate_;
   glib::GRefPtr<WebKitUserContentManager> userContent_;
   glib::GRefPtr<WebKitWebView> view_;
 };

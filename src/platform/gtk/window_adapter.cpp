@@ -179,4 +179,16 @@ void WindowAdapter::makeKeyAndOrderFront() {
   }
 }
 
+void WindowAdapter::miniaturize() {
+  if (GtkWindow* window = gtkWindow()) {
+    gtk_window_iconify(window);
+  }
+}
+
+void WindowAdapter::performClose() {
+  if (GtkWindow* window = gtkWindow()) {
+    gtk_window_close(window);
+  }
+}
+
 }  // namespace quendrix::platform::gtk

@@ -30,6 +30,8 @@ class WindowAdapter final : public Window, public std::enable_shared_from_this<W
   void center() override;
   void setFrameAutosaveName(const std::string& name) override;
   void makeKeyAndOrderFront() override;
+  void miniaturize() override;
+  void performClose() override;
 
  private:
   WindowAdapter(GtkApplication* application, const WindowDescription& description);

@@ -3,8 +3,8 @@
 namespace quendrix::platform {
 
 // Built without the desktop port (the ThreadSanitizer build): there is no window to show.
-int runDesktopApplication(std::span<const std::string>) {
-  return 1;
+std::unique_ptr<Desktop> makeDesktop() {
+  return nullptr;
 }
 
 }  // namespace quendrix::platform

@@ -11,7 +11,7 @@
 namespace quendrix::desktop_test {
 
 // org.freedesktop.portal.Desktop on a bus, answering Settings.Read on a thread of its own (the
-// adapter's call blocks the test's thread). It answers with the reply given, fails with an
+// adapter may wait on the test's thread). It answers with the reply given, fails with an
 // error when the reply is null, or never answers.
 class FakePortal {
  public:
@@ -39,6 +39,15 @@ class FakePortal {
     }
   }
   bool owned() const { return owned_; }
+  // Announces a new colour scheme, as the portal does when the desktop's preference changes.
+  void changeColorScheme(guint32 scheme) {
+    g_dbus_connection_emit_signal(connection_, nullptr, "/org/freedesktop/portal/desktop",
+                                  "org.freedesktop.portal.Settings", "SettingChanged",
+                                  g_variant_new("(ssv)", "org.freedesktop.appearance",
+                                                "color-scheme", g_variant_new_uint32(scheme)),
+                                  nullptr);
+    g_dbus_connection_flush_sync(connection_, nullptr, nullptr);
+  }
 
  private:
   void serve() {
@@ -50,6 +59,7 @@ class FakePortal {
         GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
         nullptr, nullptr, nullptr);
+    connection_ = connection;
     GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(
         "<node><interface name='org.freedesktop.portal.Settings'><method name='Read'>"
         "<arg type='s' direction='in'/><arg type='s' direction='in'/>"
@@ -119,6 +129,7 @@ class FakePortal {
   std::condition_variable ready_;
   bool started_ = false;
   bool owned_ = false;
+  GDBusConnection* connection_ = nullptr;
   GMainContext* context_ = nullptr;
   GMainLoop* loop_ = nullptr;
   std::vector<GDBusMethodInvocation*> unanswered_;

@@ -69,12 +69,12 @@ TEST(MenuBar, RendersTheTableWithSectionsActionsAndAccelerators) {
   g_set_application_name("Quendrix");
   GtkApplication* application = sharedApplication();
   auto bar = glib::adoptGRef(g_menu_new());
-  std::vector<app::MenuAction> performed;
+  std::vector<MenuAction> performed;
   renderMenuBar(application, bar.get(), app::mainMenu(),
-                [&](app::MenuAction action) { performed.push_back(action); });
+                [&](MenuAction action) { performed.push_back(action); });
   // Rendering again replaces the bar rather than adding to it.
   renderMenuBar(application, bar.get(), app::mainMenu(),
-                [&](app::MenuAction action) { performed.push_back(action); });
+                [&](MenuAction action) { performed.push_back(action); });
 
   GMenuModel* model = G_MENU_MODEL(bar.get());
   ASSERT_EQ(g_menu_model_get_n_items(model), 4);
@@ -114,8 +114,24 @@ TEST(MenuBar, RendersTheTableWithSectionsActionsAndAccelerators) {
 
   g_action_group_activate_action(G_ACTION_GROUP(application), "reload", nullptr);
   g_action_group_activate_action(G_ACTION_GROUP(application), "redo", nullptr);
-  EXPECT_EQ(performed,
-            (std::vector<app::MenuAction>{app::MenuAction::reload, app::MenuAction::redo}));
+  EXPECT_EQ(performed, (std::vector<MenuAction>{MenuAction::reload, MenuAction::redo}));
+}
+
+TEST(MenuBar, KeyEquivalentsBecomeAccelerators) {
+  struct Case {
+    std::string_view key;
+    std::optional<std::string> accelerator;
+  };
+  const Case cases[] = {
+      {"", std::nullopt},
+      {"r", "<Primary>r"},
+      {"z", "<Primary>z"},
+      {"Z", "<Primary><Shift>z"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(acceleratorFor(c.key), c.accelerator) << c.key;
+  }
+  EXPECT_EQ(actionName(MenuAction::selectAll), "select-all");
 }
 
 TEST(FileChooser, FollowsThePanelsSettings) {
@@ -123,8 +139,7 @@ TEST(FileChooser, FollowsThePanelsSettings) {
     GTEST_SKIP() << "no display";
   }
   OpenPanelSettings folder;
-  folder.canChooseFiles = false;
-  folder.canChooseDirectories = true;
+  folder.chooses = PanelChoice::folders;
   folder.prompt = "Choose";
   folder.canCreateDirectories = true;
   folder.message = "Choose where to create the new project";

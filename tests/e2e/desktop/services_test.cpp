@@ -83,9 +83,8 @@ TEST(MainContextQueue, DropsWhatIsStillWaitingWhenItGoesAway) {
   EXPECT_FALSE(*ran);
 }
 
-TEST(OpenLinks, EveryArgumentIsALinkAndArrivesAsItsExactText) {
-  const std::vector<std::string> arguments{
-      "/usr/bin/quendrix",
+TEST(OpenLinks, EveryLinkArrivesAsItsExactText) {
+  const std::vector<std::string> links{
       "quendrix://open?view=alerts",
       "QUENDRIX://Open?view=%61lerts#frag",
       "quendrix:open",
@@ -95,11 +94,8 @@ TEST(OpenLinks, EveryArgumentIsALinkAndArrivesAsItsExactText) {
       "",
       "relative/path with space",
       "quendrix://open/../x?view=caf\xc3\xa9",
-      "not utf-8 \xff\xfe",
   };
-  const std::vector<std::string> links = linksFromArguments(arguments);
-  std::vector<std::string> expected(arguments.begin() + 1, arguments.end() - 1);
-  EXPECT_EQ(links, expected);
+  const std::vector<std::string>& expected = links;
 
   // Through GFiles and back, as a running instance receives them over D-Bus.
   const auto files = filesForLinks(links);
@@ -178,58 +174,82 @@ TEST(SoupHttpSession, FailuresAndTimeoutsCompleteExactlyOnceLikeSuccess) {
 }
 
 TEST(PortalAppearance, ReadsTheColourSchemeWhateverItsWrapping) {
-  const auto reply = [](GVariant* value) {
-    GVariant* reply = g_variant_ref_sink(g_variant_new("(v)", value));
-    auto result = appearanceFromReply(reply);
-    g_variant_unref(reply);
+  const auto value = [](GVariant* value) {
+    GVariant* owned = g_variant_ref_sink(value);
+    auto result = appearanceFromValue(owned);
+    g_variant_unref(owned);
     return result;
   };
-  EXPECT_EQ(reply(g_variant_new_uint32(1)), Appearance::dark);
-  EXPECT_EQ(reply(g_variant_new_uint32(0)), Appearance::light);
-  EXPECT_EQ(reply(g_variant_new_uint32(2)), Appearance::light);
-  EXPECT_EQ(reply(g_variant_new_variant(g_variant_new_uint32(1))), Appearance::dark);
-  EXPECT_EQ(reply(g_variant_new_variant(g_variant_new_uint32(2))), Appearance::light);
-  EXPECT_EQ(reply(g_variant_new_string("dark")), std::nullopt);
-  EXPECT_EQ(reply(g_variant_new_int32(1)), std::nullopt);
-  EXPECT_EQ(appearanceFromReply(nullptr), std::nullopt);
-  GVariant* wrongShape = g_variant_ref_sink(g_variant_new("(u)", 1u));
-  EXPECT_EQ(appearanceFromReply(wrongShape), std::nullopt);
-  g_variant_unref(wrongShape);
+  EXPECT_EQ(value(g_variant_new_uint32(1)), Appearance::dark);
+  EXPECT_EQ(value(g_variant_new_uint32(2)), Appearance::light);
+  EXPECT_EQ(value(g_variant_new_uint32(0)), std::nullopt);  // no preference
+  EXPECT_EQ(value(g_variant_new_uint32(9)), std::nullopt);
+  EXPECT_EQ(value(g_variant_new_variant(g_variant_new_uint32(1))), Appearance::dark);
+  EXPECT_EQ(value(g_variant_new_variant(g_variant_new_uint32(2))), Appearance::light);
+  EXPECT_EQ(value(g_variant_new_string("dark")), std::nullopt);
+  EXPECT_EQ(value(g_variant_new_int32(1)), std::nullopt);
+  EXPECT_EQ(appearanceFromValue(nullptr), std::nullopt);
 }
 
-// On a private bus of its own, which nothing activates services on.
-TEST(PortalAppearance, AsksThePortalAndNeverWaitsLongForIt) {
+// On a private bus of its own, which nothing activates services on. The setting is read when the
+// object is made; asking waits at most for that reading.
+TEST(PortalAppearance, ReadsThePortalOnceWithoutEverWaitingLongAndFollowsItsChanges) {
   GTestDBus* bus = g_test_dbus_new(G_TEST_DBUS_NONE);
   g_test_dbus_up(bus);
   const std::string address = g_test_dbus_get_bus_address(bus);
-  PortalAppearance appearance;
   using desktop_test::FakePortal;
-  const auto timed = [&appearance] {
+  const auto timed = [](PortalAppearance& appearance) {
     const auto start = std::chrono::steady_clock::now();
     const auto answer = appearance.bestMatch();
     return std::make_pair(answer, std::chrono::steady_clock::now() - start);
   };
 
-  EXPECT_EQ(timed().first, std::nullopt);  // no portal at all
+  {
+    PortalAppearance appearance;
+    EXPECT_EQ(timed(appearance).first, std::nullopt);  // no portal at all
+  }
   {
     FakePortal portal(address, FakePortal::Mode::reply,
                       g_variant_new_variant(g_variant_new_uint32(1)));
     ASSERT_TRUE(portal.owned());
-    EXPECT_EQ(timed().first, Appearance::dark);
+    PortalAppearance appearance;
+    EXPECT_EQ(timed(appearance).first, Appearance::dark);
+    // The desktop changes its mind: later questions hear of it without asking again.
+    portal.changeColorScheme(2);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (appearance.bestMatch() != Appearance::light &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(appearance.bestMatch(), Appearance::light);
   }
   {
     FakePortal portal(address, FakePortal::Mode::reply, g_variant_new_uint32(0));
-    EXPECT_EQ(timed().first, Appearance::light);
+    PortalAppearance appearance;
+    EXPECT_EQ(timed(appearance).first, std::nullopt);
   }
   {
     FakePortal portal(address, FakePortal::Mode::error);
-    EXPECT_EQ(timed().first, std::nullopt);
+    PortalAppearance appearance;
+    EXPECT_EQ(timed(appearance).first, std::nullopt);
   }
   {
     FakePortal portal(address, FakePortal::Mode::silent);
-    const auto [answer, elapsed] = timed();
+    PortalAppearance appearance;
+    const auto [answer, elapsed] = timed(appearance);
     EXPECT_EQ(answer, std::nullopt);
-    EXPECT_LT(elapsed, std::chrono::milliseconds(2500));
+    EXPECT_LT(elapsed, std::chrono::milliseconds(1500));
+    // Once the first reading is given up, a question never waits again.
+    EXPECT_LT(timed(appearance).second, std::chrono::milliseconds(100));
+  }
+  {
+    // Made long before the question, as at launch: the answer is already there.
+    FakePortal portal(address, FakePortal::Mode::reply, g_variant_new_uint32(1));
+    PortalAppearance appearance;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto [answer, elapsed] = timed(appearance);
+    EXPECT_EQ(answer, Appearance::dark);
+    EXPECT_LT(elapsed, std::chrono::milliseconds(100));
   }
   g_test_dbus_down(bus);
   g_object_unref(bus);

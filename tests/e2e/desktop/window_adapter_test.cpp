@@ -27,7 +27,6 @@ WindowDescription mainWindow() {
   description.minimumFrameHeight = 480;
   description.titlebarAppearsTransparent = true;
   description.titleHidden = true;
-  description.movableByWindowBackground = false;
   return description;
 }
 

@@ -77,7 +77,6 @@ TEST_F(Supervision, TheAddressAmongOtherOutputIsLoadedAfterTheStartingPage) {
 
   const std::vector<platform::UrlRequest> loads = {{address}};
   EXPECT_EQ(webView().requestLoads, loads);
-  EXPECT_EQ(webView().requestLoads[0].timeout, 60s);
   EXPECT_EQ(AppDelegateTestAccess::engineURL(*harness->delegate), address);
   const auto startingShown = harness->journal->find("webView.loadHTMLString");
   const auto interfaceLoaded = harness->journal->find("webView.load http");

@@ -7,6 +7,10 @@
 namespace quendrix::app {
 namespace {
 
+using platform::Menu;
+using platform::MenuAction;
+using platform::MenuItem;
+
 // One line per entry: "title|key" for items, "-" for separators.
 std::vector<std::string> lines(const Menu& menu) {
   std::vector<std::string> out;
@@ -50,23 +54,6 @@ TEST(Menu, OnlyReloadIsTheProgramsOwn) {
   EXPECT_EQ(responderFor(MenuAction::redo), Responder::focusedElement);
   EXPECT_EQ(responderFor(MenuAction::close), Responder::keyWindow);
   EXPECT_EQ(responderFor(MenuAction::quit), Responder::application);
-  EXPECT_EQ(actionName(MenuAction::selectAll), "select-all");
-}
-
-TEST(Menu, Accelerators) {
-  struct Case {
-    std::string_view key;
-    std::optional<std::string> accelerator;
-  };
-  const Case cases[] = {
-      {"", std::nullopt},
-      {"r", "<Primary>r"},
-      {"z", "<Primary>z"},
-      {"Z", "<Primary><Shift>z"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(acceleratorFor(c.key), c.accelerator) << c.key;
-  }
 }
 
 }  // namespace

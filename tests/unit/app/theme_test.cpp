@@ -2,47 +2,60 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/fake_system_appearance.h"
+
 namespace quendrix::app {
 namespace {
+
+using platform::Appearance;
 
 TEST(Theme, ResolvesExactValuesOnly) {
   struct Case {
     std::string_view value;
-    std::optional<Theme> system;
-    Theme expected;
+    std::optional<Appearance> system;
+    Appearance expected;
   };
   const Case cases[] = {
-      {"dark", Theme::light, Theme::dark},  {"auto", Theme::dark, Theme::dark},
-      {"auto", Theme::light, Theme::light}, {"auto", std::nullopt, Theme::light},
-      {"light", Theme::dark, Theme::light}, {"", Theme::dark, Theme::light},
-      {"Dark", Theme::dark, Theme::light},  {" dark", Theme::dark, Theme::light},
-      {"dark ", Theme::dark, Theme::light}, {"AUTO", Theme::dark, Theme::light},
-      {"auto ", Theme::dark, Theme::light},
+      {"dark", Appearance::light, Appearance::dark},
+      {"auto", Appearance::dark, Appearance::dark},
+      {"auto", Appearance::light, Appearance::light},
+      {"auto", std::nullopt, Appearance::light},
+      {"light", Appearance::dark, Appearance::light},
+      {"", Appearance::dark, Appearance::light},
+      {"Dark", Appearance::dark, Appearance::light},
+      {" dark", Appearance::dark, Appearance::light},
+      {"dark ", Appearance::dark, Appearance::light},
+      {"AUTO", Appearance::dark, Appearance::light},
+      {"auto ", Appearance::dark, Appearance::light},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(resolveTheme(c.value, [&] { return c.system; }), c.expected) << c.value;
+    testing::FakeSystemAppearance system;
+    system.preference = c.system;
+    EXPECT_EQ(resolveTheme(c.value, &system), c.expected) << c.value;
   }
 }
 
 TEST(Theme, AsksTheSystemOnlyForAuto) {
-  int asked = 0;
-  const SystemAppearance system = [&] {
-    ++asked;
-    return std::optional(Theme::dark);
-  };
-  resolveTheme("dark", system);
-  resolveTheme("light", system);
-  EXPECT_EQ(asked, 0);
-  resolveTheme("auto", system);
-  EXPECT_EQ(asked, 1);
-  EXPECT_EQ(resolveTheme("auto", SystemAppearance{}), Theme::light);
+  testing::FakeSystemAppearance system;
+  system.preference = Appearance::dark;
+  resolveTheme("dark", &system);
+  resolveTheme("light", &system);
+  EXPECT_EQ(system.questions, 0);
+  resolveTheme("auto", &system);
+  EXPECT_EQ(system.questions, 1);
+  EXPECT_EQ(resolveTheme("auto", nullptr), Appearance::light);
 }
 
 TEST(Theme, BackgroundColours) {
-  EXPECT_EQ(backgroundColor(Theme::dark), (Color{0.086, 0.067, 0.055, 1.0}));
-  EXPECT_EQ(backgroundColor(Theme::light), (Color{1.0, 1.0, 1.0, 1.0}));
-  EXPECT_EQ(cssColor(darkBackground), "rgba(8.6%,6.7%,5.5%,1)");
-  EXPECT_EQ(cssColor(lightBackground), "rgba(100%,100%,100%,1)");
+  EXPECT_EQ(backgroundColor(Appearance::dark), (platform::Color{0.086, 0.067, 0.055, 1.0}));
+  EXPECT_EQ(backgroundColor(Appearance::light), (platform::Color{1.0, 1.0, 1.0, 1.0}));
+}
+
+TEST(Theme, ColorSchemeSetting) {
+  EXPECT_EQ(appearanceForColorScheme(1), Appearance::dark);
+  EXPECT_EQ(appearanceForColorScheme(2), Appearance::light);
+  EXPECT_EQ(appearanceForColorScheme(0), std::nullopt);
+  EXPECT_EQ(appearanceForColorScheme(7), std::nullopt);
 }
 
 }  // namespace

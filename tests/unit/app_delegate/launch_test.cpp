@@ -22,8 +22,6 @@ TEST(AppDelegateLaunch, BuildsMenuWebViewAndDarkWindowBeforeShowingTheStartingPa
   const std::vector<std::string> expected = {
       "application.installMainMenu",
       "application.createWebView",
-      "webView.setNavigationDelegate",
-      "webView.setUIDelegate",
       "webView.setDrawsBackground false",
       "application.createWindow",
       "window.setAppearance dark",
@@ -55,16 +53,13 @@ TEST(AppDelegateLaunch, WindowAndWebViewAreSetUpAsDescribed) {
   EXPECT_EQ(window.minimumFrameHeight, 480);
   EXPECT_TRUE(window.titlebarAppearsTransparent);
   EXPECT_TRUE(window.titleHidden);
-  EXPECT_FALSE(window.movableByWindowBackground);
   EXPECT_EQ(harness.window().contentView, &harness.webView());
 
   // One handler, under one name, and the delegate behind every role.
   auto& view = harness.webView();
   EXPECT_EQ(view.configuration.scriptMessageHandlerNames, std::vector<std::string>{"quendrix"});
   const std::shared_ptr<platform::WebViewDelegate> delegate = harness.delegate;
-  EXPECT_EQ(view.messageHandler.lock(), delegate);
-  EXPECT_EQ(view.navigationDelegate.lock(), delegate);
-  EXPECT_EQ(view.uiDelegate.lock(), delegate);
+  EXPECT_EQ(view.delegate.lock(), delegate);
   EXPECT_EQ(view.drawsBackground, false);
 
   // The menu bar is the program's table: the application menu, Edit, View and Window.

@@ -77,7 +77,6 @@ TEST_F(AppDelegateLinks, TwoSignInLinksGiveTwoRequestsAndTwoPageCallsWhateverThe
     EXPECT_EQ(sent.request.url, "http://127.0.0.1:4321/api/account/link");
     EXPECT_EQ(sent.request.method, "POST");
     EXPECT_EQ(sent.request.timeout, std::chrono::seconds(60));
-    EXPECT_EQ(sent.request.cachePolicy, platform::CachePolicy::useProtocolCachePolicy);
     const std::vector<std::pair<std::string, std::string>> headers = {
         {"x-quendrix-token", "c0ffee42"}, {"content-type", "application/json"}};
     EXPECT_EQ(sent.request.headers, headers);

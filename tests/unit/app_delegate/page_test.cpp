@@ -66,12 +66,12 @@ TEST_F(AppDelegatePage, FolderPanelsHaveTheirExactSettingsOnTheWindow) {
   ASSERT_EQ(harness.panels->openPanels.size(), 2u);
 
   platform::OpenPanelSettings folder;
-  folder.canChooseDirectories = true;
-  folder.canChooseFiles = false;
+  folder.chooses = platform::PanelChoice::folders;
   folder.allowsMultipleSelection = false;
   folder.prompt = "Choose";
   folder.canCreateDirectories = false;
   folder.message = "Choose the folder that holds your projects";
+  folder.startingFolder = "/home/someone";
   platform::OpenPanelSettings project = folder;
   project.canCreateDirectories = true;
   project.message = "Choose where to create the new project";
@@ -137,8 +137,7 @@ TEST_F(AppDelegatePage, TheFileChooserGivesOneFileOrNothing) {
   ASSERT_EQ(harness.panels->openPanels.size(), 2u);
 
   platform::OpenPanelSettings chooser;
-  chooser.canChooseFiles = true;
-  chooser.canChooseDirectories = false;
+  chooser.chooses = platform::PanelChoice::files;
   chooser.allowsMultipleSelection = false;
   EXPECT_EQ(harness.panels->openPanels[0].settings, chooser);
   EXPECT_EQ(harness.panels->openPanels[0].window, &harness.window());

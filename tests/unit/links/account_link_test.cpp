@@ -26,7 +26,6 @@ TEST(AccountLink, Request) {
             (std::vector<std::pair<std::string, std::string>>{
                 {"x-quendrix-token", "0a1b2c"}, {"content-type", "application/json"}}));
   EXPECT_EQ(request->body, R"({"state":"abc","token":"xyz"})");
-  EXPECT_EQ(request->cachePolicy, platform::CachePolicy::useProtocolCachePolicy);
   EXPECT_EQ(request->timeout, std::chrono::seconds(60));
 }
 

@@ -23,6 +23,11 @@ TEST(EngineLaunch, DescribeSetsTheTask) {
   EXPECT_EQ(task.executable(), launch.executable);
   EXPECT_EQ(task.arguments(), launch.arguments);
   EXPECT_EQ(task.environment(), launch.environment);
+  EXPECT_TRUE(std::holds_alternative<runtime::Inherit>(task.standardOutput()));
+
+  runtime::Task agent;
+  describe(agent, agentLaunch("/r", "/h"));
+  EXPECT_TRUE(std::holds_alternative<runtime::NullDevice>(agent.standardOutput()));
 }
 
 }  // namespace

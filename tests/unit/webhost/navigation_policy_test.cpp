@@ -62,16 +62,19 @@ TEST(NavigationPolicy, Rows) {
     const auto decision = decideNavigation(c.url);
     const std::string label(c.url.value_or("<none>"));
     if (c.outcome == allow) {
-      EXPECT_EQ(decision, (NavigationDecision{Policy::allow, std::nullopt})) << label;
+      EXPECT_EQ(decision, (NavigationDecision{platform::NavigationPolicy::allow, std::nullopt}))
+          << label;
     } else {
-      EXPECT_EQ(decision, (NavigationDecision{Policy::cancel, std::string(*c.url)})) << label;
+      EXPECT_EQ(decision,
+                (NavigationDecision{platform::NavigationPolicy::cancel, std::string(*c.url)}))
+          << label;
     }
   }
 }
 
 TEST(NavigationPolicy, PolicyValues) {
-  EXPECT_EQ(static_cast<int>(Policy::cancel), 0);
-  EXPECT_EQ(static_cast<int>(Policy::allow), 1);
+  EXPECT_EQ(static_cast<int>(platform::NavigationPolicy::cancel), 0);
+  EXPECT_EQ(static_cast<int>(platform::NavigationPolicy::allow), 1);
 }
 
 TEST(NavigationPolicy, NewWindowsAlwaysGoOutside) {

@@ -39,12 +39,15 @@ TEST(PageMessages, Classification) {
 }
 
 TEST(PageMessages, FolderPanels) {
-  EXPECT_EQ(folderPanelSettings(FolderRequest::pickFolder),
-            (FolderPanelSettings{true, false, false, "Choose", false,
-                                 "Choose the folder that holds your projects"}));
-  EXPECT_EQ(folderPanelSettings(FolderRequest::pickProjectFolder),
-            (FolderPanelSettings{true, false, false, "Choose", true,
-                                 "Choose where to create the new project"}));
+  using platform::PanelChoice;
+  const auto expected = [](bool create, std::string message) {
+    return platform::OpenPanelSettings{PanelChoice::folders, false,      "Choose", create,
+                                       std::move(message),   "/home/ann"};
+  };
+  EXPECT_EQ(folderPanelSettings(FolderRequest::pickFolder, "/home/ann"),
+            expected(false, "Choose the folder that holds your projects"));
+  EXPECT_EQ(folderPanelSettings(FolderRequest::pickProjectFolder, "/home/ann"),
+            expected(true, "Choose where to create the new project"));
 }
 
 TEST(PageMessages, AnswerScriptForm) {

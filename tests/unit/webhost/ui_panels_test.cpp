@@ -6,9 +6,9 @@ namespace quendrix::webhost {
 namespace {
 
 TEST(UiPanels, FileChooserTakesOneFileOnly) {
-  EXPECT_TRUE(fileChooserSettings.canChooseFiles);
-  EXPECT_FALSE(fileChooserSettings.canChooseDirectories);
-  EXPECT_FALSE(fileChooserSettings.allowsMultipleSelection);
+  EXPECT_EQ(fileChooserSettings(),
+            (platform::OpenPanelSettings{platform::PanelChoice::files, false, std::nullopt, false,
+                                         std::nullopt, std::nullopt}));
 }
 
 TEST(UiPanels, FileChooserAnswer) {
@@ -19,8 +19,9 @@ TEST(UiPanels, FileChooserAnswer) {
 }
 
 TEST(UiPanels, AlertKeepsItsMessage) {
-  EXPECT_EQ(alertSettings(""), (AlertSettings{"", 1}));
-  EXPECT_EQ(alertSettings("  <b>Done</b>\n& more "), (AlertSettings{"  <b>Done</b>\n& more ", 1}));
+  EXPECT_EQ(alertSettings(""), (platform::AlertSettings{""}));
+  EXPECT_EQ(alertSettings("  <b>Done</b>\n& more "),
+            (platform::AlertSettings{"  <b>Done</b>\n& more "}));
 }
 
 }  // namespace

@@ -1,0 +1,43 @@
+#include "app/app_mode.h"
+
+#include "app/app_delegate.h"
+#include "app/instance.h"
+#include "platform/desktop.h"
+#include "platform/secret/secret_store.h"
+#include "runtime/resource_folder.h"
+
+namespace quendrix::app {
+
+int runAppMode(std::span<const std::string> arguments) {
+  const std::vector<std::string> links = linksFromArguments(arguments);
+  const std::unique_ptr<platform::Desktop> desktop = platform::makeDesktop();
+  if (!desktop) {
+    return 1;  // a build without a desktop has no window to show
+  }
+  switch (claimInstance(*desktop, links)) {
+    case InstanceRole::forwarded:
+      return 0;
+    case InstanceRole::failed:
+      return 1;
+    case InstanceRole::primary:
+      break;
+  }
+
+  const std::optional<std::filesystem::path> resources = runtime::resourceFolder();
+  platform::DesktopServices desktopServices = desktop->services(resources);
+  AppServices services;
+  services.application = std::move(desktopServices.application);
+  services.mainQueue = std::move(desktopServices.mainQueue);
+  services.panels = std::move(desktopServices.panels);
+  services.workspace = std::move(desktopServices.workspace);
+  services.http = std::move(desktopServices.http);
+  services.systemAppearance = std::move(desktopServices.systemAppearance);
+  services.keychainStore = platform::secret::makeSecretServiceStore();
+  services.resourceFolder = resources;
+  services.homeFolder = runtime::homeFolder();
+
+  // Everything lives until the loop has ended; the delegate goes first, then the services.
+  return desktop->run(AppDelegate::create(std::move(services)), links);
+}
+
+}  // namespace quendrix::app

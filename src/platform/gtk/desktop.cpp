@@ -1,0 +1,140 @@
+#include "platform/gtk/desktop.h"
+
+#include <gtk/gtk.h>
+
+#include "platform/gtk/file_panels.h"
+#include "platform/gtk/launch_workspace.h"
+#include "platform/gtk/main_context_queue.h"
+#include "platform/gtk/open_links.h"
+#include "platform/gtk/portal_appearance.h"
+#include "platform/gtk/soup_http_session.h"
+
+namespace quendrix::platform {
+
+std::unique_ptr<Desktop> makeDesktop() {
+  return std::make_unique<gtk::GtkDesktop>();
+}
+
+}  // namespace quendrix::platform
+
+namespace quendrix::platform::gtk {
+
+namespace {
+
+// The icon laid out beside the resources, for a start from the build tree or a prefix that
+// the icon theme does not search.
+void addBundledIcons(const std::optional<std::filesystem::path>& resources) {
+  if (!resources) {
+    return;
+  }
+  const std::filesystem::path icons = resources->parent_path() / "icons";
+  std::error_code error;
+  if (std::filesystem::is_directory(icons, error)) {
+    gtk_icon_theme_append_search_path(gtk_icon_theme_get_default(), icons.c_str());
+  }
+}
+
+}  // namespace
+
+GtkDesktop::GtkDesktop() {
+  // The window's class and the desktop entry share the application's identifier.
+  g_set_prgname(applicationId);
+  gdk_set_program_class(applicationId);
+  g_set_application_name(applicationName);
+  application_ = ApplicationAdapter::create();
+}
+
+GtkDesktop::~GtkDesktop() = default;
+
+GApplication* GtkDesktop::gApplication() const {
+  return G_APPLICATION(application_->gtkApplication());
+}
+
+bool GtkDesktop::openDisplay() {
+  return gtk_init_check(nullptr, nullptr);
+}
+
+Registration GtkDesktop::registerInstance(bool launcher) {
+  GApplication* application = gApplication();
+  if (launcher) {
+    g_application_set_flags(
+        application, GApplicationFlags(G_APPLICATION_HANDLES_OPEN | G_APPLICATION_IS_LAUNCHER));
+  }
+  glib::GErrorSlot error;
+  if (!g_application_register(application, nullptr, error.out())) {
+    return Registration::failed;
+  }
+  return g_application_get_is_remote(application) ? Registration::remote : Registration::primary;
+}
+
+bool GtkDesktop::hasSessionBus() {
+  return g_application_get_dbus_connection(gApplication()) != nullptr;
+}
+
+bool GtkDesktop::instanceRunning() {
+  GDBusConnection* connection = g_application_get_dbus_connection(gApplication());
+  if (!connection) {
+    return false;
+  }
+  glib::GUniquePtr<GVariant> reply(g_dbus_connection_call_sync(
+      connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+      "NameHasOwner", g_variant_new("(s)", applicationId), G_VARIANT_TYPE("(b)"),
+      G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr));
+  gboolean owned = FALSE;
+  if (reply) {
+    g_variant_get(reply.get(), "(b)", &owned);
+  }
+  return owned;
+}
+
+void GtkDesktop::forgetSessionBus() {
+  g_unsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
+void GtkDesktop::forward(const std::vector<std::string>& links) {
+  GApplication* application = gApplication();
+  if (links.empty()) {
+    g_application_activate(application);
+  } else {
+    openLinks(application, links);
+  }
+  // The calls are queued on the connection: send them before this process exits.
+  if (GDBusConnection* connection = g_application_get_dbus_connection(application)) {
+    g_dbus_connection_flush_sync(connection, nullptr, nullptr);
+  }
+  // Only the run leaves the bus properly. Told to stop before it does anything, it sends no
+  // activation of its own.
+  g_signal_connect(
+      application, "handle-local-options",
+      G_CALLBACK(+[](GApplication*, GVariantDict*, gpointer) noexcept -> gint { return 0; }),
+      nullptr);
+  g_application_run(application, 0, nullptr);
+}
+
+DesktopServices GtkDesktop::services(const std::optional<std::filesystem::path>& resources) {
+  addBundledIcons(resources);
+  // Named only where it is installed: a missing icon shows as broken in the about dialog.
+  if (gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), applicationId)) {
+    gtk_window_set_default_icon_name(applicationId);
+  }
+  // Dialogs carry their title in a header bar, like the window: a panel's message shows
+  // whatever the window manager draws.
+  g_object_set(gtk_settings_get_default(), "gtk-dialogs-use-header", TRUE, nullptr);
+
+  DesktopServices services;
+  services.application = application_;
+  services.mainQueue = std::make_shared<MainContextQueue>();
+  services.panels = std::make_shared<FilePanels>(application_->gtkApplication());
+  services.workspace = std::make_shared<LaunchWorkspace>();
+  services.http = std::make_shared<SoupHttpSession>();
+  services.systemAppearance = std::make_shared<PortalAppearance>();
+  return services;
+}
+
+int GtkDesktop::run(std::shared_ptr<ApplicationDelegate> delegate,
+                    const std::vector<std::string>& links) {
+  application_->setDelegate(delegate);
+  return application_->run(links);
+}
+
+}  // namespace quendrix::platform::gtk

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/desktop.h"
+#include "platform/gtk/application_adapter.h"
+
+namespace quendrix::platform::gtk {
+
+// The GTK desktop: GtkApplication's registration on the session bus, and the adapters of app
+// mode.
+class GtkDesktop final : public Desktop {
+ public:
+  GtkDesktop();
+  ~GtkDesktop() override;
+  GtkDesktop(const GtkDesktop&) = delete;
+  GtkDesktop& operator=(const GtkDesktop&) = delete;
+
+  bool openDisplay() override;
+  Registration registerInstance(bool launcher) override;
+  bool hasSessionBus() override;
+  bool instanceRunning() override;
+  void forgetSessionBus() override;
+  void forward(const std::vector<std::string>& links) override;
+  DesktopServices services(const std::optional<std::filesystem::path>& resources) override;
+  int run(std::shared_ptr<ApplicationDelegate> delegate,
+          const std::vector<std::string>& links) override;
+
+ private:
+  GApplication* gApplication() const;
+
+  std::shared_ptr<ApplicationAdapter> application_;
+};
+
+}  // namespace quendrix::platform::gtk
