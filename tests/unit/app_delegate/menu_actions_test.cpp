@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include "app/app_delegate.h"
+#include "tests/support/app_delegate_harness.h"
+
+namespace quendrix::testing {
+namespace {
+
+using platform::EditingCommand;
+using platform::MenuAction;
+
+// Each menu item reaches the one that answers it: the page's focused element, the window, the
+// application, or the delegate itself for Reload.
+TEST(AppDelegateMenu, EveryActionReachesItsResponder) {
+  struct Case {
+    MenuAction action;
+    const char* journalEntry;
+  };
+  const Case cases[] = {
+      {MenuAction::about, "application.orderFrontStandardAboutPanel"},
+      {MenuAction::hide, "application.hide"},
+      {MenuAction::quit, "application.terminate"},
+      {MenuAction::undo, "webView.executeEditingCommand"},
+      {MenuAction::redo, "webView.executeEditingCommand"},
+      {MenuAction::cut, "webView.executeEditingCommand"},
+      {MenuAction::copy, "webView.executeEditingCommand"},
+      {MenuAction::paste, "webView.executeEditingCommand"},
+      {MenuAction::selectAll, "webView.executeEditingCommand"},
+      {MenuAction::reload, "webView.reload"},
+      {MenuAction::minimize, "window.miniaturize"},
+      {MenuAction::close, "window.performClose"},
+  };
+  for (const auto& c : cases) {
+    AppDelegateHarness harness;
+    harness.launch();
+    const std::size_t before = harness.journal->entries().size();
+    harness.delegate->performMenuAction(c.action);
+    const auto entries = harness.journal->entries();
+    ASSERT_EQ(entries.size(), before + 1) << c.journalEntry;
+    EXPECT_EQ(entries.back(), c.journalEntry);
+  }
+}
+
+TEST(AppDelegateMenu, EditingItemsRunTheirOwnCommand) {
+  AppDelegateHarness harness;
+  harness.launch();
+  for (const MenuAction action : {MenuAction::undo, MenuAction::redo, MenuAction::cut,
+                                  MenuAction::copy, MenuAction::paste, MenuAction::selectAll}) {
+    harness.delegate->performMenuAction(action);
+  }
+  EXPECT_EQ(harness.webView().editingCommands,
+            (std::vector<EditingCommand>{EditingCommand::undo, EditingCommand::redo,
+                                         EditingCommand::cut, EditingCommand::copy,
+                                         EditingCommand::paste, EditingCommand::selectAll}));
+}
+
+TEST(AppDelegateMenu, BeforeLaunchNothingButTheApplicationAnswers) {
+  AppDelegateHarness harness;
+  for (const MenuAction action : {MenuAction::copy, MenuAction::reload, MenuAction::close}) {
+    harness.delegate->performMenuAction(action);
+  }
+  EXPECT_TRUE(harness.journal->entries().empty());
+  harness.delegate->performMenuAction(MenuAction::quit);
+  EXPECT_EQ(harness.application->terminations, 1);
+}
+
+}  // namespace
+}  // namespace quendrix::testing
