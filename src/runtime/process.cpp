@@ -1,9 +1,11 @@
 #include "runtime/process.h"
 
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,11 +25,87 @@ struct Task::State {
 
 namespace {
 
+// A descriptor this process owns, closed when it goes.
+class Descriptor {
+ public:
+  Descriptor() = default;
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() { close(); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+
+  int fd() const { return fd_; }
+  void reset(int fd) {
+    close();
+    fd_ = fd;
+  }
+  void close() {
+    if (fd_ >= 0)
+      ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
 // A descriptor for one standard stream of the child, or -1 to inherit the shell's.
 struct ChildStream {
   int fd = -1;
-  int nullDevice = -1;  // opened here and closed after the launch
+  Descriptor nullDevice;  // opened here and closed after the launch
 };
+
+// What the child needs between fork and exec, all made before the fork.
+struct ChildStart {
+  const char* path = nullptr;
+  char* const* argv = nullptr;
+  char* const* envp = nullptr;
+  int streams[3] = {-1, -1, -1};
+  int errorPipe = -1;  // write end, close-on-exec
+  pid_t parent = -1;
+};
+
+// Zero bits, larger than any architecture's layout of the kernel's signal action and signal set:
+// as an action it is SIG_DFL with no flags and an empty mask, as a set it is empty. The raw
+// calls take it where the C library's would refuse its own internal signals.
+constexpr unsigned char allClear[64] = {};
+constexpr unsigned long kernelSignalSetSize = (_NSIG - 1) / 8;
+
+[[noreturn]] void failChild(int errorPipe) {
+  const int error = errno;
+  [[maybe_unused]] auto written = ::write(errorPipe, &error, sizeof error);
+  ::_exit(127);
+}
+
+// Runs in the child after fork, with every signal blocked: async-signal-safe calls only.
+[[noreturn]] void startChild(const ChildStart& start) {
+  // SIGTERM when the launching thread ends; a parent that ended before this line is caught by
+  // the check after it.
+  if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0)
+    failChild(start.errorPipe);
+  if (::getppid() != start.parent)
+    ::_exit(127);
+  for (int fd = 0; fd < 3; ++fd) {
+    const int source = start.streams[fd];
+    if (source < 0)
+      continue;
+    // dup2 onto itself leaves close-on-exec set, so a descriptor already in place clears it.
+    const bool placed = source == fd ? ::fcntl(fd, F_SETFD, 0) == 0 : ::dup2(source, fd) == fd;
+    if (!placed)
+      failChild(start.errorPipe);
+  }
+  // Descriptors that other libraries opened without close-on-exec stay out of the child too;
+  // marking rather than closing keeps the error pipe open until exec.
+  if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0)
+    failChild(start.errorPipe);
+  for (int signal = 1; signal < _NSIG; ++signal) {
+    if (signal != SIGKILL && signal != SIGSTOP)
+      ::syscall(SYS_rt_sigaction, signal, allClear, nullptr, kernelSignalSetSize);
+  }
+  ::syscall(SYS_rt_sigprocmask, SIG_SETMASK, allClear, nullptr, kernelSignalSetSize);
+  ::execve(start.path, start.argv, start.envp);
+  failChild(start.errorPipe);
+}
 
 std::string describeLaunchError(const std::filesystem::path& path, int error) {
   return "The file \u201c" + path.string() +
@@ -38,10 +116,10 @@ std::string describeLaunchError(const std::filesystem::path& path, int error) {
 std::optional<std::string> openStream(const StandardStream& stream, bool childReads,
                                       ChildStream& out) {
   if (std::holds_alternative<NullDevice>(stream)) {
-    out.nullDevice = ::open("/dev/null", (childReads ? O_RDONLY : O_WRONLY) | O_CLOEXEC);
-    if (out.nullDevice < 0)
+    out.nullDevice.reset(::open("/dev/null", (childReads ? O_RDONLY : O_WRONLY) | O_CLOEXEC));
+    if (out.nullDevice.fd() < 0)
       return std::string("The null device can\u2019t be opened.");
-    out.fd = out.nullDevice;
+    out.fd = out.nullDevice.fd();
   } else if (auto* pipe = std::get_if<std::shared_ptr<Pipe>>(&stream)) {
     if (!*pipe || !(*pipe)->valid())
       return std::string("A pipe for the process is missing.");
@@ -96,41 +174,14 @@ std::optional<std::string> Task::launch() {
   if (executable_.empty())
     return std::string("No file to start was given.");
 
+  // Everything the child needs is made here, before the fork: after it the child may only make
+  // async-signal-safe calls, and allocates nothing.
   ChildStream streams[3];
   const StandardStream* described[3] = {&input_, &output_, &error_};
-  auto closeNullDevices = [&] {
-    for (auto& stream : streams) {
-      if (stream.nullDevice >= 0)
-        ::close(stream.nullDevice);
-    }
-  };
   for (int i = 0; i < 3; ++i) {
-    if (auto problem = openStream(*described[i], i == 0, streams[i])) {
-      closeNullDevices();
+    if (auto problem = openStream(*described[i], i == 0, streams[i]))
       return problem;
-    }
   }
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  for (int i = 0; i < 3; ++i) {
-    if (streams[i].fd >= 0)
-      posix_spawn_file_actions_adddup2(&actions, streams[i].fd, i);
-  }
-  // Descriptors that other libraries opened without close-on-exec stay out of the child too.
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t none;
-  sigemptyset(&none);
-  // Every bit, not sigfillset: that leaves out the C library's internal signals, which the
-  // spawn would otherwise hand to the child as ignored.
-  sigset_t all;
-  std::memset(&all, 0xff, sizeof all);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &all);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
   std::vector<std::string> argumentTexts;
   argumentTexts.reserve(arguments_.size() + 1);
@@ -150,18 +201,49 @@ std::optional<std::string> Task::launch() {
   for (auto& text : environmentTexts)
     envp.push_back(text.data());
   envp.push_back(nullptr);
-  // Without an environment of its own the child inherits the shell's, as a plain spawn does.
-  char** childEnvironment = environment_ ? envp.data() : ::environ;
 
-  pid_t pid = -1;
   const std::string path = executable_.string();
-  int error =
-      ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), childEnvironment);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  closeNullDevices();
-  if (error != 0)
-    return describeLaunchError(executable_, error);
+  ChildStart start;
+  start.path = path.c_str();
+  start.argv = argv.data();
+  // Without an environment of its own the child inherits the shell's.
+  start.envp = environment_ ? envp.data() : ::environ;
+  for (int i = 0; i < 3; ++i)
+    start.streams[i] = streams[i].fd;
+  start.parent = ::getpid();
+
+  int errorPipe[2];
+  if (::pipe2(errorPipe, O_CLOEXEC) != 0)
+    return describeLaunchError(executable_, errno);
+  Descriptor errorRead(errorPipe[0]);
+  Descriptor errorWrite(errorPipe[1]);
+  start.errorPipe = errorWrite.fd();
+
+  // No handler of the shell may run in the child before its dispositions are reset.
+  sigset_t all;
+  std::memset(&all, 0xff, sizeof all);
+  sigset_t previous;
+  ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+  const pid_t pid = ::fork();
+  if (pid == 0)
+    startChild(start);
+  const int forkError = errno;
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  if (pid < 0)
+    return describeLaunchError(executable_, forkError);
+
+  // The write end closes in the child when exec succeeds; before that it carries exec's errno.
+  errorWrite.close();
+  int childError = 0;
+  ssize_t count;
+  while ((count = ::read(errorRead.fd(), &childError, sizeof childError)) < 0 && errno == EINTR) {
+  }
+  if (count > 0) {
+    // The child never ran the program: reap it here, and no termination is reported.
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return describeLaunchError(executable_, childError);
+  }
 
   closeChildEnd(input_, true);
   closeChildEnd(output_, false);

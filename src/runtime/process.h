@@ -35,8 +35,8 @@ using StandardStream = std::variant<Inherit, NullDevice, std::shared_ptr<Pipe>>;
 
 // A child process started by path, never looked up on PATH, with exactly the environment given.
 // Every descriptor other than 0, 1 and 2 is closed in the child, and its signal mask and
-// dispositions are reset. The child is reaped exactly once, by a waiter thread that then runs
-// the termination handler.
+// dispositions are reset. The child gets SIGTERM when the shell ends, however it ends. It is
+// reaped exactly once, by a waiter thread that then runs the termination handler.
 class Task {
  public:
   using TerminationHandler = std::function<void(Termination)>;
@@ -64,7 +64,9 @@ class Task {
   const StandardStream& standardError() const { return error_; }
 
   // Starts the child. Returns a one-line description naming the file when it cannot start.
-  // A task launches at most once.
+  // A task launches at most once. The kernel sends the child SIGTERM when the thread that
+  // launched it ends, not only the process: launch from a thread that lives as long as the
+  // shell, such as the main thread.
   std::optional<std::string> launch();
   // Launched and not yet reaped.
   bool isRunning() const;

@@ -32,12 +32,20 @@ class Output {
         return;
       }
       text_.append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
+      changed_.notify_all();
     });
   }
 
   std::string wait() {
     std::unique_lock lock(mutex_);
     EXPECT_TRUE(changed_.wait_for(lock, 10s, [&] { return ended_; }));
+    return text_;
+  }
+
+  // The text so far, once it holds `piece` or the pipe has ended.
+  std::string waitFor(const std::string& piece) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, 10s, [&] { return ended_ || text_.find(piece) != std::string::npos; });
     return text_;
   }
 
@@ -75,6 +83,14 @@ class Ending {
   std::optional<Termination> termination_;
   int calls_ = 0;
 };
+
+// The processes this thread started that are not reaped yet, zombies included.
+std::string childrenOfThisThread() {
+  std::ifstream file("/proc/self/task/" + std::to_string(::gettid()) + "/children");
+  std::string text;
+  std::getline(file, text);
+  return text;
+}
 
 std::string runShell(const std::string& script, Environment environment = {}) {
   Task task;
@@ -163,6 +179,7 @@ TEST_P(TaskLaunchFailure, IsReportedByLaunchWithOneLineNamingTheFile) {
   EXPECT_FALSE(task.isRunning());
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(ending.calls(), 0);
+  EXPECT_EQ(childrenOfThisThread(), "") << "the child that could not start was not reaped";
   std::filesystem::remove_all(folder);
 }
 
@@ -224,6 +241,34 @@ TEST(Task, TerminateSendsSigtermWhileRunningAndNothingAfter) {
   EXPECT_EQ(termination->status, SIGTERM);
   task.terminate();  // reaped: must not signal whatever has the pid now
   EXPECT_FALSE(task.isRunning());
+}
+
+TEST(Task, ChildGetsSigtermWhenItsParentIsKilled) {
+  // The probe launches a child through a Task of its own; both write to this pipe, which ends
+  // once the child has gone too.
+  Task parent;
+  Ending parentEnding;
+  parent.setExecutable(TASK_PARENT_PROBE);
+  parent.setArguments({"parent"});
+  parent.setEnvironment({});
+  parent.setTerminationHandler(parentEnding.handler());
+  auto out = Pipe::make();
+  parent.setStandardInput(NullDevice{});
+  parent.setStandardOutput(out);
+  Output output(out);
+  ASSERT_EQ(parent.launch(), std::nullopt);
+  const std::string running = output.waitFor("\n");
+  ASSERT_TRUE(running.starts_with("running ")) << running;
+  const pid_t child = std::stoi(running.substr(8));
+
+  ::kill(*parent.processIdentifier(), SIGKILL);
+  auto parentEnd = parentEnding.wait();
+  ASSERT_TRUE(parentEnd);
+  EXPECT_EQ(parentEnd->status, SIGKILL);
+  const std::string seen = output.waitFor("terminated\n");
+  EXPECT_EQ(seen, running + "terminated\n");
+  if (seen.find("terminated") == std::string::npos)
+    ::kill(child, SIGKILL);  // not left running after a failure
 }
 
 TEST(Task, ReleasingARunningTaskLeavesItsChildToBeReaped) {

@@ -48,9 +48,12 @@ process.on('SIGTERM', () => {
   note('terminated');
   process.exit(0);
 });
-// The shell's end closes the keychain channel: the engine goes with it.
-process.stdin.on('end', () => process.exit(0));
-process.stdin.resume();
+// The shell's end closes the keychain channel: the engine goes with it. With the file
+// "ignore-input" beside bin it never reads its input, as a server that keeps running would.
+if (!fs.existsSync(path.join(folder, 'ignore-input'))) {
+  process.stdin.on('end', () => process.exit(0));
+  process.stdin.resume();
+}
 
 server.listen(0, '127.0.0.1', () => {
   const address = `http://127.0.0.1:${server.address().port}/#5eed0fe2e`;
