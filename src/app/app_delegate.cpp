@@ -1,6 +1,9 @@
 #include "app/app_delegate.h"
 
+#include <utility>
+
 #include "app/menu.h"
+#include "app/rendering.h"
 #include "app/status_page.h"
 #include "app/theme.h"
 #include "webhost/page_messages.h"
@@ -40,15 +43,32 @@ AppDelegate::AppDelegate(AppServices services)
 
 AppDelegate::~AppDelegate() = default;
 
+void AppDelegate::applicationWillFinishLaunching() {
+  // The instance is the session's own: the engine gets going while the window is being made.
+  startEngine();
+}
+
 void AppDelegate::applicationDidFinishLaunching() {
-  buildMenu();
+  startEngine();  // once, should the application not have said it was about to launch
 
   platform::WebViewConfiguration configuration;
   configuration.scriptMessageHandlerNames = {std::string(webhost::messageHandlerName)};
+  configuration.acceleratedCompositing = usesAcceleratedCompositing(services.gpuRenderNode);
   // The delegate is the web view's navigation and UI delegate and its message handler.
   webView = services.application->createWebView(configuration, weak_from_this());
-  webView->setDrawsBackground(false);
+  opaqueWebView = !configuration.acceleratedCompositing;
+  if (opaqueWebView) {
+    // Without the compositor a transparent page paints black: the view takes the theme's
+    // colour itself.
+    webView->setBackgroundColor(backgroundColor(resolveTheme(launchTheme, nullptr)));
+  } else {
+    webView->setDrawsBackground(false);
+  }
+  // The starting page's load starts the web process, which then comes up while the window is
+  // being made.
+  showMessage(startingMessage);
 
+  buildMenu();
   window = services.application->createWindow(mainWindowDescription());
   // Dark before anything is shown, whatever the system prefers; the page may change it later.
   applyTheme(launchTheme);
@@ -58,8 +78,13 @@ void AppDelegate::applicationDidFinishLaunching() {
   window->setFrameAutosaveName(std::string(frameAutosaveName));
   window->makeKeyAndOrderFront();
 
-  showMessage(startingMessage);
-  startEngine();
+  // What the engine did while there was no web view: a launch error or the stop page, or else
+  // its page once the address is known.
+  if (pendingMessage) {
+    showMessage(*std::exchange(pendingMessage, std::nullopt));
+  } else if (engineURL) {
+    webView->load(platform::UrlRequest{std::string(engineURL->buffer())});
+  }
 }
 
 void AppDelegate::applicationWillTerminate() {
@@ -85,6 +110,9 @@ void AppDelegate::buildMenu() {
 
 void AppDelegate::applyTheme(std::string_view value) {
   const platform::Appearance appearance = resolveTheme(value, services.systemAppearance.get());
+  if (webView && opaqueWebView) {
+    webView->setBackgroundColor(backgroundColor(appearance));
+  }
   if (!window) {
     return;
   }
@@ -94,9 +122,11 @@ void AppDelegate::applyTheme(std::string_view value) {
 }
 
 void AppDelegate::showMessage(std::string_view message) {
-  if (webView) {
-    webView->loadHTMLString(statusPage(message));
+  if (!webView) {
+    pendingMessage = std::string(message);  // shown once the web view exists
+    return;
   }
+  webView->loadHTMLString(statusPage(message));
 }
 
 }  // namespace quendrix::app

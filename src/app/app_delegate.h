@@ -37,6 +37,7 @@ struct AppServices {
   std::shared_ptr<keychain::KeychainStore> keychainStore;
   std::optional<std::filesystem::path> resourceFolder;  // nothing: the engine is never started
   std::filesystem::path homeFolder;
+  bool gpuRenderNode = false;  // the system has a GPU that web content can render on
 };
 
 // The one application delegate of app mode: it owns the window, the web view that fills it,
@@ -55,6 +56,7 @@ class AppDelegate final : public platform::ApplicationDelegate,
 
   // ApplicationDelegate.
   void openURLs(const std::vector<std::string>& urls) override;
+  void applicationWillFinishLaunching() override;
   void applicationDidFinishLaunching() override;
   void applicationWillTerminate() override;
   bool applicationShouldTerminateAfterLastWindowClosed() override;
@@ -97,6 +99,12 @@ class AppDelegate final : public platform::ApplicationDelegate,
   // The stop page is up. The two engine handlers post from different threads, so an address
   // printed just before a crash can arrive after the stop page; it must not cover it.
   bool stopShown = false;
+  // The engine was asked to start; it is started once.
+  bool engineStarted = false;
+  // A status page asked for before the web view existed.
+  std::optional<std::string> pendingMessage;
+  // The web view paints its own background in the theme's colour.
+  bool opaqueWebView = false;
 };
 
 }  // namespace quendrix::app

@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "app/app_delegate.h"
 #include "app/status_page.h"
 #include "supervisor/engine_launch.h"
@@ -7,6 +9,9 @@
 namespace quendrix::app {
 
 void AppDelegate::startEngine() {
+  if (std::exchange(engineStarted, true)) {
+    return;
+  }
   if (!services.resourceFolder) {
     return;  // nothing to start: the starting page stays
   }

@@ -15,6 +15,8 @@ namespace quendrix::platform {
 class ApplicationDelegate {
  public:
   virtual ~ApplicationDelegate() = default;
+  // The process is the session's instance and nothing is shown yet.
+  virtual void applicationWillFinishLaunching() = 0;
   virtual void applicationDidFinishLaunching() = 0;
   virtual void applicationWillTerminate() = 0;
   virtual bool applicationShouldTerminateAfterLastWindowClosed() = 0;

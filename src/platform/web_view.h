@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/appearance.h"
+
 namespace quendrix::platform {
 
 enum class NavigationPolicy { cancel = 0, allow = 1 };
@@ -44,12 +46,17 @@ class WebViewDelegate {
 
 struct WebViewConfiguration {
   std::vector<std::string> scriptMessageHandlerNames;
+  // Whether pages go through the accelerated compositor; the platform's default when they do.
+  bool acceleratedCompositing = true;
 };
 
 class WebView {
  public:
   virtual ~WebView() = default;
+  // Without a background of its own the view shows what is behind it.
   virtual void setDrawsBackground(bool draws) = 0;
+  // An opaque background of this colour behind the page.
+  virtual void setBackgroundColor(const Color& color) = 0;
   // An HTML document with no base URL: no origin, relative references resolve to nothing.
   virtual void loadHTMLString(const std::string& html) = 0;
   virtual void load(const UrlRequest& request) = 0;

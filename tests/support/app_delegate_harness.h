@@ -20,10 +20,15 @@ namespace quendrix::testing {
 
 // An AppDelegate on fakes that share one journal, with a main queue the test drains.
 struct AppDelegateHarness {
-  explicit AppDelegateHarness(std::optional<std::filesystem::path> resources = std::nullopt);
+  explicit AppDelegateHarness(std::optional<std::filesystem::path> resources = std::nullopt,
+                              bool gpuRenderNode = true);
 
-  // applicationDidFinishLaunching, as the application calls it.
-  void launch() { delegate->applicationDidFinishLaunching(); }
+  // applicationWillFinishLaunching and applicationDidFinishLaunching, as the application calls
+  // them.
+  void launch() {
+    delegate->applicationWillFinishLaunching();
+    delegate->applicationDidFinishLaunching();
+  }
 
   FakeWindow& window() const { return *application->windows.at(0); }
   FakeWebView& webView() const { return *application->webViews.at(0); }

@@ -48,6 +48,11 @@ void FakeWebView::setDrawsBackground(bool draws) {
   journal_->record(std::string("webView.setDrawsBackground ") + (draws ? "true" : "false"));
 }
 
+void FakeWebView::setBackgroundColor(const platform::Color& color) {
+  backgroundColor = color;
+  journal_->record("webView.setBackgroundColor " + describe(color));
+}
+
 void FakeWebView::loadHTMLString(const std::string& html) {
   htmlLoads.push_back(html);
   journal_->record("webView.loadHTMLString " + html);

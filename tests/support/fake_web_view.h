@@ -20,6 +20,7 @@ class FakeWebView final : public platform::WebView {
         journal_(std::move(journal)) {}
 
   void setDrawsBackground(bool draws) override;
+  void setBackgroundColor(const platform::Color& color) override;
   void loadHTMLString(const std::string& html) override;
   void load(const platform::UrlRequest& request) override;
   void evaluateJavaScript(const std::string& script) override;
@@ -29,6 +30,7 @@ class FakeWebView final : public platform::WebView {
   const platform::WebViewConfiguration configuration;
   const std::weak_ptr<platform::WebViewDelegate> delegate;
   std::optional<bool> drawsBackground;
+  std::optional<platform::Color> backgroundColor;
   std::vector<std::string> htmlLoads;
   std::vector<platform::UrlRequest> requestLoads;
   std::vector<std::string> scripts;

@@ -101,6 +101,10 @@ void ApplicationAdapter::startup() {
       self->terminate();
     }
   });
+  running_ = true;
+  if (auto delegate = delegate_.lock()) {
+    delegate->applicationWillFinishLaunching();
+  }
 }
 
 void ApplicationAdapter::launchOnce() {
@@ -108,7 +112,6 @@ void ApplicationAdapter::launchOnce() {
     return;
   }
   launched_ = true;
-  running_ = true;
   if (auto delegate = delegate_.lock()) {
     delegate->applicationDidFinishLaunching();
   }

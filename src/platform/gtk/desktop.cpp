@@ -1,6 +1,9 @@
 #include "platform/gtk/desktop.h"
 
 #include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "platform/gtk/file_panels.h"
 #include "platform/gtk/launch_workspace.h"
@@ -32,6 +35,18 @@ void addBundledIcons(const std::optional<std::filesystem::path>& resources) {
   if (std::filesystem::is_directory(icons, error)) {
     gtk_icon_theme_append_search_path(gtk_icon_theme_get_default(), icons.c_str());
   }
+}
+
+// A render node is what GPU rendering needs; without one, GL is software.
+bool hasGpuRenderNode() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("renderD") && ::access(entry.path().c_str(), R_OK | W_OK) == 0) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -128,6 +143,7 @@ DesktopServices GtkDesktop::services(const std::optional<std::filesystem::path>&
   services.workspace = std::make_shared<LaunchWorkspace>();
   services.http = std::make_shared<SoupHttpSession>();
   services.systemAppearance = std::make_shared<PortalAppearance>();
+  services.gpuRenderNode = hasGpuRenderNode();
   return services;
 }
 

@@ -165,12 +165,14 @@ void scriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
 std::shared_ptr<WebViewAdapter> WebViewAdapter::create(WebKitWebContext* context,
                                                        const WebViewConfiguration& configuration,
                                                        std::weak_ptr<WebViewDelegate> delegate) {
-  std::shared_ptr<WebViewAdapter> adapter(new WebViewAdapter(context, std::move(delegate)));
+  std::shared_ptr<WebViewAdapter> adapter(
+      new WebViewAdapter(context, configuration, std::move(delegate)));
   adapter->connectSignals(configuration);
   return adapter;
 }
 
-WebViewAdapter::WebViewAdapter(WebKitWebContext* context, std::weak_ptr<WebViewDelegate> delegate)
+WebViewAdapter::WebViewAdapter(WebKitWebContext* context, const WebViewConfiguration& configuration,
+                               std::weak_ptr<WebViewDelegate> delegate)
     : delegate_(std::move(delegate)),
       userContent_(glib::adoptGRef(webkit_user_content_manager_new())) {
   view_ = glib::adoptSunkGRef(
@@ -179,6 +181,10 @@ WebViewAdapter::WebViewAdapter(WebKitWebContext* context, std::weak_ptr<WebViewD
   WebKitSettings* settings = webkit_web_view_get_settings(view_.get());
   // Requests for new windows reach the delegate, which never makes one, as they do elsewhere.
   webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
+  if (!configuration.acceleratedCompositing) {
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
 }
 
 WebViewAdapter::~WebViewAdapter() {
@@ -205,6 +211,11 @@ void WebViewAdapter::setDrawsBackground(bool draws) {
   // Transparent: the window's colour shows behind a transparent page.
   const GdkRGBA color = draws ? GdkRGBA{1, 1, 1, 1} : GdkRGBA{0, 0, 0, 0};
   webkit_web_view_set_background_color(view_.get(), &color);
+}
+
+void WebViewAdapter::setBackgroundColor(const Color& color) {
+  const GdkRGBA rgba{color.red, color.green, color.blue, color.alpha};
+  webkit_web_view_set_background_color(view_.get(), &rgba);
 }
 
 void WebViewAdapter::loadHTMLString(const std::string& html) {

@@ -26,6 +26,7 @@ class WebViewAdapter final : public WebView {
   WebKitWebView* webView() const { return view_.get(); }
 
   void setDrawsBackground(bool draws) override;
+  void setBackgroundColor(const Color& color) override;
   void loadHTMLString(const std::string& html) override;
   void load(const UrlRequest& request) override;
   void evaluateJavaScript(const std::string& script) override;
@@ -33,7 +34,8 @@ class WebViewAdapter final : public WebView {
   void executeEditingCommand(EditingCommand command) override;
 
  private:
-  WebViewAdapter(WebKitWebContext* context, std::weak_ptr<WebViewDelegate> delegate);
+  WebViewAdapter(WebKitWebContext* context, const WebViewConfiguration& configuration,
+                 std::weak_ptr<WebViewDelegate> delegate);
   void connectSignals(const WebViewConfiguration& configuration);
 
   std::weak_ptr<WebViewDelegate> delegate_;

@@ -15,14 +15,17 @@ using testing::AppDelegateHarness;
 
 constexpr const char* starting = "Starting Quendrix\xE2\x80\xA6";
 
-TEST(AppDelegateLaunch, BuildsMenuWebViewAndDarkWindowBeforeShowingTheStartingPage) {
+// The starting page's load comes right after the web view, so that the web process starts while
+// the menu and the window are made.
+TEST(AppDelegateLaunch, LoadsTheStartingPageThenBuildsMenuAndDarkWindow) {
   AppDelegateHarness harness;  // no resource folder: nothing is started
   harness.launch();
 
   const std::vector<std::string> expected = {
-      "application.installMainMenu",
       "application.createWebView",
       "webView.setDrawsBackground false",
+      "webView.loadHTMLString " + app::statusPage(starting),
+      "application.installMainMenu",
       "application.createWindow",
       "window.setAppearance dark",
       "window.setBackgroundColor 0.086,0.067,0.055,1",
@@ -30,7 +33,6 @@ TEST(AppDelegateLaunch, BuildsMenuWebViewAndDarkWindowBeforeShowingTheStartingPa
       "window.center",
       "window.setFrameAutosaveName QuendrixMain",
       "window.makeKeyAndOrderFront",
-      "webView.loadHTMLString " + app::statusPage(starting),
   };
   EXPECT_EQ(harness.journal->entries(), expected);
   EXPECT_EQ(harness.statusMessages(), std::vector<std::string>{starting});
