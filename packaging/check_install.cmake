@@ -38,8 +38,8 @@ else()
     problem("share/quendrix/node/bin/node points to ${target}, not ${NODE}")
   endif()
 endif()
-foreach(file applications/app.quendrix.Quendrix.desktop
-             icons/hicolor/scalable/apps/app.quendrix.Quendrix.svg)
+foreach(file applications/app.quendrix.Quendrix.desktop metainfo/app.quendrix.Quendrix.metainfo.xml
+             icons/hicolor/scalable/apps/app.quendrix.Quendrix.svg man/man1/quendrix.1)
   if(NOT EXISTS ${PREFIX}/share/${file})
     problem("share/${file} is missing")
   endif()
