@@ -1,6 +1,6 @@
 #include "supervisor/output_scanner.h"
 
-#include <boost/url/parse.hpp>
+#include "text/url.h"
 
 namespace quendrix::supervisor {
 
@@ -68,7 +68,7 @@ std::optional<boost::urls::url> OutputScanner::scan(std::span<const std::byte> c
   if (!match) {
     return std::nullopt;
   }
-  auto parsed = boost::urls::parse_uri(*match);
+  auto parsed = text::parseUri(*match);
   if (!parsed) {
     return std::nullopt;
   }
