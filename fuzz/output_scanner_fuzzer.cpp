@@ -1,8 +1,6 @@
 // The engine's standard output as the scanner sees it: a stream cut into reads at chosen points.
 // At most one address ever leaves the scanner, in the read where the pattern first matches,
-// and it is exactly the leftmost greedy match of that read. Decoding to UTF-8 never changes
-// ASCII text, and the pattern is ASCII, so the match in the raw bytes is the match in the
-// decoded text.
+// and it is exactly the leftmost greedy match of that read's raw bytes.
 
 #include <cstddef>
 #include <cstdint>

@@ -99,7 +99,7 @@ void BM_ReceiveDiagnostics(benchmark::State& state) {
 }
 BENCHMARK(BM_ReceiveDiagnostics)->UseRealTime();
 
-// Framing of request lines up to the JSON: line feeds, the tag and the UTF-8 check.
+// Framing of request lines up to the JSON: line feeds and the tag.
 void BM_FrameRequests(benchmark::State& state) {
   const std::string text = requestText();
   keychain::LineFramer framer;

@@ -6,8 +6,6 @@
 #include <boost/json/value.hpp>
 #include <cmath>
 
-#include "text/utf8.h"
-
 namespace quendrix::keychain {
 
 namespace {
@@ -40,8 +38,6 @@ const boost::json::string* stringMember(const boost::json::object& object, std::
 std::optional<std::string_view> requestBody(std::string_view line) {
   if (!line.starts_with(requestTag))
     return std::nullopt;
-  if (!text::isValidUtf8(line))
-    return std::nullopt;
   return line.substr(requestTag.size());
 }
 
@@ -50,6 +46,8 @@ std::optional<Request> parseRequest(std::string_view json) {
   // large.
   std::array<unsigned char, 4096> storage;
   boost::json::monotonic_resource resource(storage.data(), storage.size());
+  // The parser rejects invalid UTF-8 wherever it occurs: in strings it is invalid, and outside
+  // them no byte above 0x7F is allowed at all.
   boost::system::error_code error;
   const boost::json::value parsed = boost::json::parse(json, error, &resource);
   if (error)

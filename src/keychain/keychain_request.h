@@ -19,12 +19,12 @@ struct Request {
   std::optional<std::string> value;  // only when "value" is a string
 };
 
-// The JSON text of a request line given without its line feed, or nothing when the line is not
-// valid UTF-8 or does not begin with the tag.
+// The JSON text of a request line given without its line feed, or nothing when the line does
+// not begin with the tag.
 std::optional<std::string_view> requestBody(std::string_view line);
 
-// The request in a JSON text, or nothing when the text is not an object with an integral "id"
-// that fits 64 bits and with the strings "op" and "account".
+// The request in a JSON text, or nothing when the text is not valid UTF-8 or not an object with
+// an integral "id" that fits 64 bits and with the strings "op" and "account".
 std::optional<Request> parseRequest(std::string_view json);
 
 }  // namespace quendrix::keychain

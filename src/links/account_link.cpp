@@ -2,22 +2,22 @@
 
 #include <boost/json/object.hpp>
 #include <boost/json/serialize.hpp>
-#include <boost/url/parse.hpp>
 #include <boost/url/url.hpp>
 
 #include "links/link_routing.h"
+#include "text/url.h"
 
 namespace quendrix::links {
 
 std::optional<platform::HttpRequest> accountLinkRequest(std::string_view engineAddress,
                                                         std::string_view link) {
-  auto engine = boost::urls::parse_uri(engineAddress);
+  auto engine = text::parseUri(engineAddress);
   if (!engine || !engine->has_fragment()) {
     return std::nullopt;
   }
-  // An authority must be followed by the path's "/" (Boost.URL 1.81 misreads hosts such as
-  // "127.0.0.1.example.com" as the address and a path).
-  if (!engine->encoded_path().empty() && engine->encoded_path().front() != '/') {
+  // The request's path takes the place of the address's, so the address is hierarchical: its
+  // path is empty or starts at the root, never "mailto:x" style.
+  if (!engine->encoded_path().empty() && !engine->is_path_absolute()) {
     return std::nullopt;
   }
   // As written: a token is lower-case hexadecimal, and undecoded text cannot break a header.

@@ -3,29 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 
-#include <boost/url/parse.hpp>
-
+#include "text/url.h"
 #include "text/utf8.h"
 
 namespace quendrix::links {
 
-namespace {
-
-// Boost.URL 1.81 reads a host that begins like an IPv4 address ("1.2.3.4.open") as that address
-// and leaves the rest as a path; such a link is taken as unparseable.
-std::optional<boost::urls::url_view> parseLink(std::string_view link) {
-  auto parsed = boost::urls::parse_uri_reference(link);
-  if (!parsed || (parsed->has_authority() && !parsed->encoded_path().empty() &&
-                  parsed->encoded_path().front() != '/')) {
-    return std::nullopt;
-  }
-  return *parsed;
-}
-
-}  // namespace
-
 LinkKind classifyLink(std::string_view link) {
-  auto parsed = parseLink(link);
+  auto parsed = text::parseUriReference(link);
   if (!parsed || !parsed->has_scheme() || parsed->scheme() != linkScheme ||
       !parsed->has_authority()) {
     return LinkKind::ignored;
@@ -41,7 +25,7 @@ LinkKind classifyLink(std::string_view link) {
 }
 
 std::optional<std::string> firstQueryValue(std::string_view link, std::string_view name) {
-  auto parsed = parseLink(link);
+  auto parsed = text::parseUriReference(link);
   // An empty query holds one item with no name and no value, so it never has the item asked
   // for; Boost.URL 1.81 also reads past the end of the text when such a query is followed by a
   // fragment ("?#"), so it is not iterated at all.

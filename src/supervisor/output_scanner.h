@@ -13,11 +13,10 @@ namespace quendrix::supervisor {
 // One pass over the text.
 std::optional<std::string_view> findEngineAddress(std::string_view text);
 
-// Watches the engine's standard output for the address of its interface. Each chunk is decoded
-// as UTF-8 on its own (invalid or incomplete sequences become U+FFFD) and searched on its own:
-// nothing is carried from one chunk to the next, so an address split over two chunks is never
-// found. At most one address is ever returned; after that every chunk is dropped unread.
-// One thread at a time.
+// Watches the engine's standard output for the address of its interface. Each chunk is searched
+// on its own, as bytes: nothing is carried from one chunk to the next, so an address split over
+// two chunks is never found. At most one address is ever returned; after that every chunk is
+// dropped unread. One thread at a time.
 class OutputScanner {
  public:
   std::optional<boost::urls::url> scan(std::span<const std::byte> chunk);

@@ -2,6 +2,8 @@
 
 #include <boost/url/parse.hpp>
 
+#include "text/url.h"
+
 namespace quendrix::webhost {
 
 namespace {
@@ -43,16 +45,9 @@ SchemeAndHost splitLoosely(std::string_view text) {
   return parts;
 }
 
-// Boost.URL 1.81 reads a host that begins like an IPv4 address ("127.0.0.1.example.com") as that
-// address and leaves the rest as a path. An authority is always followed by "/", "?", "#" or
-// the end, so a path that starts otherwise shows the parse went wrong.
-bool authorityIsWhole(const boost::urls::url_view& url) {
-  return !url.has_authority() || url.encoded_path().empty() || url.encoded_path().front() == '/';
-}
-
 SchemeAndHost schemeAndHost(std::string_view text) {
-  auto parsed = boost::urls::parse_uri_reference(text);
-  if (!parsed || !authorityIsWhole(*parsed)) {
+  auto parsed = text::parseUriReference(text);
+  if (!parsed) {
     return splitLoosely(text);
   }
   SchemeAndHost parts;

@@ -21,4 +21,17 @@ inline runtime::Environment currentEnvironment() {
   return environment;
 }
 
+// This process's environment with `changes` applied (an empty value removes the entry).
+inline runtime::Environment environmentWith(const runtime::Environment& changes = {}) {
+  runtime::Environment environment = currentEnvironment();
+  for (const auto& [key, value] : changes) {
+    if (value.empty()) {
+      environment.erase(key);
+    } else {
+      environment[key] = value;
+    }
+  }
+  return environment;
+}
+
 }  // namespace quendrix::testing

@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <fstream>
-#include <sstream>
 
 namespace quendrix::testing {
 
@@ -43,37 +42,6 @@ std::vector<std::string> EngineFolder::outLines() const {
     lines.push_back(line);
   }
   return lines;
-}
-
-std::vector<pid_t> zombieChildren() {
-  std::vector<pid_t> zombies;
-  const pid_t self = ::getpid();
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator("/proc", error)) {
-    const std::string name = entry.path().filename().string();
-    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) {
-      continue;
-    }
-    std::ifstream in(entry.path() / "stat");
-    // A process that ends while it is read fails the read: a stream iterator would throw.
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    const std::string stat = buffer.str();
-    // pid (comm) state ppid ...: the command may hold spaces and parentheses, so read after
-    // the last ")".
-    const auto close = stat.rfind(')');
-    if (close == std::string::npos) {
-      continue;
-    }
-    std::istringstream rest(stat.substr(close + 1));
-    char state = 0;
-    pid_t parent = 0;
-    rest >> state >> parent;
-    if (parent == self && state == 'Z') {
-      zombies.push_back(static_cast<pid_t>(std::stol(name)));
-    }
-  }
-  return zombies;
 }
 
 }  // namespace quendrix::testing

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,6 +17,9 @@ class EngineFolder {
   EngineFolder(const EngineFolder&) = delete;
   EngineFolder& operator=(const EngineFolder&) = delete;
 
+  // The folder that holds share/quendrix: a copy of the shell in its bin folder finds the
+  // resources.
+  const std::filesystem::path& root() const { return root_; }
   const std::filesystem::path& resources() const { return resources_; }
   const std::filesystem::path& out() const { return out_; }
   // The lines the script wrote to $OUT so far.
@@ -29,8 +30,5 @@ class EngineFolder {
   std::filesystem::path resources_;
   std::filesystem::path out_;
 };
-
-// Children of this process that have ended and not been reaped.
-std::vector<pid_t> zombieChildren();
 
 }  // namespace quendrix::testing

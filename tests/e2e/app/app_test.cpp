@@ -7,11 +7,14 @@
 #include <iostream>
 
 #include "runtime/resource_folder.h"
+#include "tests/support/current_environment.h"
 
 namespace quendrix::e2e {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using testing::currentEnvironment;
+using testing::findProgram;
 
 namespace {
 
@@ -98,8 +101,8 @@ void AppTest::stopWatchdog() {
 }
 
 void AppTest::useFixtureEngine() {
-  installation_ =
-      std::make_unique<Installation>(root_ / "app", fs::path(QUENDRIX_E2E_DIR) / "fixture_engine");
+  installation_ = std::make_unique<Installation>(
+      root_ / "app", fs::path(QUENDRIX_SOURCE_DIR) / "tests" / "support" / "fixture_engine");
 }
 
 std::unique_ptr<RunningApp> AppTest::start(const std::vector<std::string>& arguments) {
@@ -138,7 +141,8 @@ ToolRun AppTest::forward(const std::string& link) {
   ChildProcess second(installation_->executable(), {link}, environment);
   ToolRun run;
   const auto end = second.waitForEnd(20s);
-  run.output = second.waitForOutput(2s);
+  second.waitForClose(2s);
+  run.output = second.output();
   run.errors = second.errors();
   if (end && end->reason == runtime::TerminationReason::exit) {
     run.exitStatus = end->status;

@@ -19,8 +19,18 @@
 #include "tests/e2e/app/private_session.h"
 #include "tests/e2e/app/running_app.h"
 #include "tests/e2e/app/screen.h"
+#include "tests/support/child_process.h"
+#include "tests/support/process_table.h"
 
 namespace quendrix::e2e {
+
+// The shared process helpers, by the names the scenarios use.
+using testing::commandName;
+using testing::mountNamespace;
+using testing::parentOf;
+using testing::processGone;
+using testing::runTool;
+using testing::ToolRun;
 
 // The window's background colours: dark, as at every start, and light.
 inline constexpr Rgb darkBackground{22, 17, 14};
@@ -29,7 +39,7 @@ inline constexpr Rgb lightBackground{255, 255, 255};
 inline constexpr Rgb statusTextColour{0x8E, 0x83, 0x78};
 
 // One scenario: its own X server, bus and keyring, a throwaway home mounted over the user's,
-// the built shell laid out with the demo engine (or the fixture engine of this folder), and a
+// the built shell laid out with the demo engine (or the fixture engine of tests/support), and a
 // watchdog that ends the whole test when it overruns its time.
 class AppTest : public ::testing::Test {
  protected:

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "tests/support/child_process.h"
+
 namespace quendrix::e2e {
+
+using testing::runTool;
 
 namespace {
 

@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/app/child_process.h"
+#include "runtime/process.h"
 
 namespace quendrix::e2e {
+
+using runtime::Environment;
 
 // Key presses as a user makes them, through the X server's test extension (xdotool): they go
 // to the window that has the input focus.

@@ -9,10 +9,16 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/process_table.h"
+
 namespace quendrix::e2e {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using testing::findProgram;
+using testing::processGone;
+using testing::runTool;
+using testing::ToolRun;
 
 namespace {
 
@@ -21,16 +27,11 @@ constexpr const char* markerName = "QUENDRIX_E2E_SESSION";
 std::vector<pid_t> markedProcesses(const std::string& marker) {
   const std::string wanted = std::string(markerName) + "=" + marker;
   std::vector<pid_t> found;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator("/proc", error)) {
-    const std::string name = entry.path().filename().string();
-    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) {
-      continue;
-    }
-    std::ifstream in(entry.path() / "environ", std::ios::binary);
+  for (const pid_t pid : testing::allProcesses()) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
     for (std::string variable; std::getline(in, variable, '\0');) {
       if (variable == wanted) {
-        found.push_back(std::stoi(name));
+        found.push_back(pid);
         break;
       }
     }
@@ -128,7 +129,7 @@ bool PrivateSession::start() {
                                      std::vector<std::string>{"-displayfd", "1", "-nolisten", "tcp",
                                                               "-screen", "0", "1280x1024x24"},
                                      environment_);
-  const auto number = xServer_->waitForFirstLine(20s);
+  const auto number = xServer_->nextLine(20s);
   if (!number || number->empty()) {
     problem_ = "Xvfb named no display: " + xServer_->errors();
     return false;
@@ -143,7 +144,7 @@ bool PrivateSession::start() {
                                "--address=unix:path=" + (runtime_ / "bus").string(),
                                "--print-address=1"},
       environment_);
-  const auto address = bus_->waitForFirstLine(20s);
+  const auto address = bus_->nextLine(20s);
   if (!address || address->empty()) {
     problem_ = "dbus-daemon gave no address: " + bus_->errors();
     return false;
@@ -154,7 +155,7 @@ bool PrivateSession::start() {
   // it without a prompt.
   keyring_ = std::make_unique<ChildProcess>(
       *keyring, std::vector<std::string>{"--foreground", "--unlock", "--components=secrets"},
-      environment_, randomPassword());
+      environment_, testing::ChildOptions{.input = randomPassword()});
   if (!waitForSecretService()) {
     problem_ = "gnome-keyring-daemon did not take org.freedesktop.secrets: " + keyring_->errors();
     return false;
@@ -170,7 +171,7 @@ bool PrivateSession::waitForSecretService() {
                 {"--session", "--dest=org.freedesktop.DBus", "--print-reply=literal",
                  "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
                  "string:org.freedesktop.secrets"},
-                environment_, 5s);
+                environment_, {}, 5s);
     if (reply.output.find("true") != std::string::npos) {
       return true;
     }

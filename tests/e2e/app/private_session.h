@@ -5,9 +5,13 @@
 #include <optional>
 #include <string>
 
-#include "tests/e2e/app/child_process.h"
+#include "runtime/process.h"
+#include "tests/support/child_process.h"
 
 namespace quendrix::e2e {
+
+using runtime::Environment;
+using testing::ChildProcess;
 
 // A desktop session of one test's own: a virtual X server on a free display, a session bus and
 // an unlocked keyring daemon with its secrets component, with a home and XDG folders under

@@ -4,10 +4,16 @@
 
 #include <thread>
 
+#include "tests/support/process_table.h"
+
 namespace quendrix::e2e {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using testing::childrenOf;
+using testing::commandLine;
+using testing::commandName;
+using testing::processTree;
 
 RunningApp::RunningApp(const AppLaunch& launch)
     : script_(launch.executable.parent_path().parent_path() / "share" / "quendrix" / "engine" /

@@ -9,9 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/app/child_process.h"
+#include "runtime/process.h"
+#include "tests/support/child_process.h"
 
 namespace quendrix::e2e {
+
+using runtime::Environment;
+using testing::ChildProcess;
 
 struct AppLaunch {
   std::filesystem::path executable;

@@ -9,11 +9,15 @@
 #include <fstream>
 #include <memory>
 
-#include "tests/e2e/app/child_process.h"
+#include "tests/support/child_process.h"
+#include "tests/support/current_environment.h"
 
 namespace quendrix::e2e {
 
 namespace fs = std::filesystem;
+using testing::currentEnvironment;
+using testing::runTool;
+using testing::ToolRun;
 
 int distance(Rgb a, Rgb b) {
   return std::max(

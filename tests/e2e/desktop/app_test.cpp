@@ -1,9 +1,8 @@
-// The built executable in app mode under X, with a fixture engine laid out beside a copy of
+// The built executable in app mode under X, with the fixture engine laid out beside a copy of
 // it: the window, the instance that forwards links, closing, and the saved frame.
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -12,11 +11,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <sstream>
 #include <thread>
 
 #include "runtime/process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/current_environment.h"
 
 namespace quendrix {
@@ -24,6 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using testing::ChildProcess;
+using testing::runTool;
 
 constexpr const char* windowClass = "app.quendrix.Quendrix";
 
@@ -36,18 +37,6 @@ bool pollUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     std::this_thread::sleep_for(50ms);
   }
   return true;
-}
-
-std::string commandOutput(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    while (std::size_t count = fread(buffer, 1, sizeof buffer, pipe)) {
-      output.append(buffer, count);
-    }
-    pclose(pipe);
-  }
-  return output;
 }
 
 std::string readFile(const fs::path& path) {
@@ -63,12 +52,19 @@ struct Geometry {
   bool operator==(const Geometry&) const = default;
 };
 
+// The standard output of an X tool run on the test's display.
+std::string toolOutput(const std::string& name, const std::vector<std::string>& arguments,
+                       const runtime::Environment& environment) {
+  return runTool(name, arguments, environment).output;
+}
+
 // The visible windows of the application's class shown by one process, by their X identifiers.
-std::vector<std::string> visibleWindows(pid_t pid) {
+std::vector<std::string> visibleWindows(pid_t pid, const runtime::Environment& environment) {
   std::vector<std::string> windows;
-  std::istringstream lines(commandOutput("xdotool search --all --onlyvisible --pid " +
-                                         std::to_string(pid) + " --class " + windowClass +
-                                         " 2>/dev/null"));
+  std::istringstream lines(toolOutput(
+      "xdotool",
+      {"search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--class", windowClass},
+      environment));
   for (std::string line; std::getline(lines, line);) {
     if (!line.empty()) {
       windows.push_back(line);
@@ -77,9 +73,9 @@ std::vector<std::string> visibleWindows(pid_t pid) {
   return windows;
 }
 
-Geometry geometryOf(const std::string& window) {
+Geometry geometryOf(const std::string& window, const runtime::Environment& environment) {
   Geometry geometry;
-  std::istringstream lines(commandOutput("xwininfo -id " + window));
+  std::istringstream lines(toolOutput("xwininfo", {"-id", window}, environment));
   for (std::string line; std::getline(lines, line);) {
     std::sscanf(line.c_str(), "  Width: %d", &geometry.width);
     std::sscanf(line.c_str(), "  Height: %d", &geometry.height);
@@ -87,48 +83,11 @@ Geometry geometryOf(const std::string& window) {
   return geometry;
 }
 
-// One running copy of the executable; its end is awaited with finished().
-class Shell {
- public:
-  Shell(const fs::path& executable, std::vector<std::string> arguments,
-        runtime::Environment environment) {
-    auto ended = std::make_shared<std::promise<runtime::Termination>>();
-    ended_ = ended->get_future();
-    task_.setExecutable(executable);
-    task_.setArguments(arguments);
-    task_.setEnvironment(std::move(environment));
-    task_.setStandardOutput(runtime::NullDevice{});
-    task_.setTerminationHandler(
-        [ended](runtime::Termination termination) { ended->set_value(termination); });
-    launchError_ = task_.launch();
-  }
-  ~Shell() {
-    task_.terminate();
-    if (ended_.valid()) {
-      ended_.wait_for(10s);
-    }
-  }
-  bool launched() const { return !launchError_; }
-  std::optional<runtime::Termination> finished(std::chrono::milliseconds timeout) {
-    if (!ended_.valid() || ended_.wait_for(timeout) != std::future_status::ready) {
-      return std::nullopt;
-    }
-    return ended_.get();
-  }
-  void terminate() { task_.terminate(); }
-  pid_t pid() const { return task_.processIdentifier().value_or(0); }
-
- private:
-  runtime::Task task_;
-  std::optional<std::string> launchError_;
-  std::future<runtime::Termination> ended_;
-};
-
 class DesktopAppTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* tool : {"Xvfb", "dbus-daemon", "xdotool", "xwininfo", "xprop"}) {
-      if (commandOutput(std::string("command -v ") + tool).empty()) {
+      if (!testing::findProgram(tool)) {
         GTEST_SKIP() << "needs " << tool << " (tools/install-deps)";
       }
     }
@@ -145,8 +104,10 @@ class DesktopAppTest : public ::testing::Test {
     fs::copy_file(fs::path(QUENDRIX_BINARY_DIR) / "bin/quendrix", root / "bin/quendrix");
     fs::permissions(root / "bin/quendrix", fs::perms::owner_all, fs::perm_options::add);
     fs::create_symlink("/usr/bin/node", root / "share/quendrix/node/bin/node");
-    fs::copy(fs::path(QUENDRIX_SOURCE_DIR) / "tests/e2e/desktop/fixture_engine",
+    fs::copy(fs::path(QUENDRIX_SOURCE_DIR) / "tests/support/fixture_engine",
              root / "share/quendrix/engine", fs::copy_options::recursive);
+    // Nothing here looks at the starting page: the engine gives its address at once.
+    std::ofstream(root / "share/quendrix/engine/release") << "go\n";
     engineLog = root / "share/quendrix/engine/log.txt";
     frames = root / "state/quendrix/window-frames.ini";
 
@@ -171,29 +132,36 @@ class DesktopAppTest : public ::testing::Test {
       g_test_dbus_down(bus);
       g_object_unref(bus);
     }
-    if (displayServer > 0) {
-      kill(displayServer, SIGTERM);
-      waitpid(displayServer, nullptr, 0);
-    }
+    displayServer.reset();
     if (!root.empty()) {
       fs::remove_all(root);
     }
   }
 
-  std::unique_ptr<Shell> start(std::vector<std::string> arguments = {}) {
-    auto shell = std::make_unique<Shell>(root / "bin/quendrix", std::move(arguments), environment);
-    EXPECT_TRUE(shell->launched());
+  std::unique_ptr<ChildProcess> start(const std::vector<std::string>& arguments = {}) {
+    auto shell = std::make_unique<ChildProcess>(root / "bin/quendrix", arguments, environment);
+    EXPECT_EQ(shell->launchError(), std::nullopt);
     return shell;
   }
   bool logged(const std::string& line) const {
     const std::string text = readFile(engineLog);
     return text.find(line + "\n") != std::string::npos;
   }
-  std::string waitForWindow(const Shell& shell) {
+  std::vector<std::string> windowsOf(const ChildProcess& shell) const {
+    return visibleWindows(shell.pid().value_or(0), environment);
+  }
+  Geometry geometryOf(const std::string& window) const {
+    return quendrix::geometryOf(window, environment);
+  }
+  // Runs xdotool with these arguments on the test's display.
+  void xdotool(const std::vector<std::string>& arguments) const {
+    runTool("xdotool", arguments, environment);
+  }
+  std::string waitForWindow(const ChildProcess& shell) {
     std::string window;
     pollUntil(
         [&] {
-          const auto windows = visibleWindows(shell.pid());
+          const auto windows = windowsOf(shell);
           if (windows.size() == 1) {
             window = windows.front();
           }
@@ -205,32 +173,21 @@ class DesktopAppTest : public ::testing::Test {
 
   // Xvfb on a free display, which it names on its standard output once it accepts clients.
   bool startDisplay() {
-    const gchar* argv[] = {"Xvfb", "-displayfd",   "1",    "-nolisten", "tcp", "-screen",
-                           "0",    "1280x1024x24", nullptr};
-    gint output = -1;
-    if (!g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), nullptr,
-                                  GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD |
-                                              G_SPAWN_STDERR_TO_DEV_NULL),
-                                  nullptr, nullptr, &displayServer, nullptr, &output, nullptr,
-                                  nullptr)) {
+    displayServer = std::make_unique<ChildProcess>(
+        "Xvfb",
+        std::vector<std::string>{"-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
+                                 "1280x1024x24"},
+        environment);
+    const auto number = displayServer->nextLine(20s);
+    if (!number || number->empty()) {
       return false;
     }
-    std::string number;
-    char c = 0;
-    while (read(output, &c, 1) == 1 && c != '\n') {
-      number += c;
-    }
-    close(output);
-    if (number.empty()) {
-      return false;
-    }
-    display = ":" + number;
-    g_setenv("DISPLAY", display.c_str(), TRUE);
+    display = ":" + *number;
     return true;
   }
 
   GTestDBus* bus = nullptr;
-  GPid displayServer = 0;
+  std::unique_ptr<ChildProcess> displayServer;
   std::string display;
   fs::path root;
   fs::path engineLog;
@@ -241,30 +198,30 @@ class DesktopAppTest : public ::testing::Test {
 TEST_F(DesktopAppTest, ShowsTheEnginesPageAndASecondStartForwardsItsLinks) {
   auto primary = start();
   const std::string window = waitForWindow(*primary);
-  ASSERT_FALSE(window.empty());
-  EXPECT_NE(commandOutput("xprop -id " + window + " WM_CLASS").find(windowClass),
+  ASSERT_FALSE(window.empty()) << primary->errors();
+  EXPECT_NE(toolOutput("xprop", {"-id", window, "WM_CLASS"}, environment).find(windowClass),
             std::string::npos);
   const Geometry geometry = geometryOf(window);
   EXPECT_GE(geometry.width, 1100);
   EXPECT_GE(geometry.height, 720);
-  ASSERT_TRUE(pollUntil([&] { return logged("ready visible"); }, 30s)) << readFile(engineLog);
+  ASSERT_TRUE(pollUntil([&] { return logged("loaded visible"); }, 30s)) << readFile(engineLog);
   EXPECT_TRUE(logged("started app --no-open"));
 
   // The menu's Reload accelerator loads the page again wherever the focus is.
-  const auto readyCount = [&] {
+  const auto loadedCount = [&] {
     const std::string text = readFile(engineLog);
     std::size_t count = 0;
-    for (auto at = text.find("ready visible"); at != std::string::npos;
-         at = text.find("ready visible", at + 1)) {
+    for (auto at = text.find("loaded visible"); at != std::string::npos;
+         at = text.find("loaded visible", at + 1)) {
       ++count;
     }
     return count;
   };
   EXPECT_TRUE(pollUntil(
       [&] {
-        commandOutput("xdotool windowfocus --sync " + window + " 2>/dev/null");
-        commandOutput("xdotool key ctrl+r 2>/dev/null");
-        return pollUntil([&] { return readyCount() >= 2; }, 2s);
+        xdotool({"windowfocus", "--sync", window});
+        xdotool({"key", "ctrl+r"});
+        return pollUntil([&] { return loadedCount() >= 2; }, 2s);
       },
       15s))
       << readFile(engineLog);
@@ -274,7 +231,7 @@ TEST_F(DesktopAppTest, ShowsTheEnginesPageAndASecondStartForwardsItsLinks) {
        {"quendrix://open?view=alerts", "quendrix://open?view=ALERTS", "QUENDRIX://open"}) {
     auto second = start({link});
     const auto start = std::chrono::steady_clock::now();
-    const auto termination = second->finished(10s);
+    const auto termination = second->waitForEnd(10s);
     ASSERT_TRUE(termination) << link;
     EXPECT_EQ(termination->reason, runtime::TerminationReason::exit);
     EXPECT_EQ(termination->status, 0);
@@ -284,11 +241,11 @@ TEST_F(DesktopAppTest, ShowsTheEnginesPageAndASecondStartForwardsItsLinks) {
       << readFile(engineLog);
 
   auto plain = start();
-  const auto termination = plain->finished(10s);
+  const auto termination = plain->waitForEnd(10s);
   ASSERT_TRUE(termination);
   EXPECT_EQ(termination->status, 0);
-  EXPECT_EQ(visibleWindows(primary->pid()).size(), 1u);  // the same window, no second one
-  EXPECT_FALSE(primary->finished(0ms));
+  EXPECT_EQ(windowsOf(*primary).size(), 1u);  // the same window, no second one
+  EXPECT_FALSE(primary->waitForEnd(0ms));
 }
 
 TEST_F(DesktopAppTest, ClosingTheWindowQuitsStopsTheEngineAndKeepsTheFrame) {
@@ -296,16 +253,16 @@ TEST_F(DesktopAppTest, ClosingTheWindowQuitsStopsTheEngineAndKeepsTheFrame) {
   {
     auto shell = start();
     const std::string window = waitForWindow(*shell);
-    ASSERT_FALSE(window.empty());
+    ASSERT_FALSE(window.empty()) << shell->errors();
     first = geometryOf(window);
-    ASSERT_TRUE(pollUntil([&] { return logged("ready visible"); }, 30s)) << readFile(engineLog);
+    ASSERT_TRUE(pollUntil([&] { return logged("loaded visible"); }, 30s)) << readFile(engineLog);
     // The menu's Close accelerator closes the window, and that quits. Another test's window
     // may take the focus in between, so the keys are sent again until the shell has gone.
     std::optional<runtime::Termination> termination;
     for (int attempt = 0; attempt < 5 && !termination; ++attempt) {
-      commandOutput("xdotool windowfocus --sync " + window + " 2>/dev/null");
-      commandOutput("xdotool key ctrl+w 2>/dev/null");
-      termination = shell->finished(3s);
+      xdotool({"windowfocus", "--sync", window});
+      xdotool({"key", "ctrl+w"});
+      termination = shell->waitForEnd(3s);
     }
     ASSERT_TRUE(termination);
     EXPECT_EQ(termination->reason, runtime::TerminationReason::exit);
@@ -320,10 +277,10 @@ TEST_F(DesktopAppTest, ClosingTheWindowQuitsStopsTheEngineAndKeepsTheFrame) {
   for (int run = 0; run < 2; ++run) {
     auto shell = start();
     const std::string window = waitForWindow(*shell);
-    ASSERT_FALSE(window.empty());
+    ASSERT_FALSE(window.empty()) << shell->errors();
     EXPECT_EQ(geometryOf(window), first) << "run " << run;
-    shell->terminate();  // quits the ordinary way
-    const auto termination = shell->finished(15s);
+    shell->signal(SIGTERM);  // quits the ordinary way
+    const auto termination = shell->waitForEnd(15s);
     ASSERT_TRUE(termination);
     EXPECT_EQ(termination->status, 0);
   }
@@ -333,10 +290,10 @@ TEST_F(DesktopAppTest, RunsAsTheOnlyInstanceWithoutASessionBus) {
   environment["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + (root / "no-bus").string();
   auto shell = start();
   const std::string window = waitForWindow(*shell);
-  ASSERT_FALSE(window.empty());
-  EXPECT_TRUE(pollUntil([&] { return logged("ready visible"); }, 30s)) << readFile(engineLog);
-  shell->terminate();
-  const auto termination = shell->finished(15s);
+  ASSERT_FALSE(window.empty()) << shell->errors();
+  EXPECT_TRUE(pollUntil([&] { return logged("loaded visible"); }, 30s)) << readFile(engineLog);
+  shell->signal(SIGTERM);
+  const auto termination = shell->waitForEnd(15s);
   ASSERT_TRUE(termination);
   EXPECT_EQ(termination->status, 0);
 }

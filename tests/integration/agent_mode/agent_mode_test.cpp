@@ -7,16 +7,17 @@
 
 #include <boost/json.hpp>
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "runtime/process.h"
 #include "runtime/resource_folder.h"
+#include "tests/support/child_process.h"
 #include "tests/support/current_environment.h"
+#include "tests/support/engine_folder.h"
 
 namespace quendrix {
 namespace {
@@ -53,32 +54,15 @@ std::string readFile(const fs::path& path) {
 
 // An installed layout in a temporary folder: bin/quendrix beside share/quendrix, whose node is
 // a small shell script standing in for the engine.
-class Installation {
+class Installation : public testing::EngineFolder {
  public:
-  explicit Installation(const std::string& engineScript) {
-    root_ = fs::temp_directory_path() /
-            ("quendrix-agent-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "bin");
-    fs::copy_file(fs::path(QUENDRIX_BINARY_DIR) / "bin" / "quendrix", root_ / "bin" / "quendrix");
-    fs::create_directories(resources() / "engine" / "bin");
-    std::ofstream(resources() / "engine" / "bin" / "quendrix.js") << "// not read\n";
-    if (!engineScript.empty()) {
-      fs::create_directories(resources() / "node" / "bin");
-      const auto node = resources() / "node" / "bin" / "node";
-      std::ofstream(node) << "#!/bin/sh\nOUT='" << out().string() << "'\n" << engineScript;
-      ::chmod(node.c_str(), 0755);
-    }
+  explicit Installation(std::optional<std::string> engineScript)
+      : EngineFolder(std::move(engineScript)) {
+    fs::create_directories(root() / "bin");
+    fs::copy_file(fs::path(QUENDRIX_BINARY_DIR) / "bin" / "quendrix", shell());
   }
-  ~Installation() { fs::remove_all(root_); }
 
-  fs::path resources() const { return root_ / "share" / "quendrix"; }
-  fs::path out() const { return root_ / "out"; }
-  fs::path shell() const { return root_ / "bin" / "quendrix"; }
-
- private:
-  static inline int counter_ = 0;
-  fs::path root_;
+  fs::path shell() const { return root() / "bin" / "quendrix"; }
 };
 
 struct ShellRun {
@@ -94,42 +78,21 @@ ShellRun runAgent(const Installation& installation) {
     environment["QUENDRIX_NOISE_" + std::to_string(i)] = "x";
   environment["NODE_OPTIONS"] = "--require /nonexistent";
 
-  runtime::Task shell;
-  shell.setExecutable(installation.shell());
-  shell.setArguments({"--background"});
-  shell.setEnvironment(environment);
-  shell.setStandardInput(runtime::NullDevice{});
-  auto output = runtime::Pipe::make();
-  shell.setStandardOutput(output);
-  shell.setStandardError(output);
-
-  std::mutex mutex;
-  std::condition_variable changed;
-  ShellRun run;
-  bool outputEnded = false;
-  bool ended = false;
-  output->readEnd().setReadabilityHandler([&](std::span<const std::byte> chunk) {
-    std::lock_guard lock(mutex);
-    run.output.append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
-    if (chunk.empty())
-      outputEnded = true;
-    changed.notify_all();
-  });
-  shell.setTerminationHandler([&](runtime::Termination termination) {
-    std::lock_guard lock(mutex);
-    run.exitStatus = termination.reason == runtime::TerminationReason::exit
-                         ? termination.status
-                         : 128 + termination.status;
-    ended = true;
-    changed.notify_all();
-  });
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(shell.launch(), std::nullopt);
-  std::unique_lock lock(mutex);
-  EXPECT_TRUE(changed.wait_for(lock, 30s, [&] { return ended; }));
+  testing::ChildProcess shell(installation.shell(), {"--background"}, environment);
+  EXPECT_EQ(shell.launchError(), std::nullopt);
+  const auto termination = shell.waitForEnd(30s);
+  EXPECT_TRUE(termination);
+  ShellRun run;
   run.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - start);
-  changed.wait_for(lock, 5s, [&] { return outputEnded; });
+  shell.waitForClose(5s);
+  run.output = shell.output() + shell.errors();
+  if (termination) {
+    run.exitStatus = termination->reason == runtime::TerminationReason::exit
+                         ? termination->status
+                         : 128 + termination->status;
+  }
   return run;
 }
 
@@ -202,12 +165,12 @@ TEST_F(AgentMode, ExitsZeroSilentlyHoweverTheEngineEnds) {
 }
 
 TEST_F(AgentMode, MissingNodeOrResourcesEndSilentlyWithZero) {
-  Installation withoutNode("");
+  Installation withoutNode(std::nullopt);
   ShellRun run = runAgent(withoutNode);
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_EQ(run.output, "");
 
-  Installation withoutResources("");
+  Installation withoutResources(std::nullopt);
   fs::remove_all(withoutResources.resources());
   run = runAgent(withoutResources);
   EXPECT_EQ(run.exitStatus, 0);

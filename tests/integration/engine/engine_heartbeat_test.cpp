@@ -7,21 +7,19 @@
 
 #include <boost/json.hpp>
 #include <chrono>
-#include <condition_variable>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "runtime/process.h"
 #include "runtime/resource_folder.h"
+#include "tests/support/child_process.h"
 #include "tests/support/current_environment.h"
+#include "tests/support/process_table.h"
 
 namespace quendrix {
 namespace {
@@ -79,31 +77,13 @@ bool isTrue(const json::object& entry, const char* key) {
 
 // The process whose command line is exactly node, the script and "agent".
 std::optional<pid_t> findEngine(const fs::path& script) {
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const auto name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos)
-      continue;
-    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-    std::vector<std::string> arguments;
-    std::string argument;
-    while (std::getline(in, argument, '\0'))
-      arguments.push_back(argument);
+  for (const pid_t pid : testing::allProcesses()) {
+    const auto arguments = testing::commandLine(pid);
     if (arguments.size() == 3 && arguments[1] == script.string() && arguments[2] == "agent") {
-      return pid_t(std::stoi(name));
+      return pid;
     }
   }
   return std::nullopt;
-}
-
-std::string commandOutput(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-      output.append(buffer, n);
-    ::pclose(pipe);
-  }
-  return output;
 }
 
 // The shell takes the home folder from the password database, not from HOME, so the run gets
@@ -119,37 +99,18 @@ TEST(EngineHeartbeat, RoundTripsThroughTheBridgeAndTheKeyringThenEndsOnSigterm) 
   ::prctl(PR_SET_CHILD_SUBREAPER, 1);
 
   Installation installation;
-  runtime::Task shell;
-  shell.setExecutable(QUENDRIX_TEST_BWRAP);
-  shell.setArguments({"--dev-bind", "/", "/", "--bind", installation.home().string(),
-                      realHome.string(), "--die-with-parent", installation.shell().string(),
-                      "--background"});
-  shell.setEnvironment(testing::currentEnvironment());
-  shell.setStandardInput(runtime::NullDevice{});
-  auto output = runtime::Pipe::make();
-  shell.setStandardOutput(output);
-  shell.setStandardError(output);
-
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::string shellOutput;
-  std::optional<runtime::Termination> ended;
-  output->readEnd().setReadabilityHandler([&](std::span<const std::byte> chunk) {
-    std::lock_guard lock(mutex);
-    shellOutput.append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
-  });
-  shell.setTerminationHandler([&](runtime::Termination termination) {
-    std::lock_guard lock(mutex);
-    ended = termination;
-    changed.notify_all();
-  });
-  ASSERT_EQ(shell.launch(), std::nullopt);
+  testing::ChildProcess shell(
+      QUENDRIX_TEST_BWRAP,
+      {"--dev-bind", "/", "/", "--bind", installation.home().string(), realHome.string(),
+       "--die-with-parent", installation.shell().string(), "--background"},
+      testing::currentEnvironment());
+  ASSERT_EQ(shell.launchError(), std::nullopt);
+  const auto shellOutput = [&] { return shell.output() + shell.errors(); };
   auto stopEverything = [&] {
     if (auto engine = findEngine(installation.script()))
       ::kill(*engine, SIGKILL);
-    shell.terminate();
-    std::unique_lock lock(mutex);
-    changed.wait_for(lock, 10s, [&] { return ended.has_value(); });
+    shell.signal(SIGTERM);
+    shell.waitForEnd(10s);
   };
 
   // The first beat comes right after the start; the keyring may take a moment on first use.
@@ -163,35 +124,33 @@ TEST(EngineHeartbeat, RoundTripsThroughTheBridgeAndTheKeyringThenEndsOnSigterm) 
         beat = true;
       }
     }
-    {
-      std::lock_guard lock(mutex);
-      if (ended)
-        break;
-    }
+    if (!shell.running())
+      break;
     std::this_thread::sleep_for(50ms);
   }
   if (!beat) {
     stopEverything();
-    std::lock_guard lock(mutex);
-    FAIL() << "no heartbeat in " << installation.journal() << "; shell output: " << shellOutput;
+    FAIL() << "no heartbeat in " << installation.journal() << "; shell output: " << shellOutput();
   }
 
   // The secret is in the real keyring, under the shell's service.
-  EXPECT_NE(commandOutput("secret-tool lookup service quendrix.app account agent-heartbeat"), "");
+  EXPECT_NE(testing::runTool("secret-tool",
+                             {"lookup", "service", "quendrix.app", "account", "agent-heartbeat"},
+                             testing::currentEnvironment())
+                .output,
+            "");
 
   auto engine = findEngine(installation.script());
   if (!engine)
     stopEverything();
   ASSERT_TRUE(engine) << "the engine process was not found";
   ASSERT_EQ(::kill(*engine, SIGTERM), 0);
-  {
-    std::unique_lock lock(mutex);
-    ASSERT_TRUE(changed.wait_for(lock, 10s, [&] { return ended.has_value(); }))
-        << "the shell did not end after its engine";
-    EXPECT_EQ(ended->reason, runtime::TerminationReason::exit);
-    EXPECT_EQ(ended->status, 0);
-    EXPECT_EQ(shellOutput, "");
-  }
+  const auto ended = shell.waitForEnd(10s);
+  ASSERT_TRUE(ended) << "the shell did not end after its engine";
+  EXPECT_EQ(ended->reason, runtime::TerminationReason::exit);
+  EXPECT_EQ(ended->status, 0);
+  shell.waitForClose(5s);
+  EXPECT_EQ(shellOutput(), "");
   const auto entries = readJournal(installation.journal());
   ASSERT_FALSE(entries.empty());
   EXPECT_EQ(entries.back().at("event"), "engine-stopped");

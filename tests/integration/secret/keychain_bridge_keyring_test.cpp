@@ -56,27 +56,23 @@ TEST(KeychainBridgeOnKeyring, LoginItemsMoveByMigrationAndByAGet) {
   ASSERT_TRUE(secretToolStore("old", {"service", "quendrix.app", "account", early}, "early value"));
 
   auto bridge = keychain::KeychainBridge::create(platform::secret::makeSecretServiceStore());
-  runtime::Task engine;
-  engine.setExecutable("/bin/sh");
-  engine.setArguments({QUENDRIX_SOURCE_DIR "/tests/integration/secret/keychain_client.sh",
-                       "wait:" + go.string(), request(1, "get", late), request(2, "get", early),
-                       request(3, "delete", early), request(4, "delete", late)});
-  engine.setEnvironment(environmentWith());
-  auto output = runtime::Pipe::make();
-  engine.setStandardOutput(output);
-  LineReader replies(*output);
+  ChildProcess replies("/bin/sh",
+                       {QUENDRIX_SOURCE_DIR "/tests/integration/secret/keychain_client.sh",
+                        "wait:" + go.string(), request(1, "get", late), request(2, "get", early),
+                        request(3, "delete", early), request(4, "delete", late)},
+                       environmentWith(),
+                       {.prepare = [&](runtime::Task& engine) { bridge->attach(engine); }});
   // However the test ends, the stand-in engine does not go on waiting.
   struct Release {
-    runtime::Task& engine;
+    ChildProcess& engine;
     fs::path go;
     ~Release() {
       std::ofstream(go).put('\n');
-      engine.terminate();
+      engine.stop();
       fs::remove(go);
     }
-  } release{engine, go};
-  bridge->attach(engine);
-  ASSERT_FALSE(engine.launch());
+  } release{replies, go};
+  ASSERT_TRUE(replies.started());
 
   // The migration runs before any request has come.
   EXPECT_TRUE(eventually([&] { return onlyInDataProtection(early, "early value"); }))

@@ -104,7 +104,7 @@ std::vector<KeyringItem> keyringItems(const std::map<std::string, std::string>& 
 
 bool secretToolStore(const std::string& label, const std::vector<std::string>& attributes,
                      const std::string& secret, const runtime::Environment& environment) {
-  return runProgram("secret-tool", storeArguments(label, attributes), environment, secret)
+  return runTool("secret-tool", storeArguments(label, attributes), environment, secret)
              .exitStatus == 0;
 }
 
@@ -112,7 +112,7 @@ void secretToolClear(const std::vector<std::string>& attributes,
                      const runtime::Environment& environment) {
   std::vector<std::string> arguments{"clear"};
   arguments.insert(arguments.end(), attributes.begin(), attributes.end());
-  runProgram("secret-tool", arguments, environment);
+  runTool("secret-tool", arguments, environment);
 }
 
 PrivateSession::PrivateSession() {
@@ -130,15 +130,15 @@ PrivateSession::PrivateSession() {
                                   {"XDG_RUNTIME_DIR", (root_ / "runtime").string()},
                                   {"DBUS_SESSION_BUS_ADDRESS", address_},
                                   {"GNOME_KEYRING_CONTROL", ""}});
-  bus_ = std::make_unique<BackgroundProgram>(
+  bus_ = std::make_unique<ChildProcess>(
       "dbus-daemon",
       std::vector<std::string>{"--session", "--nofork", "--nopidfile", "--address=" + address_},
       environment_);
   started_ = eventually([&] {
-    return runProgram("dbus-send",
-                      {"--bus=" + address_, "--print-reply", "--dest=org.freedesktop.DBus",
-                       "/org/freedesktop/DBus", "org.freedesktop.DBus.GetId"},
-                      environment_)
+    return runTool("dbus-send",
+                   {"--bus=" + address_, "--print-reply", "--dest=org.freedesktop.DBus",
+                    "/org/freedesktop/DBus", "org.freedesktop.DBus.GetId"},
+                   environment_)
                .exitStatus == 0;
   });
 }
@@ -151,10 +151,10 @@ PrivateSession::~PrivateSession() {
 
 bool PrivateSession::startKeyring() {
   stopKeyring();
-  keyring_ = std::make_unique<BackgroundProgram>(
+  keyring_ = std::make_unique<ChildProcess>(
       "gnome-keyring-daemon",
       std::vector<std::string>{"--foreground", "--unlock", "--components=secrets"}, environment_,
-      "a throwaway password");
+      ChildOptions{.input = "a throwaway password"});
   return eventually([&] { return secretServiceOwned(); });
 }
 
@@ -171,21 +171,20 @@ void PrivateSession::stopBus() {
 }
 
 bool PrivateSession::secretServiceOwned() const {
-  const auto run =
-      runProgram("dbus-send",
-                 {"--bus=" + address_, "--print-reply=literal", "--dest=org.freedesktop.DBus",
-                  "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
-                  "string:org.freedesktop.secrets"},
-                 environment_);
+  const auto run = runTool("dbus-send",
+                           {"--bus=" + address_, "--print-reply=literal",
+                            "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                            "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.secrets"},
+                           environment_);
   return run.exitStatus == 0 && run.output.find("true") != std::string::npos;
 }
 
 bool PrivateSession::lockLoginCollection() const {
-  return runProgram("dbus-send",
-                    {"--bus=" + address_, "--print-reply", "--dest=org.freedesktop.secrets",
-                     "/org/freedesktop/secrets", "org.freedesktop.Secret.Service.Lock",
-                     "array:objpath:/org/freedesktop/secrets/collection/login"},
-                    environment_)
+  return runTool("dbus-send",
+                 {"--bus=" + address_, "--print-reply", "--dest=org.freedesktop.secrets",
+                  "/org/freedesktop/secrets", "org.freedesktop.Secret.Service.Lock",
+                  "array:objpath:/org/freedesktop/secrets/collection/login"},
+                 environment_)
              .exitStatus == 0;
 }
 

@@ -9,7 +9,8 @@
 
 #include "keychain/keychain_store.h"
 #include "runtime/process.h"
-#include "tests/integration/secret/programs.h"
+#include "tests/support/child_process.h"
+#include "tests/support/current_environment.h"
 
 namespace quendrix::testing {
 
@@ -70,8 +71,8 @@ class PrivateSession {
   std::filesystem::path root_;
   std::string address_;
   runtime::Environment environment_;
-  std::unique_ptr<BackgroundProgram> bus_;
-  std::unique_ptr<BackgroundProgram> keyring_;
+  std::unique_ptr<ChildProcess> bus_;
+  std::unique_ptr<ChildProcess> keyring_;
   bool started_ = false;
 };
 

@@ -43,11 +43,11 @@ std::vector<ProbeLine> probe(const runtime::Environment& environment,
                              const std::string& service = "quendrix.app") {
   std::vector<std::string> arguments{service};
   arguments.insert(arguments.end(), operations.begin(), operations.end());
-  LineProgram program(SECRET_STORE_PROBE, arguments, environment);
+  ChildProcess program(SECRET_STORE_PROBE, arguments, environment, {.keepInputOpen = true});
   std::vector<ProbeLine> lines;
   while (auto line = program.nextLine(60s))
     lines.push_back(parse(*line));
-  EXPECT_EQ(program.wait(), 0);
+  EXPECT_EQ(program.waitForExit(), 0);
   return lines;
 }
 
@@ -151,9 +151,10 @@ TEST(UnavailableSecretStore, StoreFollowsTheKeyringDaemonAway) {
   PrivateSession session;
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(session.startKeyring());
-  LineProgram program(SECRET_STORE_PROBE,
-                      {"quendrix.app", "add:a:value", "copy:a", "wait", "copy:a", "wait", "copy:a"},
-                      session.environment());
+  ChildProcess program(
+      SECRET_STORE_PROBE,
+      {"quendrix.app", "add:a:value", "copy:a", "wait", "copy:a", "wait", "copy:a"},
+      session.environment(), {.keepInputOpen = true});
   ASSERT_TRUE(program.started());
   auto line = program.nextLine();
   ASSERT_TRUE(line);
@@ -180,7 +181,7 @@ TEST(UnavailableSecretStore, StoreFollowsTheKeyringDaemonAway) {
   ASSERT_TRUE(line);
   EXPECT_EQ(parse(*line).status, keychain::statusSuccess);
   EXPECT_EQ(parse(*line).data, "value");
-  EXPECT_EQ(program.wait(), 0);
+  EXPECT_EQ(program.waitForExit(), 0);
 }
 
 // The store shares the process's session bus connection; losing the bus must fail the calls,
@@ -191,8 +192,8 @@ TEST(UnavailableSecretStore, ABusThatGoesAwayFailsCallsAndEndsNothing) {
   PrivateSession session;
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(session.startKeyring());
-  LineProgram program(SECRET_STORE_PROBE, {"quendrix.app", "add:a:value", "wait", "copy:a"},
-                      session.environment());
+  ChildProcess program(SECRET_STORE_PROBE, {"quendrix.app", "add:a:value", "wait", "copy:a"},
+                       session.environment(), {.keepInputOpen = true});
   ASSERT_TRUE(program.started());
   auto line = program.nextLine();
   ASSERT_TRUE(line);
@@ -206,7 +207,7 @@ TEST(UnavailableSecretStore, ABusThatGoesAwayFailsCallsAndEndsNothing) {
   const auto gone = parse(*line);
   EXPECT_TRUE(failure(gone.status)) << gone.status;
   EXPECT_LT(gone.milliseconds, kPromptMs);
-  EXPECT_EQ(program.wait(), 0);
+  EXPECT_EQ(program.waitForExit(), 0);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "tests/support/app_delegate_harness.h"
 #include "tests/support/app_delegate_test_access.h"
 #include "tests/support/engine_folder.h"
+#include "tests/support/process_table.h"
 
 namespace quendrix {
 namespace {

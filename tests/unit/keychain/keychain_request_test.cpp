@@ -8,7 +8,7 @@
 namespace quendrix::keychain {
 namespace {
 
-TEST(RequestBodyTest, TakesOnlyValidUtf8LinesWithTheExactTag) {
+TEST(RequestBodyTest, TakesOnlyLinesWithTheExactTag) {
   struct Case {
     std::string line;
     std::optional<std::string> body;
@@ -25,8 +25,8 @@ TEST(RequestBodyTest, TakesOnlyValidUtf8LinesWithTheExactTag) {
       {"", std::nullopt},
       {"engine listening on 3000", std::nullopt},
       {"QXKC {\"account\":\"\xC3\xA9\"}", "{\"account\":\"\xC3\xA9\"}"},
-      {"QXKC {\"account\":\"\xC3\"}", std::nullopt},
-      {"QXKC {} \xFF", std::nullopt},
+      // Invalid UTF-8 is the parser's to reject.
+      {"QXKC {\"account\":\"\xC3\"}", "{\"account\":\"\xC3\"}"},
   };
   for (const auto& c : cases) {
     const auto body = requestBody(c.line);
@@ -108,6 +108,14 @@ TEST(ParseRequestTest, NeedsAnObjectWithStringOpAndAccount) {
       {R"({"id":1,"op":"get","account":"a" /* c */})", false},
       {R"({"id":1,"op":"get","account":"\ud800"})", false},
       {"{\"id\":1,\"op\":\"get\",\"account\":\"a\tb\"}", false},
+      {"{\"id\":1,\"op\":\"get\",\"account\":\"\xC3\xA9\"}", true},
+      {"{\"id\":1,\"op\":\"get\",\"account\":\"\xC3\"}", false},
+      {"{\"id\":1,\"op\":\"get\",\"account\":\"\xE0\x80\xAF\"}", false},
+      {"{\"id\":1,\"op\":\"get\",\"account\":\"\xED\xA0\x80\"}", false},
+      {"{\"id\":1,\"op\":\"get\",\"account\":\"\xF4\x90\x80\x80\"}", false},
+      {"{\"id\":1,\"op\":\"get\",\"account\":\"a\",\"x\xFF\":1}", false},
+      {"{\"id\":1,\"op\":\"get\",\"account\":\"a\"} \xFF", false},
+      {"{\"id\":1,\xC3\xA9\"op\":\"get\",\"account\":\"a\"}", false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(parseRequest(c.json).has_value(), c.accepted) << c.json;

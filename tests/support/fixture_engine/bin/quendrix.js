@@ -1,7 +1,10 @@
-// Stands in for the engine where a test needs to control it: it prints its address only once
-// the file "release" exists beside its bin folder, so that the starting page can be looked at,
-// and it serves one page of a single opaque colour that fills the view, so that the view's
-// rectangle can be measured on the screen. What the page reports goes to log.txt beside bin.
+// Stands in for the engine where a test needs to control it. It prints its address only once
+// the file "release" exists beside its bin folder (a test that does not hold it back writes the
+// file before the start), so that the starting page can be looked at. It serves one page of a
+// single opaque colour that fills the view, so that the view's rectangle can be measured on the
+// screen. What the page reports goes to log.txt beside bin: "loaded" with the page's visibility
+// as its script runs, "ready" with the view's size once painted, "size" after each resize and
+// "go" with each view it is sent to.
 'use strict';
 const fs = require('fs');
 const http = require('http');
@@ -19,6 +22,7 @@ const page = `<!doctype html>
   const report = (what) => fetch('/report?' + encodeURIComponent(what));
   const size = () => innerWidth + ' ' + innerHeight;
   window.quendrixGo = (view) => report('go ' + view);
+  report('loaded ' + document.visibilityState);
   let last = '';
   const resized = () => {
     if (size() !== last) report('size ' + (last = size()));

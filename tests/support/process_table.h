@@ -1,0 +1,32 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quendrix::testing {
+
+// What /proc tells about the processes of this machine, read at the time of the call.
+
+// Every process.
+std::vector<pid_t> allProcesses();
+// The parent of a process, while it runs.
+std::optional<pid_t> parentOf(pid_t pid);
+// The processes whose parent is `parent`.
+std::vector<pid_t> childrenOf(pid_t parent);
+// `root` and every process below it.
+std::vector<pid_t> processTree(pid_t root);
+// The command line of a process, one entry per argument.
+std::vector<std::string> commandLine(pid_t pid);
+// The short command name of a process (at most 15 characters).
+std::string commandName(pid_t pid);
+// Gone, or a zombie that only its parent can reap.
+bool processGone(pid_t pid);
+// The target of /proc/PID/ns/mnt, or nothing.
+std::optional<std::string> mountNamespace(pid_t pid);
+// Children of this process that have ended and not been reaped.
+std::vector<pid_t> zombieChildren();
+
+}  // namespace quendrix::testing
