@@ -65,7 +65,8 @@ void AppDelegate::applicationDidFinishLaunching() {
   window->setContentView(*webView);
   window->center();
   // A frame saved by an earlier run replaces the centred one here.
-  window->setFrameAutosaveName(std::string(frameAutosaveName));
+  frameAutosave = FrameAutosave::start(window, services.frameStore, services.mainQueue,
+                                       std::string(frameAutosaveName));
   window->makeKeyAndOrderFront();
 
   showMessage(startingMessage);

@@ -7,6 +7,7 @@
 #include "app/app_delegate.h"
 #include "platform/gtk/application_adapter.h"
 #include "platform/gtk/file_panels.h"
+#include "platform/gtk/key_file_frame_store.h"
 #include "platform/gtk/launch_workspace.h"
 #include "platform/gtk/main_context_queue.h"
 #include "platform/gtk/open_links.h"
@@ -69,6 +70,8 @@ int runDesktopApplication(std::span<const std::string> arguments) {
   services.http = std::make_shared<gtk::SoupHttpSession>();
   services.systemAppearance = std::make_shared<gtk::PortalAppearance>();
   services.keychainStore = platform::secret::makeSecretServiceStore();
+  services.frameStore =
+      std::make_shared<gtk::KeyFileFrameStore>(gtk::KeyFileFrameStore::defaultFile());
   services.resourceFolder = resources;
   services.homeFolder = runtime::homeFolder();
 

@@ -43,7 +43,7 @@ GtkWindow* newApplicationWindow(GtkApplication* application) {
 std::shared_ptr<WindowAdapter> WindowAdapter::create(GtkApplication* application,
                                                      const WindowDescription& description) {
   std::shared_ptr<WindowAdapter> adapter(new WindowAdapter(application, description));
-  adapter->watchDestruction();
+  adapter->watchSignals();
   return adapter;
 }
 
@@ -94,24 +94,56 @@ WindowAdapter::WindowAdapter(GtkApplication* application, const WindowDescriptio
 }
 
 WindowAdapter::~WindowAdapter() {
-  // The frame is saved while the window still exists.
-  autosave_.reset();
   if (!destroyed_) {
     gtk_widget_destroy(GTK_WIDGET(window_.get()));
   }
 }
 
-void WindowAdapter::watchDestruction() {
+void WindowAdapter::watchSignals() {
   using WeakWindow = std::weak_ptr<WindowAdapter>;
+  const auto changed = +[](GtkWidget*, GdkEvent*, gpointer data) noexcept -> gboolean {
+    if (auto self = static_cast<WeakWindow*>(data)->lock()) {
+      self->report(FrameEvent::changed);
+    }
+    return FALSE;
+  };
+  glib::connectSignal(window_.get(), "configure-event", changed,
+                      std::make_unique<WeakWindow>(weak_from_this()));
+  glib::connectSignal(window_.get(), "window-state-event", changed,
+                      std::make_unique<WeakWindow>(weak_from_this()));
+  // Asked to close, or destroyed without being asked: told once, while it can still be read.
+  glib::connectSignal(
+      window_.get(), "delete-event",
+      +[](GtkWidget*, GdkEvent*, gpointer data) noexcept -> gboolean {
+        if (auto self = static_cast<WeakWindow*>(data)->lock()) {
+          self->report(FrameEvent::closing);
+        }
+        return FALSE;
+      },
+      std::make_unique<WeakWindow>(weak_from_this()));
   glib::connectSignal(
       window_.get(), "destroy",
       +[](GtkWidget*, gpointer data) noexcept {
         if (auto self = static_cast<WeakWindow*>(data)->lock()) {
+          self->report(FrameEvent::closing);
           self->destroyed_ = true;
-          self->autosave_.reset();
+          self->frameObserver_ = nullptr;
         }
       },
       std::make_unique<WeakWindow>(weak_from_this()));
+}
+
+void WindowAdapter::report(FrameEvent event) {
+  if (event == FrameEvent::closing) {
+    if (closingReported_) {
+      return;
+    }
+    closingReported_ = true;
+  }
+  // A copy: the observer may replace itself.
+  if (FrameObserver observer = frameObserver_) {
+    observer(event);
+  }
 }
 
 GtkWindow* WindowAdapter::gtkWindow() const {
@@ -164,19 +196,96 @@ void WindowAdapter::center() {
   }
 }
 
-void WindowAdapter::setFrameAutosaveName(const std::string& name) {
-  GtkWindow* window = gtkWindow();
-  if (!window) {
-    return;
-  }
-  autosave_.reset();
-  autosave_ = std::make_unique<FrameAutosave>(window, name, frameStatePath());
-}
-
 void WindowAdapter::makeKeyAndOrderFront() {
   if (GtkWindow* window = gtkWindow()) {
     gtk_window_present(window);
   }
+}
+
+namespace {
+
+bool isX11(GtkWindow* window) {
+  return GDK_IS_X11_DISPLAY(gtk_widget_get_display(GTK_WIDGET(window)));
+}
+
+ScreenArea screenArea(const GdkRectangle& rectangle) {
+  return {rectangle.x, rectangle.y, rectangle.width, rectangle.height};
+}
+
+Monitor describeMonitor(GdkMonitor* monitor) {
+  GdkRectangle geometry;
+  GdkRectangle workArea;
+  gdk_monitor_get_geometry(monitor, &geometry);
+  gdk_monitor_get_workarea(monitor, &workArea);
+  return {screenArea(geometry), screenArea(workArea)};
+}
+
+}  // namespace
+
+std::optional<FrameReading> WindowAdapter::currentFrame() const {
+  GtkWindow* window = gtkWindow();
+  if (!window) {
+    return std::nullopt;
+  }
+  GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
+  if (!surface || !gtk_widget_get_mapped(GTK_WIDGET(window))) {
+    return std::nullopt;
+  }
+  const GdkWindowState state = gdk_window_get_state(surface);
+  FrameReading reading;
+  reading.frame.maximized = (state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+  reading.fullScreen = (state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+  gtk_window_get_size(window, &reading.frame.width, &reading.frame.height);
+  if (isX11(window)) {
+    int x = 0;
+    int y = 0;
+    gtk_window_get_position(window, &x, &y);
+    reading.frame.x = x;
+    reading.frame.y = y;
+  }
+  return reading;
+}
+
+bool WindowAdapter::positionsKnown() const {
+  GtkWindow* window = gtkWindow();
+  return window && isX11(window);
+}
+
+std::vector<Monitor> WindowAdapter::monitors() const {
+  std::vector<Monitor> found;
+  GtkWindow* window = gtkWindow();
+  if (!window) {
+    return found;
+  }
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+  for (int index = 0; index < gdk_display_get_n_monitors(display); ++index) {
+    found.push_back(describeMonitor(gdk_display_get_monitor(display, index)));
+  }
+  return found;
+}
+
+void WindowAdapter::applyFrame(const WindowFrame& frame) {
+  GtkWindow* window = gtkWindow();
+  if (!window) {
+    return;
+  }
+  gtk_window_set_default_size(window, frame.width, frame.height);
+  if (gtk_widget_get_realized(GTK_WIDGET(window))) {
+    gtk_window_resize(window, frame.width, frame.height);
+  }
+  if (frame.x && frame.y && isX11(window)) {
+    gtk_window_set_position(window, GTK_WIN_POS_NONE);
+    gtk_window_move(window, *frame.x, *frame.y);
+  }
+  if (frame.maximized) {
+    gtk_window_maximize(window);
+  } else {
+    gtk_window_unmaximize(window);
+  }
+}
+
+void WindowAdapter::setFrameObserver(FrameObserver observer) {
+  frameObserver_ = destroyed_ ? nullptr : std::move(observer);
 }
 
 }  // namespace quendrix::platform::gtk

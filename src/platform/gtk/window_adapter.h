@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/glib/glib_ptr.h"
-#include "platform/gtk/frame_autosave.h"
 #include "platform/gtk/window_style.h"
 #include "platform/window.h"
 
@@ -28,16 +27,23 @@ class WindowAdapter final : public Window, public std::enable_shared_from_this<W
   void setBackgroundColor(const Color& color) override;
   void setContentView(WebView& view) override;
   void center() override;
-  void setFrameAutosaveName(const std::string& name) override;
   void makeKeyAndOrderFront() override;
+
+  std::optional<FrameReading> currentFrame() const override;
+  bool positionsKnown() const override;
+  std::vector<Monitor> monitors() const override;
+  void applyFrame(const WindowFrame& frame) override;
+  void setFrameObserver(FrameObserver observer) override;
 
  private:
   WindowAdapter(GtkApplication* application, const WindowDescription& description);
-  void watchDestruction();
+  void watchSignals();
+  void report(FrameEvent event);
 
   glib::GRefPtr<GtkWindow> window_;
   WindowStyle style_;
-  std::unique_ptr<FrameAutosave> autosave_;
+  FrameObserver frameObserver_;
+  bool closingReported_ = false;
   bool destroyed_ = false;
 };
 
