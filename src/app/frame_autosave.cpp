@@ -1,5 +1,6 @@
 #include "app/frame_autosave.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace quendrix::app {
@@ -14,9 +15,9 @@ std::optional<int> withinLimits(const std::optional<std::int64_t>& value) {
   return static_cast<int>(*value);
 }
 
-bool intersect(const platform::ScreenArea& a, const platform::ScreenArea& b) {
-  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
-         b.y < a.y + a.height && a.width > 0 && a.height > 0 && b.width > 0 && b.height > 0;
+bool inside(const platform::ScreenArea& part, const platform::ScreenArea& whole) {
+  return part.x >= whole.x && part.y >= whole.y && part.x + part.width <= whole.x + whole.width &&
+         part.y + part.height <= whole.y + whole.height;
 }
 
 platform::StoredFrame stored(const platform::WindowFrame& frame) {
@@ -52,18 +53,32 @@ std::optional<platform::WindowFrame> usableFrame(const platform::StoredFrame& st
   return frame;
 }
 
-bool onSomeMonitor(const platform::WindowFrame& frame,
-                   std::span<const platform::Monitor> monitors) {
-  if (!frame.x || !frame.y) {
-    return false;
+std::optional<platform::WindowFrame> fittedFrame(const platform::WindowFrame& saved,
+                                                 bool positionsKnown,
+                                                 std::span<const platform::Monitor> monitors) {
+  if (monitors.empty()) {
+    return std::nullopt;
   }
-  const platform::ScreenArea area{*frame.x, *frame.y, frame.width, frame.height};
-  for (const auto& monitor : monitors) {
-    if (intersect(area, monitor.geometry)) {
-      return true;
+  platform::WindowFrame fitted = saved;
+  fitted.x.reset();
+  fitted.y.reset();
+  const platform::Monitor* landing = &monitors.front();
+  if (positionsKnown && saved.x && saved.y) {
+    for (const auto& monitor : monitors) {
+      const platform::ScreenArea& area = monitor.workArea;
+      const platform::ScreenArea titleBar{*saved.x, *saved.y, std::min(saved.width, area.width),
+                                          FrameAutosave::titleBarReach};
+      if (inside(titleBar, area)) {
+        landing = &monitor;
+        fitted.x = saved.x;
+        fitted.y = saved.y;
+        break;
+      }
     }
   }
-  return false;
+  fitted.width = std::clamp(saved.width, 1, std::max(landing->workArea.width, 1));
+  fitted.height = std::clamp(saved.height, 1, std::max(landing->workArea.height, 1));
+  return fitted;
 }
 
 std::shared_ptr<FrameAutosave> FrameAutosave::start(std::shared_ptr<platform::Window> window,
@@ -98,15 +113,19 @@ void FrameAutosave::restore() {
   if (!saved) {
     return;
   }
-  platform::WindowFrame applied = *saved;
-  // A position is taken only where the windowing system takes positions and some monitor
-  // still shows part of the window there.
-  if (!window_->positionsKnown() || !onSomeMonitor(*saved, window_->monitors())) {
-    applied.x.reset();
-    applied.y.reset();
+  const bool positionsKnown = window_->positionsKnown();
+  if (!positionsKnown && saved->x && saved->y) {
+    otherSessionPosition_ = saved;
   }
-  window_->applyFrame(applied);
-  normal_ = saved;
+  // Without a monitor to fit it to, the window opens as on a first run.
+  const auto fitted = fittedFrame(*saved, positionsKnown, window_->monitors());
+  if (!fitted) {
+    return;
+  }
+  window_->applyFrame(*fitted);
+  // What is saved from now on is the fitted frame, so an oversized file is not kept.
+  normal_ = fitted;
+  fitPending_ = true;
 }
 
 void FrameAutosave::observe() {
@@ -125,6 +144,13 @@ void FrameAutosave::observe() {
 }
 
 void FrameAutosave::changed() {
+  if (fitPending_) {
+    if (const auto reading = window_->currentFrame();
+        reading && !reading->frame.maximized && !reading->fullScreen) {
+      fitPending_ = false;
+      fitShownWindow(*reading);
+    }
+  }
   if (savePending_) {
     return;
   }
@@ -138,12 +164,47 @@ void FrameAutosave::changed() {
   });
 }
 
+// The size applied before the window was shown leaves out its title bar and borders; now that
+// they are there, the whole window is made to fit the work area of its monitor, and where
+// positions are known it is moved inside it.
+void FrameAutosave::fitShownWindow(const platform::FrameReading& reading) {
+  const auto monitors = window_->monitors();
+  if (monitors.empty()) {
+    return;
+  }
+  const platform::ScreenArea& area = monitors.front().workArea;
+  const platform::ScreenArea& visible = reading.visible;
+  const int extraWidth = std::max(visible.width - reading.frame.width, 0);
+  const int extraHeight = std::max(visible.height - reading.frame.height, 0);
+  platform::WindowFrame fitted;
+  fitted.width = std::clamp(reading.frame.width, 1, std::max(area.width - extraWidth, 1));
+  fitted.height = std::clamp(reading.frame.height, 1, std::max(area.height - extraHeight, 1));
+  if (fitted.width == reading.frame.width && fitted.height == reading.frame.height) {
+    return;
+  }
+  if (window_->positionsKnown() && reading.frame.x && reading.frame.y) {
+    const int left =
+        std::max(area.x, std::min(visible.x, area.x + area.width - (fitted.width + extraWidth)));
+    const int top =
+        std::max(area.y, std::min(visible.y, area.y + area.height - (fitted.height + extraHeight)));
+    fitted.x = *reading.frame.x + (left - visible.x);
+    fitted.y = *reading.frame.y + (top - visible.y);
+  }
+  window_->applyFrame(fitted);
+}
+
 void FrameAutosave::save() {
   savePending_ = false;
   sample();
-  if (normal_) {
-    store_->save(name_, stored(*normal_));
+  if (!normal_) {
+    return;
   }
+  platform::StoredFrame values = stored(*normal_);
+  if (otherSessionPosition_ && !window_->positionsKnown()) {
+    values.x = *otherSessionPosition_->x;
+    values.y = *otherSessionPosition_->y;
+  }
+  store_->save(name_, values);
 }
 
 void FrameAutosave::sample() {

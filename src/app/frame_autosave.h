@@ -13,13 +13,16 @@
 namespace quendrix::app {
 
 // Keeps a window's frame between runs under one name: applies the frame saved by an earlier
-// run to the window before it is shown, then saves the window's frame shortly after it
-// changes (so that a drag writes once) and once more when the window closes.
+// run to the window before it is shown, as far as it fits the screen, then saves the window's
+// frame shortly after it changes (so that a drag writes once) and once more when it closes.
 class FrameAutosave : public std::enable_shared_from_this<FrameAutosave> {
  public:
   static constexpr std::chrono::milliseconds saveDelay{400};
   // Stored values beyond this, either way, are not used.
   static constexpr int largestDimension = 100000;
+  // How much of the title bar's height, at the least, must be on a monitor for a saved
+  // position to be used: enough to grab it and reach its controls.
+  static constexpr int titleBarReach = 32;
 
   static std::shared_ptr<FrameAutosave> start(std::shared_ptr<platform::Window> window,
                                               std::shared_ptr<platform::FrameStore> store,
@@ -38,6 +41,7 @@ class FrameAutosave : public std::enable_shared_from_this<FrameAutosave> {
   void restore();
   void observe();
   void changed();
+  void fitShownWindow(const platform::FrameReading& reading);
   void save();
   void sample();
 
@@ -48,6 +52,10 @@ class FrameAutosave : public std::enable_shared_from_this<FrameAutosave> {
   // The last frame seen while neither maximised nor full screen, with the latest maximised
   // state; what is saved.
   std::optional<platform::WindowFrame> normal_;
+  // A position saved by a session that knew positions, kept by one that does not.
+  std::optional<platform::WindowFrame> otherSessionPosition_;
+  // The applied size still has to be fitted once the window shows its title bar and borders.
+  bool fitPending_ = false;
   bool savePending_ = false;
   unsigned saveTicket_ = 0;  // tells the pending save's timer from earlier ones
 };
@@ -56,7 +64,11 @@ class FrameAutosave : public std::enable_shared_from_this<FrameAutosave> {
 // is needed; a position only with both coordinates.
 std::optional<platform::WindowFrame> usableFrame(const platform::StoredFrame& stored);
 
-// Whether some monitor shows part of the frame at its position.
-bool onSomeMonitor(const platform::WindowFrame& frame, std::span<const platform::Monitor> monitors);
+// The saved frame as far as it fits: its position only where the title bar lands wholly in the
+// work area of a monitor, its size at most the work area of the monitor it lands on (the
+// first one when its position is not used). Nothing without a monitor.
+std::optional<platform::WindowFrame> fittedFrame(const platform::WindowFrame& saved,
+                                                 bool positionsKnown,
+                                                 std::span<const platform::Monitor> monitors);
 
 }  // namespace quendrix::app

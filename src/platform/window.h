@@ -34,8 +34,8 @@ struct WindowDescription {
 };
 
 // A window's frame as it is kept between runs: its size while neither maximised nor full screen
-// (the content below the title bar), the position of its top left corner on the screen, and
-// whether it is maximised.
+// (the content below the title bar), the position of the title bar's top left corner on the
+// screen, and whether it is maximised.
 struct WindowFrame {
   int width = 0;
   int height = 0;
@@ -67,6 +67,9 @@ struct FrameReading {
   // windowing system tells it, and whether it is maximised.
   WindowFrame frame;
   bool fullScreen = false;
+  // The whole window as the user sees it: title bar and borders included, shadow excluded.
+  // Its x and y are meaningful only where positions are known.
+  ScreenArea visible;
 };
 
 enum class FrameEvent {
@@ -89,7 +92,8 @@ class Window {
   virtual std::optional<FrameReading> currentFrame() const = 0;
   // Whether the windowing system tells and takes window positions.
   virtual bool positionsKnown() const = 0;
-  // Every monitor.
+  // Every monitor: first the one the window is on or, before it is shown, the one it opens on
+  // when it is centred or placed by the windowing system.
   virtual std::vector<Monitor> monitors() const = 0;
   // Takes the size, the position when it has one and the maximised state; before the window
   // is shown as well.

@@ -2,6 +2,8 @@
 
 #include <gdk/gdkx.h>
 
+#include <algorithm>
+
 #include "platform/glib/signal_closure.h"
 #include "platform/gtk/web_view_adapter.h"
 
@@ -36,6 +38,33 @@ int points(double value) {
 
 GtkWindow* newApplicationWindow(GtkApplication* application) {
   return GTK_WINDOW(gtk_application_window_new(application));
+}
+
+// The window as seen, in its own coordinates. GTK draws the client-side decoration around the
+// title bar and the content: a shadow where the screen is composited, else a solid border that
+// is part of the window.
+GdkRectangle seenPart(GtkWindow* window) {
+  GtkAllocation whole;
+  gtk_widget_get_allocation(GTK_WIDGET(window), &whole);
+  GdkRectangle seen{0, 0, whole.width, whole.height};
+  if (!gdk_screen_is_composited(gtk_widget_get_screen(GTK_WIDGET(window)))) {
+    return seen;
+  }
+  bool first = true;
+  for (GtkWidget* part : {gtk_window_get_titlebar(window), gtk_bin_get_child(GTK_BIN(window))}) {
+    if (!part || !gtk_widget_get_visible(part)) {
+      continue;
+    }
+    GtkAllocation allocation;
+    gtk_widget_get_allocation(part, &allocation);
+    if (first) {
+      seen = allocation;
+      first = false;
+    } else {
+      gdk_rectangle_union(&seen, &allocation, &seen);
+    }
+  }
+  return seen;
 }
 
 }  // namespace
@@ -87,10 +116,9 @@ WindowAdapter::WindowAdapter(GtkApplication* application, const WindowDescriptio
 
   gtk_window_set_default_size(window, points(description.contentWidth),
                               points(description.contentHeight));
-  GdkGeometry geometry{};
-  geometry.min_width = points(description.minimumFrameWidth);
-  geometry.min_height = points(description.minimumFrameHeight);
-  gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+  minimumWidth_ = points(description.minimumFrameWidth);
+  minimumHeight_ = points(description.minimumFrameHeight);
+  setMinimumSize();
 }
 
 WindowAdapter::~WindowAdapter() {
@@ -111,6 +139,15 @@ void WindowAdapter::watchSignals() {
                       std::make_unique<WeakWindow>(weak_from_this()));
   glib::connectSignal(window_.get(), "window-state-event", changed,
                       std::make_unique<WeakWindow>(weak_from_this()));
+  // The shadow is known once the window is laid out, and changes with its state.
+  glib::connectSignal(
+      window_.get(), "size-allocate",
+      +[](GtkWidget*, GdkRectangle*, gpointer data) noexcept {
+        if (auto self = static_cast<WeakWindow*>(data)->lock()) {
+          self->setMinimumSize();
+        }
+      },
+      std::make_unique<WeakWindow>(weak_from_this()));
   // Asked to close, or destroyed without being asked: told once, while it can still be read.
   glib::connectSignal(
       window_.get(), "delete-event",
@@ -131,6 +168,25 @@ void WindowAdapter::watchSignals() {
         }
       },
       std::make_unique<WeakWindow>(weak_from_this()));
+}
+
+void WindowAdapter::setMinimumSize() {
+  std::pair<int, int> shadow{0, 0};
+  if (gtk_widget_get_realized(GTK_WIDGET(window_.get()))) {
+    GtkAllocation whole;
+    gtk_widget_get_allocation(GTK_WIDGET(window_.get()), &whole);
+    const GdkRectangle seen = seenPart(window_.get());
+    shadow = {std::max(whole.width - seen.width, 0), std::max(whole.height - seen.height, 0)};
+  }
+  if (minimumShadow_ == shadow) {
+    return;
+  }
+  minimumShadow_ = shadow;
+  // The toolkit's minimum is the window's whole surface, shadow included.
+  GdkGeometry geometry{};
+  geometry.min_width = minimumWidth_ + shadow.first;
+  geometry.min_height = minimumHeight_ + shadow.second;
+  gtk_window_set_geometry_hints(window_.get(), nullptr, &geometry, GDK_HINT_MIN_SIZE);
 }
 
 void WindowAdapter::report(FrameEvent event) {
@@ -243,6 +299,11 @@ std::optional<FrameReading> WindowAdapter::currentFrame() const {
     reading.frame.x = x;
     reading.frame.y = y;
   }
+  const GdkRectangle seen = seenPart(window);
+  int originX = 0;
+  int originY = 0;
+  gdk_window_get_origin(surface, &originX, &originY);
+  reading.visible = {originX + seen.x, originY + seen.y, seen.width, seen.height};
   return reading;
 }
 
@@ -258,8 +319,29 @@ std::vector<Monitor> WindowAdapter::monitors() const {
     return found;
   }
   GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
-  for (int index = 0; index < gdk_display_get_n_monitors(display); ++index) {
-    found.push_back(describeMonitor(gdk_display_get_monitor(display, index)));
+  const int count = gdk_display_get_n_monitors(display);
+  // A shown window is on the monitor that holds most of it. Before it is shown: GTK centres a
+  // window on the middle one of the monitors; elsewhere the compositor places it, on the
+  // primary one as far as the toolkit can tell.
+  GdkMonitor* first = nullptr;
+  if (GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
+      surface && gtk_widget_get_mapped(GTK_WIDGET(window))) {
+    first = gdk_display_get_monitor_at_window(display, surface);
+  } else if (isX11(window) && count > 0) {
+    first = gdk_display_get_monitor(display, count / 2);
+  } else {
+    first = gdk_display_get_primary_monitor(display);
+  }
+  if (!first && count > 0) {
+    first = gdk_display_get_monitor(display, 0);
+  }
+  if (first) {
+    found.push_back(describeMonitor(first));
+  }
+  for (int index = 0; index < count; ++index) {
+    if (GdkMonitor* monitor = gdk_display_get_monitor(display, index); monitor != first) {
+      found.push_back(describeMonitor(monitor));
+    }
   }
   return found;
 }

@@ -3,7 +3,9 @@
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/glib/glib_ptr.h"
 #include "platform/gtk/window_style.h"
@@ -39,11 +41,16 @@ class WindowAdapter final : public Window, public std::enable_shared_from_this<W
   WindowAdapter(GtkApplication* application, const WindowDescription& description);
   void watchSignals();
   void report(FrameEvent event);
+  // The minimum frame size, for the window as seen: the shadow around it is added.
+  void setMinimumSize();
 
   glib::GRefPtr<GtkWindow> window_;
   WindowStyle style_;
   FrameObserver frameObserver_;
   bool closingReported_ = false;
+  int minimumWidth_ = 0;
+  int minimumHeight_ = 0;
+  std::optional<std::pair<int, int>> minimumShadow_;  // the shadow the minimum was set with
   bool destroyed_ = false;
 };
 

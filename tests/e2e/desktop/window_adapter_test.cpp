@@ -160,6 +160,42 @@ TEST_F(WindowAdapterTest, OpensWithItsContentSizeCentredAndNeverShrinksBelowTheM
   EXPECT_EQ(gdk_window_get_height(surface), 480);
 }
 
+// Under a compositing manager GTK draws a shadow around the window, inside its surface; the
+// minimum is for the window as seen. Owning the manager's selection is what tells GTK.
+TEST_F(WindowAdapterTest, UnderACompositingManagerTheShadowIsNotCountedInTheMinimum) {
+  GdkScreen* screen = gdk_screen_get_default();
+  GdkWindowAttr attributes{};
+  attributes.width = 1;
+  attributes.height = 1;
+  attributes.wclass = GDK_INPUT_OUTPUT;
+  attributes.window_type = GDK_WINDOW_TOPLEVEL;
+  GdkWindow* manager = gdk_window_new(nullptr, &attributes, 0);
+  ASSERT_TRUE(gdk_selection_owner_set(manager, gdk_atom_intern_static_string("_NET_WM_CM_S0"),
+                                      GDK_CURRENT_TIME, FALSE));
+  if (!waitUntil([&] { return gdk_screen_is_composited(screen); }, std::chrono::seconds(2))) {
+    gdk_window_destroy(manager);
+    GTEST_SKIP() << "the X server does not tell selection owners (no XFIXES)";
+  }
+
+  auto window = create();
+  present(*window);
+  gtk_window_resize(window->gtkWindow(), 100, 100);
+  spinFor(std::chrono::milliseconds(500));
+  const auto shown = window->currentFrame();
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->visible.width, 760);
+  EXPECT_EQ(shown->visible.height, 480);
+  GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window->gtkWindow()));
+  EXPECT_GT(gdk_window_get_width(surface), 760) << "no shadow drawn";
+  // The title bar and the content make up what is seen.
+  GtkAllocation bar;
+  gtk_widget_get_allocation(gtk_window_get_titlebar(window->gtkWindow()), &bar);
+  EXPECT_EQ(shown->frame.width, 760);
+  EXPECT_EQ(shown->frame.height + bar.height, 480);
+  window.reset();
+  gdk_window_destroy(manager);
+}
+
 TEST_F(WindowAdapterTest, TheHeaderBarHasNoTitleAndShowsTheWindowColour) {
   auto window = show();
   GtkHeaderBar* bar = GTK_HEADER_BAR(gtk_window_get_titlebar(window->gtkWindow()));
@@ -202,6 +238,14 @@ TEST_F(WindowAdapterTest, ReadsItsFrameOnceShownAndReportsChangesAndTheCloseOnce
             position(*window));
   EXPECT_FALSE(shown->frame.maximized);
   EXPECT_FALSE(shown->fullScreen);
+  // Without a compositing manager the border GTK draws around the window is part of it.
+  GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window->gtkWindow()));
+  int originX = 0;
+  int originY = 0;
+  gdk_window_get_origin(surface, &originX, &originY);
+  EXPECT_EQ(shown->visible, (ScreenArea{originX, originY, gdk_window_get_width(surface),
+                                        gdk_window_get_height(surface)}));
+  EXPECT_GT(shown->visible.height, 720 + 30) << "no title bar";
   EXPECT_NE(std::count(events.begin(), events.end(), FrameEvent::changed), 0);
 
   events.clear();

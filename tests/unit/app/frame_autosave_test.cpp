@@ -34,10 +34,13 @@ StoredFrame values(std::optional<std::int64_t> width, std::optional<std::int64_t
   return {width, height, x, y, maximized};
 }
 
-FrameReading reading(WindowFrame shown, bool fullScreen = false) {
+// A shown window with a title bar of 40 and, around both, a border of `border`.
+FrameReading reading(WindowFrame shown, bool fullScreen = false, int border = 0) {
   FrameReading result;
   result.frame = shown;
   result.fullScreen = fullScreen;
+  result.visible = {shown.x.value_or(0) - border, shown.y.value_or(0) - border,
+                    shown.width + 2 * border, shown.height + 40 + 2 * border};
   return result;
 }
 
@@ -98,24 +101,46 @@ TEST(FrameAutosave, StoredValuesDescribeAFrameOnlyWithASizeWithinTheLimits) {
   }
 }
 
-TEST(FrameAutosave, ASavedFrameIsAppliedBeforeTheWindowIsShown) {
+// Applied as far as it fits: a position only where the whole title bar lands in a monitor's
+// work area, a size at most that work area (the first monitor's without a position).
+TEST(FrameAutosave, ASavedFrameIsAppliedBeforeTheWindowIsShownAsFarAsItFits) {
   const std::vector<Monitor> twoMonitors{{{0, 0, 1280, 1024}, {0, 0, 1280, 1000}},
                                          {{1280, 0, 1920, 1080}, {1280, 0, 1920, 1080}}};
+  const std::vector<Monitor> small{{{0, 0, 1600, 1000}, {0, 0, 1600, 1000}}};
   const struct {
     const char* what;
     std::optional<StoredFrame> stored;
     bool knowsPositions;
+    std::vector<Monitor> monitors;
     std::vector<std::string> applied;
   } cases[] = {
-      {"nothing saved", std::nullopt, true, {}},
-      {"unusable", values(900, {}), true, {}},
-      {"size and position", values(900, 600, 40, 30), true, {"900x600+40+30"}},
-      {"on the second monitor", values(900, 600, 2000, 100), true, {"900x600+2000+100"}},
-      {"partly on a monitor", values(900, 600, -800, -500), true, {"900x600-800-500"}},
-      {"off every monitor", values(900, 600, 5000, 30), true, {"900x600"}},
-      {"left of every monitor", values(900, 600, -900, 30), true, {"900x600"}},
-      {"positions unknown", values(900, 600, 40, 30), false, {"900x600"}},
-      {"maximised", values(900, 600, 40, 30, true), true, {"900x600+40+30 maximized"}},
+      {"nothing saved", std::nullopt, true, twoMonitors, {}},
+      {"unusable", values(900, {}), true, twoMonitors, {}},
+      {"size and position", values(900, 600, 40, 30), true, twoMonitors, {"900x600+40+30"}},
+      {"on the second monitor",
+       values(900, 600, 2000, 100),
+       true,
+       twoMonitors,
+       {"900x600+2000+100"}},
+      {"title bar above the screen", values(900, 600, -800, -500), true, twoMonitors, {"900x600"}},
+      {"off every monitor", values(900, 600, 5000, 30), true, twoMonitors, {"900x600"}},
+      {"controls past the right edge", values(900, 600, 800, 30), true, twoMonitors, {"900x600"}},
+      {"title bar below the work area", values(900, 600, 40, 980), true, twoMonitors, {"900x600"}},
+      {"title bar at the bottom of the work area",
+       values(900, 600, 40, 968),
+       true,
+       twoMonitors,
+       {"900x600+40+968"}},
+      {"larger than every monitor", values(40000, 40000), true, twoMonitors, {"1280x1000"}},
+      {"larger, placed on the second",
+       values(5000, 3000, 1280, 0),
+       true,
+       twoMonitors,
+       {"1920x1080+1280+0"}},
+      {"larger than the screen", values(5000, 3000, 100, 100), true, small, {"1600x1000"}},
+      {"positions unknown", values(900, 600, 40, 30), false, twoMonitors, {"900x600"}},
+      {"maximised", values(900, 600, 40, 30, true), true, twoMonitors, {"900x600+40+30 maximized"}},
+      {"no monitor", values(900, 600, 40, 30), true, {}, {}},
   };
   for (const auto& c : cases) {
     Autosave test;
@@ -123,11 +148,57 @@ TEST(FrameAutosave, ASavedFrameIsAppliedBeforeTheWindowIsShown) {
       test.store->frames[name] = *c.stored;
     }
     test.window->knowsPositions = c.knowsPositions;
-    test.window->screens = twoMonitors;
+    test.window->screens = c.monitors;
     test.start();
     EXPECT_EQ(test.applied(), c.applied) << c.what;
     EXPECT_EQ(test.store->saves, 0) << c.what;
   }
+}
+
+// The size applied before the window was shown leaves out its title bar and borders; once they
+// show, the whole window is fitted to the work area of its monitor, once.
+TEST(FrameAutosave, OnceShownTheWholeWindowIsFittedToItsMonitor) {
+  const struct {
+    const char* what;
+    StoredFrame stored;
+    bool knowsPositions;
+    FrameReading shown;
+    std::vector<std::string> applied;
+  } cases[] = {
+      {"fits", values(900, 600, 40, 30), true, reading(frame(900, 600, 40, 30)), {"900x600+40+30"}},
+      {"title bar below the work area",
+       values(40000, 40000),
+       true,
+       reading(frame(1280, 1000, 0, 0)),
+       {"1280x1000", "1280x960+0+0"}},
+      {"centred too large",
+       values(40000, 40000),
+       true,
+       reading(frame(1280, 1000, 5, -15), false, 5),
+       {"1280x1000", "1270x950+5+5"}},
+      {"positions unknown",
+       values(40000, 40000),
+       false,
+       reading(frame(1280, 1000)),
+       {"1280x1000", "1280x960"}},
+  };
+  for (const auto& c : cases) {
+    Autosave test(c.stored);
+    test.window->knowsPositions = c.knowsPositions;
+    test.window->screens = {{{0, 0, 1280, 1024}, {0, 0, 1280, 1000}}};
+    test.start();
+    test.show(c.shown);
+    test.show(c.shown);  // the window has not taken the new size yet
+    EXPECT_EQ(test.applied(), c.applied) << c.what;
+  }
+
+  // Maximised, the normal size waits until the window is back from it.
+  Autosave maximized(values(40000, 40000, {}, {}, true));
+  maximized.start();
+  maximized.show(reading(frame(1280, 984, 0, 0, true)));
+  EXPECT_EQ(maximized.applied(), std::vector<std::string>{"1280x1024 maximized"});
+  maximized.show(reading(frame(1280, 1024, 0, 0)));
+  EXPECT_EQ(maximized.applied(), (std::vector<std::string>{"1280x1024 maximized", "1280x984+0+0"}));
 }
 
 TEST(FrameAutosave, ChangesAreSavedOnceAfterTheDelay) {
@@ -213,13 +284,45 @@ TEST(FrameAutosave, AWindowNotShownSavesTheFrameItWasGiven) {
   EXPECT_EQ(test.saved(), values(900, 600, 40, 30, false));
 }
 
-TEST(FrameAutosave, WherePositionsAreUnknownOnlyTheSizeIsSaved) {
-  Autosave test(values(900, 600, 40, 30));
-  test.window->knowsPositions = false;
-  test.start();
-  test.show(reading(frame(1000, 700)));
-  test.queue->advance(400ms);
-  EXPECT_EQ(test.saved(), values(1000, 700, {}, {}, false));
+// A session that cannot know positions keeps the one another session saved.
+TEST(FrameAutosave, WherePositionsAreUnknownThePositionSavedElsewhereIsKept) {
+  Autosave placed(values(900, 600, 40, 30));
+  placed.window->knowsPositions = false;
+  placed.start();
+  placed.show(reading(frame(1000, 700)));
+  placed.queue->advance(400ms);
+  EXPECT_EQ(placed.saved(), values(1000, 700, 40, 30, false));
+
+  Autosave unplaced(values(900, 600));
+  unplaced.window->knowsPositions = false;
+  unplaced.start();
+  unplaced.show(reading(frame(1000, 700)));
+  unplaced.queue->advance(400ms);
+  EXPECT_EQ(unplaced.saved(), values(1000, 700, {}, {}, false));
+}
+
+// What is saved is what the window took, so a broken or oversized file is not kept.
+TEST(FrameAutosave, TheNextSaveRepairsAFileThatDidNotFit) {
+  const struct {
+    const char* what;
+    StoredFrame stored;
+    StoredFrame savedAtClose;
+  } cases[] = {
+      {"oversized", values(40000, 40000, 50000, 50000, true), values(1280, 1024, {}, {}, true)},
+      {"huge position", values(900, 600, 99999, 99999), values(900, 600, {}, {}, false)},
+      {"no height", values(40000, {}), values(1100, 720, 90, 152, false)},
+  };
+  for (const auto& c : cases) {
+    Autosave test(c.stored);
+    test.start();
+    if (!test.window->appliedFrames.empty()) {
+      test.window->report(FrameEvent::closing);  // closed before it was shown
+    } else {
+      test.show(reading(frame(1100, 720, 90, 152)));
+      test.queue->advance(400ms);
+    }
+    EXPECT_EQ(test.saved(), c.savedAtClose) << c.what;
+  }
 }
 
 }  // namespace
