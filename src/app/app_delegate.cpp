@@ -75,7 +75,8 @@ void AppDelegate::applicationDidFinishLaunching() {
   window->setContentView(*webView);
   window->center();
   // A frame saved by an earlier run replaces the centred one here.
-  window->setFrameAutosaveName(std::string(frameAutosaveName));
+  frameAutosave = FrameAutosave::start(window, services.frameStore, services.mainQueue,
+                                       std::string(frameAutosaveName));
   window->makeKeyAndOrderFront();
 
   // What the engine did while there was no web view: a launch error or the stop page, or else

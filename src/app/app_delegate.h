@@ -9,10 +9,12 @@
 
 #include <boost/url/url.hpp>
 
+#include "app/frame_autosave.h"
 #include "keychain/keychain_bridge.h"
 #include "keychain/keychain_store.h"
 #include "platform/appearance.h"
 #include "platform/application.h"
+#include "platform/frame_store.h"
 #include "platform/http.h"
 #include "platform/main_queue.h"
 #include "platform/panels.h"
@@ -35,6 +37,7 @@ struct AppServices {
   std::shared_ptr<platform::HttpSession> http;
   std::shared_ptr<platform::SystemAppearance> systemAppearance;
   std::shared_ptr<keychain::KeychainStore> keychainStore;
+  std::shared_ptr<platform::FrameStore> frameStore;
   std::optional<std::filesystem::path> resourceFolder;  // nothing: the engine is never started
   std::filesystem::path homeFolder;
   bool gpuRenderNode = false;  // the system has a GPU that web content can render on
@@ -92,6 +95,7 @@ class AppDelegate final : public platform::ApplicationDelegate,
   const AppServices services;
 
   std::shared_ptr<platform::Window> window;
+  std::shared_ptr<FrameAutosave> frameAutosave;  // after the window: saves while it exists
   std::shared_ptr<platform::WebView> webView;
   const std::shared_ptr<keychain::KeychainBridge> keychain;
   std::unique_ptr<runtime::Task> engine;

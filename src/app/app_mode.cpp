@@ -32,6 +32,7 @@ int runAppMode(std::span<const std::string> arguments) {
   services.workspace = std::move(desktopServices.workspace);
   services.http = std::move(desktopServices.http);
   services.systemAppearance = std::move(desktopServices.systemAppearance);
+  services.frameStore = std::move(desktopServices.frameStore);
   services.gpuRenderNode = desktopServices.gpuRenderNode;
   services.keychainStore = platform::secret::makeSecretServiceStore();
   services.resourceFolder = resources;

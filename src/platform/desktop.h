@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/appearance.h"
+#include "platform/frame_store.h"
 #include "platform/application.h"
 #include "platform/http.h"
 #include "platform/main_queue.h"
@@ -23,6 +24,7 @@ struct DesktopServices {
   std::shared_ptr<Workspace> workspace;
   std::shared_ptr<HttpSession> http;
   std::shared_ptr<SystemAppearance> systemAppearance;
+  std::shared_ptr<FrameStore> frameStore;
   bool gpuRenderNode = false;  // a GPU that web content can render on
 };
 

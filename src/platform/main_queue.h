@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 namespace quendrix::platform {
@@ -11,6 +12,8 @@ class MainQueue {
  public:
   virtual ~MainQueue() = default;
   virtual void post(Job job) = 0;
+  // Runs the job on the main thread once the delay has passed; not before, maybe later.
+  virtual void postAfter(std::chrono::milliseconds delay, Job job) = 0;
 };
 
 }  // namespace quendrix::platform

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/appearance.h"
 
@@ -29,20 +32,76 @@ struct WindowDescription {
   bool operator==(const WindowDescription&) const = default;
 };
 
+// A window's frame as it is kept between runs: its size while neither maximised nor full screen
+// (the content below the title bar), the position of the title bar's top left corner on the
+// screen, and whether it is maximised.
+struct WindowFrame {
+  int width = 0;
+  int height = 0;
+  std::optional<int> x;
+  std::optional<int> y;
+  bool maximized = false;
+  bool operator==(const WindowFrame&) const = default;
+};
+
+// A rectangle on the screen, in the coordinates window positions use.
+struct ScreenArea {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const ScreenArea&) const = default;
+};
+
+// One monitor: all of it, and the part of it that windows may take (without panels and docks).
+struct Monitor {
+  ScreenArea geometry;
+  ScreenArea workArea;
+  bool operator==(const Monitor&) const = default;
+};
+
+// What a shown window tells of itself at one moment.
+struct FrameReading {
+  // The size as shown now (the maximised size while maximised), the position where the
+  // windowing system tells it, and whether it is maximised.
+  WindowFrame frame;
+  bool fullScreen = false;
+  // The whole window as the user sees it: title bar and borders included, shadow excluded.
+  // Its x and y are meaningful only where positions are known.
+  ScreenArea visible;
+};
+
+enum class FrameEvent {
+  changed,  // moved, resized, maximised, made full screen or back
+  closing,  // about to go away; the window can still be read
+};
+
 class Window {
  public:
+  using FrameObserver = std::function<void(FrameEvent)>;
+
   virtual ~Window() = default;
   virtual void setAppearance(Appearance appearance) = 0;
   virtual void setBackgroundColor(const Color& color) = 0;
   virtual void setContentView(WebView& view) = 0;
   virtual void center() = 0;
-  // From now on the frame is saved under this name whenever it changes, and a frame saved
-  // under it by an earlier run replaces the current one at once.
-  virtual void setFrameAutosaveName(const std::string& name) = 0;
   virtual void makeKeyAndOrderFront() = 0;
   virtual void miniaturize() = 0;
   // As if the user closed it.
   virtual void performClose() = 0;
+
+  // Nothing while the window is not shown. The position only where positionsKnown().
+  virtual std::optional<FrameReading> currentFrame() const = 0;
+  // Whether the windowing system tells and takes window positions.
+  virtual bool positionsKnown() const = 0;
+  // Every monitor: first the one the window is on or, before it is shown, the one it opens on
+  // when it is centred or placed by the windowing system.
+  virtual std::vector<Monitor> monitors() const = 0;
+  // Takes the size, the position when it has one and the maximised state; before the window
+  // is shown as well.
+  virtual void applyFrame(const WindowFrame& frame) = 0;
+  // Called on the main thread with every change of the frame and once when the window closes.
+  virtual void setFrameObserver(FrameObserver observer) = 0;
 };
 
 }  // namespace quendrix::platform

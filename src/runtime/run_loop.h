@@ -16,7 +16,8 @@ class RunLoop final : public platform::MainQueue {
   RunLoop();
   ~RunLoop() override;
   void post(platform::Job job) override;
-  // Runs posted jobs until the deadline has passed, then returns.
+  void postAfter(std::chrono::milliseconds delay, platform::Job job) override;
+  // Runs posted jobs, and delayed ones as they fall due, until the deadline has passed.
   void runUntil(std::chrono::steady_clock::time_point deadline);
 
  private:

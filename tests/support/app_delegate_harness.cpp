@@ -40,6 +40,7 @@ AppDelegateHarness::AppDelegateHarness(std::optional<std::filesystem::path> reso
   services.http = http;
   services.systemAppearance = systemAppearance;
   services.keychainStore = keychainStore;
+  services.frameStore = frameStore;
   services.resourceFolder = std::move(resources);
   services.homeFolder = "/home/someone";
   services.gpuRenderNode = gpuRenderNode;

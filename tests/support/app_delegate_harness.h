@@ -8,6 +8,7 @@
 
 #include "app/app_delegate.h"
 #include "tests/support/fake_application.h"
+#include "tests/support/fake_frame_store.h"
 #include "tests/support/fake_http_session.h"
 #include "tests/support/fake_panels.h"
 #include "tests/support/fake_system_appearance.h"
@@ -43,6 +44,7 @@ struct AppDelegateHarness {
   std::shared_ptr<FakeHttpSession> http = std::make_shared<FakeHttpSession>(journal);
   std::shared_ptr<FakeSystemAppearance> systemAppearance = std::make_shared<FakeSystemAppearance>();
   std::shared_ptr<MemoryKeychainStore> keychainStore = std::make_shared<MemoryKeychainStore>();
+  std::shared_ptr<FakeFrameStore> frameStore = std::make_shared<FakeFrameStore>();
   std::shared_ptr<app::AppDelegate> delegate;
 };
 

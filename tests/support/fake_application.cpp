@@ -33,9 +33,34 @@ void FakeWindow::center() {
   journal_->record("window.center");
 }
 
-void FakeWindow::setFrameAutosaveName(const std::string& name) {
-  frameAutosaveName = name;
-  journal_->record("window.setFrameAutosaveName " + name);
+std::string describe(const platform::WindowFrame& frame) {
+  std::string text = std::to_string(frame.width) + "x" + std::to_string(frame.height);
+  if (frame.x && frame.y) {
+    text += (*frame.x < 0 ? "" : "+") + std::to_string(*frame.x);
+    text += (*frame.y < 0 ? "" : "+") + std::to_string(*frame.y);
+  }
+  if (frame.maximized) {
+    text += " maximized";
+  }
+  return text;
+}
+
+void FakeWindow::applyFrame(const platform::WindowFrame& frame) {
+  appliedFrames.push_back(frame);
+  journal_->record("window.applyFrame " + describe(frame));
+}
+
+void FakeWindow::setFrameObserver(FrameObserver observer) {
+  if (observer) {
+    journal_->record("window.setFrameObserver");
+  }
+  frameObserver = std::move(observer);
+}
+
+void FakeWindow::report(platform::FrameEvent event) {
+  if (FrameObserver observer = frameObserver) {
+    observer(event);
+  }
 }
 
 void FakeWindow::makeKeyAndOrderFront() {

@@ -3,13 +3,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/window.h"
 #include "tests/support/journal.h"
 
 namespace quendrix::testing {
 
-// A window that only records what is done to it.
+// A window that records what is done to it, and shows whatever frame and monitors the test
+// gives it.
 class FakeWindow final : public platform::Window {
  public:
   FakeWindow(std::shared_ptr<Journal> journal, platform::WindowDescription description)
@@ -19,19 +21,32 @@ class FakeWindow final : public platform::Window {
   void setBackgroundColor(const platform::Color& color) override;
   void setContentView(platform::WebView& view) override;
   void center() override;
-  void setFrameAutosaveName(const std::string& name) override;
   void makeKeyAndOrderFront() override;
   void miniaturize() override;
   void performClose() override;
+
+  std::optional<platform::FrameReading> currentFrame() const override { return shown; }
+  bool positionsKnown() const override { return knowsPositions; }
+  std::vector<platform::Monitor> monitors() const override { return screens; }
+  void applyFrame(const platform::WindowFrame& frame) override;
+  void setFrameObserver(FrameObserver observer) override;
+
+  // What the windowing system would report: a frame change or the close of the window.
+  void report(platform::FrameEvent event);
 
   const platform::WindowDescription description;
   std::optional<platform::Appearance> appearance;
   std::optional<platform::Color> backgroundColor;
   platform::WebView* contentView = nullptr;
-  std::optional<std::string> frameAutosaveName;
   int timesMadeKey = 0;
   int miniaturizations = 0;
   int closes = 0;
+
+  std::optional<platform::FrameReading> shown;  // nothing: not on screen
+  bool knowsPositions = true;
+  std::vector<platform::Monitor> screens{{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}};
+  std::vector<platform::WindowFrame> appliedFrames;
+  FrameObserver frameObserver;
 
  private:
   std::shared_ptr<Journal> journal_;
@@ -39,5 +54,7 @@ class FakeWindow final : public platform::Window {
 
 std::string describe(platform::Appearance appearance);
 std::string describe(const platform::Color& color);
+// "900x600+40+30 maximized", without the position when it has none.
+std::string describe(const platform::WindowFrame& frame);
 
 }  // namespace quendrix::testing

@@ -1,5 +1,7 @@
 #include "tests/support/manual_main_queue.h"
 
+#include <vector>
+
 namespace quendrix::testing {
 
 void ManualMainQueue::post(platform::Job job) {
@@ -9,6 +11,33 @@ void ManualMainQueue::post(platform::Job job) {
     ++postedCount_;
   }
   posted_.notify_all();
+}
+
+void ManualMainQueue::postAfter(std::chrono::milliseconds delay, platform::Job job) {
+  std::lock_guard lock(mutex_);
+  delayed_.emplace(now_ + delay, std::move(job));
+}
+
+std::size_t ManualMainQueue::advance(std::chrono::milliseconds elapsed) {
+  std::vector<platform::Job> due;
+  {
+    std::lock_guard lock(mutex_);
+    now_ += elapsed;
+    const auto end = delayed_.upper_bound(now_);
+    for (auto entry = delayed_.begin(); entry != end; ++entry) {
+      due.push_back(std::move(entry->second));
+    }
+    delayed_.erase(delayed_.begin(), end);
+  }
+  for (auto& job : due) {
+    post(std::move(job));
+  }
+  return runPending();
+}
+
+std::size_t ManualMainQueue::delayedCount() const {
+  std::lock_guard lock(mutex_);
+  return delayed_.size();
 }
 
 std::size_t ManualMainQueue::runPending() {

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/gtk/file_panels.h"
+#include "platform/gtk/key_file_frame_store.h"
 #include "platform/gtk/launch_workspace.h"
 #include "platform/gtk/main_context_queue.h"
 #include "platform/gtk/open_links.h"
@@ -143,6 +144,7 @@ DesktopServices GtkDesktop::services(const std::optional<std::filesystem::path>&
   services.workspace = std::make_shared<LaunchWorkspace>();
   services.http = std::make_shared<SoupHttpSession>();
   services.systemAppearance = std::make_shared<PortalAppearance>();
+  services.frameStore = std::make_shared<KeyFileFrameStore>(KeyFileFrameStore::defaultFile());
   services.gpuRenderNode = hasGpuRenderNode();
   return services;
 }

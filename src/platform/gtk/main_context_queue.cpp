@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 
@@ -19,6 +21,11 @@ struct MainContextQueue::State {
 namespace {
 
 using SharedState = std::shared_ptr<MainContextQueue::State>;
+
+struct TimedJob {
+  SharedState state;
+  Job job;
+};
 
 }  // namespace
 
@@ -67,6 +74,30 @@ void MainContextQueue::post(Job job) {
       },
       new SharedState(state_),
       +[](gpointer pointer) { delete static_cast<SharedState*>(pointer); });
+}
+
+void MainContextQueue::postAfter(std::chrono::milliseconds delay, Job job) {
+  if (!job) {
+    return;
+  }
+  const auto milliseconds =
+      static_cast<guint>(std::clamp<std::int64_t>(delay.count(), 0, G_MAXUINT));
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, milliseconds,
+      +[](gpointer pointer) -> gboolean {
+        auto& timed = *static_cast<TimedJob*>(pointer);
+        bool closed = false;
+        {
+          std::lock_guard lock(timed.state->mutex);
+          closed = timed.state->closed;
+        }
+        if (!closed) {
+          timed.job();
+        }
+        return G_SOURCE_REMOVE;
+      },
+      new TimedJob{state_, std::move(job)},
+      +[](gpointer pointer) { delete static_cast<TimedJob*>(pointer); });
 }
 
 }  // namespace quendrix::platform::gtk

@@ -16,6 +16,7 @@ class MainContextQueue final : public MainQueue {
   MainContextQueue& operator=(const MainContextQueue&) = delete;
 
   void post(Job job) override;
+  void postAfter(std::chrono::milliseconds delay, Job job) override;
 
   struct State;  // defined with the code, which its callbacks share
 

@@ -2,6 +2,8 @@
 
 #include <gdk/gdkx.h>
 
+#include <algorithm>
+
 #include "platform/glib/signal_closure.h"
 #include "platform/gtk/web_view_adapter.h"
 
@@ -38,12 +40,39 @@ GtkWindow* newApplicationWindow(GtkApplication* application) {
   return GTK_WINDOW(gtk_application_window_new(application));
 }
 
+// The window as seen, in its own coordinates. GTK draws the client-side decoration around the
+// title bar and the content: a shadow where the screen is composited, else a solid border that
+// is part of the window.
+GdkRectangle seenPart(GtkWindow* window) {
+  GtkAllocation whole;
+  gtk_widget_get_allocation(GTK_WIDGET(window), &whole);
+  GdkRectangle seen{0, 0, whole.width, whole.height};
+  if (!gdk_screen_is_composited(gtk_widget_get_screen(GTK_WIDGET(window)))) {
+    return seen;
+  }
+  bool first = true;
+  for (GtkWidget* part : {gtk_window_get_titlebar(window), gtk_bin_get_child(GTK_BIN(window))}) {
+    if (!part || !gtk_widget_get_visible(part)) {
+      continue;
+    }
+    GtkAllocation allocation;
+    gtk_widget_get_allocation(part, &allocation);
+    if (first) {
+      seen = allocation;
+      first = false;
+    } else {
+      gdk_rectangle_union(&seen, &allocation, &seen);
+    }
+  }
+  return seen;
+}
+
 }  // namespace
 
 std::shared_ptr<WindowAdapter> WindowAdapter::create(GtkApplication* application,
                                                      const WindowDescription& description) {
   std::shared_ptr<WindowAdapter> adapter(new WindowAdapter(application, description));
-  adapter->watchDestruction();
+  adapter->watchSignals();
   return adapter;
 }
 
@@ -87,31 +116,90 @@ WindowAdapter::WindowAdapter(GtkApplication* application, const WindowDescriptio
 
   gtk_window_set_default_size(window, points(description.contentWidth),
                               points(description.contentHeight));
-  GdkGeometry geometry{};
-  geometry.min_width = points(description.minimumFrameWidth);
-  geometry.min_height = points(description.minimumFrameHeight);
-  gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+  minimumWidth_ = points(description.minimumFrameWidth);
+  minimumHeight_ = points(description.minimumFrameHeight);
+  setMinimumSize();
 }
 
 WindowAdapter::~WindowAdapter() {
-  // The frame is saved while the window still exists.
-  autosave_.reset();
   if (!destroyed_) {
     gtk_widget_destroy(GTK_WIDGET(window_.get()));
   }
 }
 
-void WindowAdapter::watchDestruction() {
+void WindowAdapter::watchSignals() {
   using WeakWindow = std::weak_ptr<WindowAdapter>;
+  const auto changed = +[](GtkWidget*, GdkEvent*, gpointer data) noexcept -> gboolean {
+    if (auto self = static_cast<WeakWindow*>(data)->lock()) {
+      self->report(FrameEvent::changed);
+    }
+    return FALSE;
+  };
+  glib::connectSignal(window_.get(), "configure-event", changed,
+                      std::make_unique<WeakWindow>(weak_from_this()));
+  glib::connectSignal(window_.get(), "window-state-event", changed,
+                      std::make_unique<WeakWindow>(weak_from_this()));
+  // The shadow is known once the window is laid out, and changes with its state.
+  glib::connectSignal(
+      window_.get(), "size-allocate",
+      +[](GtkWidget*, GdkRectangle*, gpointer data) noexcept {
+        if (auto self = static_cast<WeakWindow*>(data)->lock()) {
+          self->setMinimumSize();
+        }
+      },
+      std::make_unique<WeakWindow>(weak_from_this()));
+  // Asked to close, or destroyed without being asked: told once, while it can still be read.
+  glib::connectSignal(
+      window_.get(), "delete-event",
+      +[](GtkWidget*, GdkEvent*, gpointer data) noexcept -> gboolean {
+        if (auto self = static_cast<WeakWindow*>(data)->lock()) {
+          self->report(FrameEvent::closing);
+        }
+        return FALSE;
+      },
+      std::make_unique<WeakWindow>(weak_from_this()));
   glib::connectSignal(
       window_.get(), "destroy",
       +[](GtkWidget*, gpointer data) noexcept {
         if (auto self = static_cast<WeakWindow*>(data)->lock()) {
+          self->report(FrameEvent::closing);
           self->destroyed_ = true;
-          self->autosave_.reset();
+          self->frameObserver_ = nullptr;
         }
       },
       std::make_unique<WeakWindow>(weak_from_this()));
+}
+
+void WindowAdapter::setMinimumSize() {
+  std::pair<int, int> shadow{0, 0};
+  if (gtk_widget_get_realized(GTK_WIDGET(window_.get()))) {
+    GtkAllocation whole;
+    gtk_widget_get_allocation(GTK_WIDGET(window_.get()), &whole);
+    const GdkRectangle seen = seenPart(window_.get());
+    shadow = {std::max(whole.width - seen.width, 0), std::max(whole.height - seen.height, 0)};
+  }
+  if (minimumShadow_ == shadow) {
+    return;
+  }
+  minimumShadow_ = shadow;
+  // The toolkit's minimum is the window's whole surface, shadow included.
+  GdkGeometry geometry{};
+  geometry.min_width = minimumWidth_ + shadow.first;
+  geometry.min_height = minimumHeight_ + shadow.second;
+  gtk_window_set_geometry_hints(window_.get(), nullptr, &geometry, GDK_HINT_MIN_SIZE);
+}
+
+void WindowAdapter::report(FrameEvent event) {
+  if (event == FrameEvent::closing) {
+    if (closingReported_) {
+      return;
+    }
+    closingReported_ = true;
+  }
+  // A copy: the observer may replace itself.
+  if (FrameObserver observer = frameObserver_) {
+    observer(event);
+  }
 }
 
 GtkWindow* WindowAdapter::gtkWindow() const {
@@ -164,19 +252,122 @@ void WindowAdapter::center() {
   }
 }
 
-void WindowAdapter::setFrameAutosaveName(const std::string& name) {
-  GtkWindow* window = gtkWindow();
-  if (!window) {
-    return;
-  }
-  autosave_.reset();
-  autosave_ = std::make_unique<FrameAutosave>(window, name, frameStatePath());
-}
-
 void WindowAdapter::makeKeyAndOrderFront() {
   if (GtkWindow* window = gtkWindow()) {
     gtk_window_present(window);
   }
+}
+
+namespace {
+
+bool isX11(GtkWindow* window) {
+  return GDK_IS_X11_DISPLAY(gtk_widget_get_display(GTK_WIDGET(window)));
+}
+
+ScreenArea screenArea(const GdkRectangle& rectangle) {
+  return {rectangle.x, rectangle.y, rectangle.width, rectangle.height};
+}
+
+Monitor describeMonitor(GdkMonitor* monitor) {
+  GdkRectangle geometry;
+  GdkRectangle workArea;
+  gdk_monitor_get_geometry(monitor, &geometry);
+  gdk_monitor_get_workarea(monitor, &workArea);
+  return {screenArea(geometry), screenArea(workArea)};
+}
+
+}  // namespace
+
+std::optional<FrameReading> WindowAdapter::currentFrame() const {
+  GtkWindow* window = gtkWindow();
+  if (!window) {
+    return std::nullopt;
+  }
+  GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
+  if (!surface || !gtk_widget_get_mapped(GTK_WIDGET(window))) {
+    return std::nullopt;
+  }
+  const GdkWindowState state = gdk_window_get_state(surface);
+  FrameReading reading;
+  reading.frame.maximized = (state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+  reading.fullScreen = (state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+  gtk_window_get_size(window, &reading.frame.width, &reading.frame.height);
+  if (isX11(window)) {
+    int x = 0;
+    int y = 0;
+    gtk_window_get_position(window, &x, &y);
+    reading.frame.x = x;
+    reading.frame.y = y;
+  }
+  const GdkRectangle seen = seenPart(window);
+  int originX = 0;
+  int originY = 0;
+  gdk_window_get_origin(surface, &originX, &originY);
+  reading.visible = {originX + seen.x, originY + seen.y, seen.width, seen.height};
+  return reading;
+}
+
+bool WindowAdapter::positionsKnown() const {
+  GtkWindow* window = gtkWindow();
+  return window && isX11(window);
+}
+
+std::vector<Monitor> WindowAdapter::monitors() const {
+  std::vector<Monitor> found;
+  GtkWindow* window = gtkWindow();
+  if (!window) {
+    return found;
+  }
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+  const int count = gdk_display_get_n_monitors(display);
+  // A shown window is on the monitor that holds most of it. Before it is shown: GTK centres a
+  // window on the middle one of the monitors; elsewhere the compositor places it, on the
+  // primary one as far as the toolkit can tell.
+  GdkMonitor* first = nullptr;
+  if (GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
+      surface && gtk_widget_get_mapped(GTK_WIDGET(window))) {
+    first = gdk_display_get_monitor_at_window(display, surface);
+  } else if (isX11(window) && count > 0) {
+    first = gdk_display_get_monitor(display, count / 2);
+  } else {
+    first = gdk_display_get_primary_monitor(display);
+  }
+  if (!first && count > 0) {
+    first = gdk_display_get_monitor(display, 0);
+  }
+  if (first) {
+    found.push_back(describeMonitor(first));
+  }
+  for (int index = 0; index < count; ++index) {
+    if (GdkMonitor* monitor = gdk_display_get_monitor(display, index); monitor != first) {
+      found.push_back(describeMonitor(monitor));
+    }
+  }
+  return found;
+}
+
+void WindowAdapter::applyFrame(const WindowFrame& frame) {
+  GtkWindow* window = gtkWindow();
+  if (!window) {
+    return;
+  }
+  gtk_window_set_default_size(window, frame.width, frame.height);
+  if (gtk_widget_get_realized(GTK_WIDGET(window))) {
+    gtk_window_resize(window, frame.width, frame.height);
+  }
+  if (frame.x && frame.y && isX11(window)) {
+    gtk_window_set_position(window, GTK_WIN_POS_NONE);
+    gtk_window_move(window, *frame.x, *frame.y);
+  }
+  if (frame.maximized) {
+    gtk_window_maximize(window);
+  } else {
+    gtk_window_unmaximize(window);
+  }
+}
+
+void WindowAdapter::setFrameObserver(FrameObserver observer) {
+  frameObserver_ = destroyed_ ? nullptr : std::move(observer);
 }
 
 void WindowAdapter::miniaturize() {

@@ -3,10 +3,11 @@
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/glib/glib_ptr.h"
-#include "platform/gtk/frame_autosave.h"
 #include "platform/gtk/window_style.h"
 #include "platform/window.h"
 
@@ -28,18 +29,30 @@ class WindowAdapter final : public Window, public std::enable_shared_from_this<W
   void setBackgroundColor(const Color& color) override;
   void setContentView(WebView& view) override;
   void center() override;
-  void setFrameAutosaveName(const std::string& name) override;
   void makeKeyAndOrderFront() override;
   void miniaturize() override;
   void performClose() override;
 
+  std::optional<FrameReading> currentFrame() const override;
+  bool positionsKnown() const override;
+  std::vector<Monitor> monitors() const override;
+  void applyFrame(const WindowFrame& frame) override;
+  void setFrameObserver(FrameObserver observer) override;
+
  private:
   WindowAdapter(GtkApplication* application, const WindowDescription& description);
-  void watchDestruction();
+  void watchSignals();
+  void report(FrameEvent event);
+  // The minimum frame size, for the window as seen: the shadow around it is added.
+  void setMinimumSize();
 
   glib::GRefPtr<GtkWindow> window_;
   WindowStyle style_;
-  std::unique_ptr<FrameAutosave> autosave_;
+  FrameObserver frameObserver_;
+  bool closingReported_ = false;
+  int minimumWidth_ = 0;
+  int minimumHeight_ = 0;
+  std::optional<std::pair<int, int>> minimumShadow_;  // the shadow the minimum was set with
   bool destroyed_ = false;
 };
 

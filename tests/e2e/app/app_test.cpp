@@ -1,10 +1,12 @@
 #include "tests/e2e/app/app_test.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
 
 #include "runtime/resource_folder.h"
 #include "tests/support/current_environment.h"
@@ -34,7 +36,11 @@ void AppTest::SetUp() {
   const std::string name = std::string(info->test_suite_name()) + "." + info->name();
   ASSERT_STRNE(QUENDRIX_E2E_BWRAP, "") << "bwrap is missing (Debian package bubblewrap)";
   ASSERT_STRNE(QUENDRIX_E2E_NODE, "") << "node is missing (Debian package nodejs)";
-  for (const char* tool : {"xdotool", "Xvfb", "dbus-daemon", "gnome-keyring-daemon"}) {
+  const std::vector<const char*> tools =
+      onWayland() ? std::vector{"weston", "weston-screenshooter", "convert", "dbus-daemon",
+                                "gnome-keyring-daemon"}
+                  : std::vector{"xdotool", "Xvfb", "dbus-daemon", "gnome-keyring-daemon"};
+  for (const char* tool : tools) {
     ASSERT_TRUE(findProgram(tool, currentEnvironment()))
         << tool << " is missing (tools/install-deps)";
   }
@@ -58,8 +64,11 @@ void AppTest::SetUp() {
   }
 
   startWatchdog(scenarioLimit);
-  session_ = std::make_unique<PrivateSession>(root_ / "session", currentEnvironment());
+  session_ = std::make_unique<PrivateSession>(root_ / "session", currentEnvironment(), server_);
   ASSERT_EQ(session_->problem(), std::nullopt);
+  if (onWayland()) {
+    return;
+  }
   screen_ = std::make_unique<Screen>(session_->display());
   ASSERT_TRUE(screen_->connected()) << "no connection to " << session_->display();
   keyboard_ = std::make_unique<Keyboard>(session_->environment());
@@ -135,6 +144,15 @@ void AppTest::sanitizerOptions(Environment& environment) const {
       "print_suppressions=0:suppressions=" + (root_ / "lsan_suppressions.txt").string();
 }
 
+std::optional<runtime::Termination> AppTest::quit(RunningApp& app) {
+  const auto shell = app.shell(0ms);
+  if (!shell) {
+    return std::nullopt;
+  }
+  ::kill(*shell, SIGTERM);
+  return app.waitForEnd(30s);
+}
+
 ToolRun AppTest::forward(const std::string& link) {
   Environment environment = session_->environment();
   sanitizerOptions(environment);
@@ -152,6 +170,10 @@ ToolRun AppTest::forward(const std::string& link) {
 
 std::vector<TopWindow> AppTest::windowsOfType(const std::string& type) {
   std::vector<TopWindow> found;
+  if (!screen_) {
+    ADD_FAILURE() << "no window list on Wayland";
+    return found;
+  }
   for (const TopWindow& window : screen_->windows()) {
     if (window.type == type) {
       found.push_back(window);
@@ -180,8 +202,16 @@ std::optional<TopWindow> AppTest::waitForWindow(const std::string& type, const s
   }
 }
 
+Image AppTest::shot() {
+  if (screen_) {
+    return screen_->capture();
+  }
+  const auto png = session_->screenshot(root_);
+  return png ? readPng(*png) : Image();
+}
+
 Image AppTest::capture(const std::string& name) {
-  Image image = screen_->capture();
+  Image image = shot();
   if (!name.empty()) {
     keep(image, name);
   }
@@ -190,11 +220,11 @@ Image AppTest::capture(const std::string& name) {
 
 Image AppTest::settle(const std::string& name, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
-  const Rect everything{0, 0, screen_->width(), screen_->height()};
-  Image last = screen_->capture();
+  Image last = shot();
+  const Rect everything{0, 0, last.width(), last.height()};
   while (std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(400ms);
-    Image next = screen_->capture();
+    Image next = shot();
     const bool still = next.same(last, everything);
     last = std::move(next);
     if (still) {
@@ -214,7 +244,7 @@ Image AppTest::waitForScreen(const std::function<bool(const Image&)>& test,
   const auto deadline = std::chrono::steady_clock::now() + limit;
   Image image;
   while (true) {
-    image = screen_->capture();
+    image = shot();
     if (test(image) || std::chrono::steady_clock::now() >= deadline) {
       break;
     }
@@ -241,6 +271,41 @@ bool AppTest::waitForPageReady(std::size_t count, std::chrono::milliseconds limi
     std::this_thread::sleep_for(50ms);
   }
   return true;
+}
+
+std::string withoutSeatWarnings(const std::string& errors) {
+  std::istringstream lines(errors);
+  std::string kept;
+  for (std::string line; std::getline(lines, line);) {
+    const bool seatless =
+        line.find("assertion 'GDK_IS_SEAT (seat)' failed") != std::string::npos ||
+        line.find("gdk_device_get_position_double: assertion 'GDK_IS_DEVICE (device)' failed") !=
+            std::string::npos;
+    if (!line.empty() && !seatless) {
+      kept += line + "\n";
+    }
+  }
+  return kept;
+}
+
+Image readPng(const fs::path& png) {
+  const ToolRun converted =
+      runTool("convert", {png.string(), "-depth", "8", "ppm:-"}, currentEnvironment());
+  // P6, width, height, 255, one white space, then the pixels.
+  std::istringstream header(converted.output);
+  std::string magic;
+  int width = 0;
+  int height = 0;
+  int maximum = 0;
+  header >> magic >> width >> height >> maximum;
+  const auto start = static_cast<std::size_t>(header.tellg()) + 1;
+  const std::size_t size = static_cast<std::size_t>(width) * height * 3;
+  if (converted.exitStatus != 0 || magic != "P6" || maximum != 255 || width <= 0 || height <= 0 ||
+      converted.output.size() < start + size) {
+    return {};
+  }
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(converted.output.data() + start);
+  return Image(width, height, std::vector<std::uint8_t>(bytes, bytes + size));
 }
 
 Rect pageArea(const TopWindow& window) {

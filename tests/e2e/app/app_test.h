@@ -46,9 +46,15 @@ class AppTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  // Runs the scenario under headless weston instead of Xvfb; called before SetUp. There is no
+  // seat there: no keyboard, and no window list (Wayland tells clients nothing of others).
+  void useWayland() { server_ = DisplayServer::wayland; }
+  bool onWayland() const { return server_ == DisplayServer::wayland; }
   // Lays out the fixture engine in place of the demo engine; before the first start.
   void useFixtureEngine();
   std::unique_ptr<RunningApp> start(const std::vector<std::string>& arguments = {});
+  // Asks the shell to quit as the session's end does (SIGTERM) and waits for its end.
+  std::optional<runtime::Termination> quit(RunningApp& app);
   // Starts the shell a second time with one link: it hands the link to the running one and
   // ends. The run's exit status and output.
   ToolRun forward(const std::string& link);
@@ -78,7 +84,7 @@ class AppTest : public ::testing::Test {
 
   const std::filesystem::path& root() const { return root_; }
   PrivateSession& session() { return *session_; }
-  Screen& screen() { return *screen_; }
+  Screen& screen() { return *screen_; }  // X11 only
   Keyboard& keyboard() { return *keyboard_; }
   Installation& installation() { return *installation_; }
   const std::filesystem::path& screenshots() const { return screenshots_; }
@@ -87,11 +93,14 @@ class AppTest : public ::testing::Test {
   // What the sanitizers of a debug build must know about the toolkits under the shell.
   void sanitizerOptions(Environment& environment) const;
   void startWatchdog(std::chrono::seconds limit);
+  // One screenshot, through the X server or the compositor.
+  Image shot();
   void stopWatchdog();
 
   std::filesystem::path root_;
   std::filesystem::path userHome_;
   std::filesystem::path screenshots_;
+  DisplayServer server_ = DisplayServer::x11;
   std::unique_ptr<PrivateSession> session_;
   std::unique_ptr<Screen> screen_;
   std::unique_ptr<Keyboard> keyboard_;
@@ -102,6 +111,13 @@ class AppTest : public ::testing::Test {
   bool watchdogStopped_ = false;
   std::thread watchdog_;
 };
+
+// Standard error without the blank lines and the warnings GTK gives on a Wayland display with no
+// seat (no keyboard, no pointer), which only a headless compositor lacks.
+std::string withoutSeatWarnings(const std::string& errors);
+
+// A PNG read back as 8-bit RGB (through ImageMagick's convert); empty when it cannot be read.
+Image readPng(const std::filesystem::path& png);
 
 // The rectangle of the page inside the main window: below the title bar and the menu bar,
 // inside the window's edges. Meant for sampling, not for measuring.

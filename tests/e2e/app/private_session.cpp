@@ -50,7 +50,8 @@ std::string randomPassword() {
 
 }  // namespace
 
-PrivateSession::PrivateSession(const fs::path& folder, const Environment& base)
+PrivateSession::PrivateSession(const fs::path& folder, const Environment& base,
+                               DisplayServer server)
     : marker_(folder.string()),
       home_(folder / "home"),
       config_(folder / "config"),
@@ -58,7 +59,8 @@ PrivateSession::PrivateSession(const fs::path& folder, const Environment& base)
       cache_(folder / "cache"),
       state_(folder / "state"),
       runtime_(folder / "runtime"),
-      environment_(base) {
+      environment_(base),
+      server_(server) {
   std::error_code error;
   for (const fs::path& path : {home_, config_, data_, cache_, state_, runtime_}) {
     fs::create_directories(path, error);
@@ -87,12 +89,12 @@ PrivateSession::PrivateSession(const fs::path& folder, const Environment& base)
 }
 
 PrivateSession::~PrivateSession() {
-  // Newest first: the keyring leaves before its bus, the X server last.
+  // Newest first: the keyring leaves before its bus, the display server last.
   keyring_.reset();
   bus_.reset();
   std::vector<pid_t> strays = markedProcesses(marker_);
-  if (xServer_ && xServer_->pid()) {
-    std::erase(strays, *xServer_->pid());
+  if (displayServer_ && displayServer_->pid()) {
+    std::erase(strays, *displayServer_->pid());
   }
   for (const pid_t pid : strays) {
     ::kill(pid, SIGTERM);
@@ -104,7 +106,7 @@ PrivateSession::~PrivateSession() {
   for (const pid_t pid : strays) {
     ::kill(pid, SIGKILL);
   }
-  xServer_.reset();
+  displayServer_.reset();
   killMarked(marker_);
 }
 
@@ -115,27 +117,15 @@ void PrivateSession::killMarked(const std::string& marker) {
 }
 
 bool PrivateSession::start() {
-  const auto xvfb = findProgram("Xvfb", environment_);
   const auto daemon = findProgram("dbus-daemon", environment_);
   const auto keyring = findProgram("gnome-keyring-daemon", environment_);
-  if (!xvfb || !daemon || !keyring) {
-    problem_ = "Xvfb, dbus-daemon and gnome-keyring-daemon are needed (tools/install-deps)";
+  if (!daemon || !keyring) {
+    problem_ = "dbus-daemon and gnome-keyring-daemon are needed (tools/install-deps)";
     return false;
   }
-
-  // The server picks a free display and names it on its standard output.
-  xServer_ =
-      std::make_unique<ChildProcess>(*xvfb,
-                                     std::vector<std::string>{"-displayfd", "1", "-nolisten", "tcp",
-                                                              "-screen", "0", "1280x1024x24"},
-                                     environment_);
-  const auto number = xServer_->nextLine(20s);
-  if (!number || number->empty()) {
-    problem_ = "Xvfb named no display: " + xServer_->errors();
+  if (!(server_ == DisplayServer::x11 ? startXServer() : startCompositor())) {
     return false;
   }
-  display_ = ":" + *number;
-  environment_["DISPLAY"] = display_;
 
   // The bus runs with the session's environment, so that what it activates stays inside.
   bus_ = std::make_unique<ChildProcess>(
@@ -160,6 +150,80 @@ bool PrivateSession::start() {
     problem_ = "gnome-keyring-daemon did not take org.freedesktop.secrets: " + keyring_->errors();
     return false;
   }
+  return true;
+}
+
+bool PrivateSession::startCompositor() {
+  const auto weston = findProgram("weston", environment_);
+  if (!weston) {
+    problem_ = "weston is needed (tools/install-deps)";
+    return false;
+  }
+  // No panel, so that the whole output is the work area, and a plain background to tell the
+  // window from. --debug lets the screenshooter in.
+  const fs::path config = runtime_.parent_path() / "weston.ini";
+  std::ofstream(config) << "[core]\nidle-time=0\n[shell]\npanel-position=none\n"
+                           "background-color=0xff203040\n";
+  display_ = "quendrix-wayland";
+  displayServer_ = std::make_unique<ChildProcess>(
+      *weston,
+      std::vector<std::string>{"--backend=headless-backend.so", "--use-pixman", "--debug",
+                               "--socket=" + display_, "--width=1280", "--height=1024",
+                               "--config=" + config.string()},
+      environment_);
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (!fs::exists(runtime_ / display_)) {
+    if (!displayServer_->running() || std::chrono::steady_clock::now() >= deadline) {
+      problem_ = "weston did not open its socket: " + displayServer_->errors();
+      return false;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  environment_["WAYLAND_DISPLAY"] = display_;
+  environment_["GDK_BACKEND"] = "wayland";
+  return true;
+}
+
+std::optional<fs::path> PrivateSession::screenshot(const fs::path& folder) const {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    if (entry.path().filename().string().starts_with("wayland-screenshot-")) {
+      fs::remove(entry.path(), error);
+    }
+  }
+  // It writes into the folder it runs in.
+  const ToolRun shot =
+      runTool("sh", {"-c", "cd \"$0\" && exec weston-screenshooter", folder}, environment_, {}, 10s);
+  if (shot.exitStatus != 0) {
+    return std::nullopt;
+  }
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    if (entry.path().filename().string().starts_with("wayland-screenshot-")) {
+      return entry.path();
+    }
+  }
+  return std::nullopt;
+}
+
+bool PrivateSession::startXServer() {
+  const auto xvfb = findProgram("Xvfb", environment_);
+  if (!xvfb) {
+    problem_ = "Xvfb is needed (tools/install-deps)";
+    return false;
+  }
+  // The server picks a free display and names it on its standard output.
+  displayServer_ =
+      std::make_unique<ChildProcess>(*xvfb,
+                                     std::vector<std::string>{"-displayfd", "1", "-nolisten", "tcp",
+                                                              "-screen", "0", "1280x1024x24"},
+                                     environment_);
+  const auto number = displayServer_->nextLine(20s);
+  if (!number || number->empty()) {
+    problem_ = "Xvfb named no display: " + displayServer_->errors();
+    return false;
+  }
+  display_ = ":" + *number;
+  environment_["DISPLAY"] = display_;
   return true;
 }
 

@@ -13,14 +13,20 @@ namespace quendrix::e2e {
 using runtime::Environment;
 using testing::ChildProcess;
 
-// A desktop session of one test's own: a virtual X server on a free display, a session bus and
-// an unlocked keyring daemon with its secrets component, with a home and XDG folders under
-// `folder`. Tests that each have one can run side by side: no window, focus, bus name or
-// keyring item of one reaches another. Everything started inside carries a marker in its
-// environment, so that what the bus activated on its own is stopped with the rest.
+enum class DisplayServer {
+  x11,      // Xvfb
+  wayland,  // headless weston, without a seat: no keyboard or pointer
+};
+
+// A desktop session of one test's own: a virtual X server on a free display (or a headless
+// Wayland compositor), a session bus and an unlocked keyring daemon with its secrets component,
+// with a home and XDG folders under `folder`. Tests that each have one can run side by side: no
+// window, focus, bus name or keyring item of one reaches another. Everything started inside carries
+// a marker in its environment, so that what the bus activated on its own is stopped with the rest.
 class PrivateSession {
  public:
-  PrivateSession(const std::filesystem::path& folder, const Environment& base);
+  PrivateSession(const std::filesystem::path& folder, const Environment& base,
+                 DisplayServer server = DisplayServer::x11);
   ~PrivateSession();
   PrivateSession(const PrivateSession&) = delete;
   PrivateSession& operator=(const PrivateSession&) = delete;
@@ -29,7 +35,12 @@ class PrivateSession {
   const std::optional<std::string>& problem() const { return problem_; }
   // The environment of programs run inside: display, bus, folders, marker.
   const Environment& environment() const { return environment_; }
+  // The X display, or the Wayland socket's name.
   const std::string& display() const { return display_; }
+  DisplayServer server() const { return server_; }
+  // A screenshot through the compositor, as a PNG in `folder`; Wayland only. Nothing when it
+  // could not be taken.
+  std::optional<std::filesystem::path> screenshot(const std::filesystem::path& folder) const;
   const std::filesystem::path& home() const { return home_; }
   const std::filesystem::path& configFolder() const { return config_; }
   const std::filesystem::path& dataFolder() const { return data_; }
@@ -41,13 +52,16 @@ class PrivateSession {
 
  private:
   bool start();
+  bool startXServer();
+  bool startCompositor();
   bool waitForSecretService();
 
   std::string marker_;
   std::filesystem::path home_, config_, data_, cache_, state_, runtime_;
   Environment environment_;
   std::string display_;
-  std::unique_ptr<ChildProcess> xServer_;
+  DisplayServer server_;
+  std::unique_ptr<ChildProcess> displayServer_;
   std::unique_ptr<ChildProcess> bus_;
   std::unique_ptr<ChildProcess> keyring_;
   std::optional<std::string> problem_;

@@ -1,13 +1,18 @@
-// The window adapter and its saved frame, as real windows on the X server.
+// The window adapter, the key file of saved frames and the autosave on both, as real windows on
+// the X server.
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
-#include "platform/gtk/frame_autosave.h"
+#include "app/frame_autosave.h"
+#include "platform/gtk/key_file_frame_store.h"
+#include "platform/gtk/main_context_queue.h"
 #include "platform/gtk/window_adapter.h"
 #include "tests/e2e/desktop/gtk_test_support.h"
 
@@ -30,11 +35,18 @@ WindowDescription mainWindow() {
   return description;
 }
 
-SavedFrame sized(int width, int height) {
-  SavedFrame frame;
+StoredFrame sized(int width, int height) {
+  StoredFrame frame;
   frame.width = width;
   frame.height = height;
   return frame;
+}
+
+std::string readText(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 std::vector<int> pixelAt(GtkWindow* window, int x, int y) {
@@ -54,24 +66,35 @@ class WindowAdapterTest : public ::testing::Test {
               ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(folder);
     frames = folder / "quendrix" / "window-frames.ini";
+    store = std::make_shared<KeyFileFrameStore>(frames);
   }
   void TearDown() override { std::filesystem::remove_all(folder); }
 
-  // A shown window with a content widget, its frame kept in this test's own file.
-  std::shared_ptr<WindowAdapter> show(GtkWidget** content = nullptr) {
+  // A window with a content widget, centred, not shown yet.
+  std::shared_ptr<WindowAdapter> create(GtkWidget** content = nullptr) {
     auto window = WindowAdapter::create(application, mainWindow());
     GtkWidget* label = gtk_label_new("content");
     gtk_container_add(GTK_CONTAINER(window->gtkWindow()), label);
     gtk_widget_show(label);
     window->setBackgroundColor({0.086, 0.067, 0.055, 1});
     window->center();
-    autosave = std::make_unique<FrameAutosave>(window->gtkWindow(), "QuendrixMain", frames);
-    window->makeKeyAndOrderFront();
-    EXPECT_TRUE(waitUntil([&] { return gtk_widget_get_mapped(label); }));
-    spinFor(std::chrono::milliseconds(200));
     if (content) {
       *content = label;
     }
+    return window;
+  }
+  // Shows the window and waits until it is on screen.
+  void present(WindowAdapter& window) {
+    window.makeKeyAndOrderFront();
+    GtkWidget* content = gtk_bin_get_child(GTK_BIN(window.gtkWindow()));
+    EXPECT_TRUE(waitUntil([&] { return gtk_widget_get_mapped(content); }));
+    spinFor(std::chrono::milliseconds(200));
+  }
+  // A shown window as the app shows it, its frame kept in this test's own file.
+  std::shared_ptr<WindowAdapter> show(GtkWidget** content = nullptr) {
+    auto window = create(content);
+    autosave = app::FrameAutosave::start(window, store, queue, "QuendrixMain");
+    present(*window);
     return window;
   }
   void close(std::shared_ptr<WindowAdapter>& window) {
@@ -106,7 +129,9 @@ class WindowAdapterTest : public ::testing::Test {
   GtkApplication* application = nullptr;
   std::filesystem::path folder;
   std::filesystem::path frames;
-  std::unique_ptr<FrameAutosave> autosave;
+  std::shared_ptr<KeyFileFrameStore> store;
+  std::shared_ptr<MainContextQueue> queue = std::make_shared<MainContextQueue>();
+  std::shared_ptr<app::FrameAutosave> autosave;
 };
 
 TEST_F(WindowAdapterTest, OpensWithItsContentSizeCentredAndNeverShrinksBelowTheMinimumFrame) {
@@ -134,6 +159,42 @@ TEST_F(WindowAdapterTest, OpensWithItsContentSizeCentredAndNeverShrinksBelowTheM
   EXPECT_EQ(gdk_window_get_height(surface), 480);
 }
 
+// Under a compositing manager GTK draws a shadow around the window, inside its surface; the
+// minimum is for the window as seen. Owning the manager's selection is what tells GTK.
+TEST_F(WindowAdapterTest, UnderACompositingManagerTheShadowIsNotCountedInTheMinimum) {
+  GdkScreen* screen = gdk_screen_get_default();
+  GdkWindowAttr attributes{};
+  attributes.width = 1;
+  attributes.height = 1;
+  attributes.wclass = GDK_INPUT_OUTPUT;
+  attributes.window_type = GDK_WINDOW_TOPLEVEL;
+  GdkWindow* manager = gdk_window_new(nullptr, &attributes, 0);
+  ASSERT_TRUE(gdk_selection_owner_set(manager, gdk_atom_intern_static_string("_NET_WM_CM_S0"),
+                                      GDK_CURRENT_TIME, FALSE));
+  if (!waitUntil([&] { return gdk_screen_is_composited(screen); }, std::chrono::seconds(2))) {
+    gdk_window_destroy(manager);
+    GTEST_SKIP() << "the X server does not tell selection owners (no XFIXES)";
+  }
+
+  auto window = create();
+  present(*window);
+  gtk_window_resize(window->gtkWindow(), 100, 100);
+  spinFor(std::chrono::milliseconds(500));
+  const auto shown = window->currentFrame();
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->visible.width, 760);
+  EXPECT_EQ(shown->visible.height, 480);
+  GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window->gtkWindow()));
+  EXPECT_GT(gdk_window_get_width(surface), 760) << "no shadow drawn";
+  // The title bar and the content make up what is seen.
+  GtkAllocation bar;
+  gtk_widget_get_allocation(gtk_window_get_titlebar(window->gtkWindow()), &bar);
+  EXPECT_EQ(shown->frame.width, 760);
+  EXPECT_EQ(shown->frame.height + bar.height, 480);
+  window.reset();
+  gdk_window_destroy(manager);
+}
+
 TEST_F(WindowAdapterTest, TheHeaderBarHasNoTitleAndShowsTheWindowColour) {
   auto window = show();
   GtkHeaderBar* bar = GTK_HEADER_BAR(gtk_window_get_titlebar(window->gtkWindow()));
@@ -157,6 +218,73 @@ TEST_F(WindowAdapterTest, TheHeaderBarHasNoTitleAndShowsTheWindowColour) {
             std::vector<int>({255, 255, 255}));
 }
 
+TEST_F(WindowAdapterTest, ReadsItsFrameOnceShownAndReportsChangesAndTheCloseOnce) {
+  auto window = create();
+  std::vector<FrameEvent> events;
+  window->setFrameObserver([&](FrameEvent event) { events.push_back(event); });
+  EXPECT_EQ(window->currentFrame(), std::nullopt) << "read before it was shown";
+  EXPECT_TRUE(window->positionsKnown()) << "X11 tells positions";
+  const auto monitors = window->monitors();
+  ASSERT_EQ(monitors.size(), 1u);
+  EXPECT_EQ(monitors[0].geometry, (ScreenArea{0, 0, 1280, 1024}));
+  EXPECT_EQ(monitors[0].workArea, (ScreenArea{0, 0, 1280, 1024})) << "no panel on this screen";
+
+  present(*window);
+  auto shown = window->currentFrame();
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(std::make_pair(shown->frame.width, shown->frame.height), std::make_pair(1100, 720));
+  EXPECT_EQ(std::make_pair(shown->frame.x.value_or(-1), shown->frame.y.value_or(-1)),
+            position(*window));
+  EXPECT_FALSE(shown->frame.maximized);
+  EXPECT_FALSE(shown->fullScreen);
+  // Without a compositing manager the border GTK draws around the window is part of it.
+  GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window->gtkWindow()));
+  int originX = 0;
+  int originY = 0;
+  gdk_window_get_origin(surface, &originX, &originY);
+  EXPECT_EQ(shown->visible, (ScreenArea{originX, originY, gdk_window_get_width(surface),
+                                        gdk_window_get_height(surface)}));
+  EXPECT_GT(shown->visible.height, 720 + 30) << "no title bar";
+  EXPECT_NE(std::count(events.begin(), events.end(), FrameEvent::changed), 0);
+
+  events.clear();
+  gtk_window_resize(window->gtkWindow(), 900, 600);
+  EXPECT_TRUE(waitUntil([&] { return size(*window) == std::make_pair(900, 600); }));
+  spinFor(std::chrono::milliseconds(100));
+  EXPECT_NE(std::count(events.begin(), events.end(), FrameEvent::changed), 0);
+  EXPECT_EQ(window->currentFrame()->frame.width, 900);
+
+  // Asked to close, then destroyed: one report, while the window could still be read.
+  events.clear();
+  std::optional<FrameReading> atClose;
+  window->setFrameObserver([&](FrameEvent event) {
+    events.push_back(event);
+    if (event == FrameEvent::closing) {
+      atClose = window->currentFrame();
+    }
+  });
+  gtk_window_close(window->gtkWindow());
+  EXPECT_TRUE(waitUntil([&] { return window->gtkWindow() == nullptr; }));
+  EXPECT_EQ(std::count(events.begin(), events.end(), FrameEvent::closing), 1);
+  ASSERT_TRUE(atClose);
+  EXPECT_EQ(atClose->frame.width, 900);
+  EXPECT_EQ(window->currentFrame(), std::nullopt);
+  window->applyFrame({800, 500, 0, 0, false});  // nothing to apply to, no crash
+}
+
+TEST_F(WindowAdapterTest, AFrameAppliedBeforeItIsShownIsTheOneItOpensWith) {
+  auto window = create();
+  window->applyFrame({900, 600, 40, 30, false});
+  present(*window);
+  EXPECT_EQ(size(*window), std::make_pair(900, 600));
+  EXPECT_EQ(position(*window), std::make_pair(40, 30));
+
+  // On screen, the frame is taken at once.
+  window->applyFrame({800, 500, 60, 50, false});
+  EXPECT_TRUE(waitUntil([&] { return size(*window) == std::make_pair(800, 500); }));
+  EXPECT_TRUE(waitUntil([&] { return position(*window) == std::make_pair(60, 50); }));
+}
+
 TEST_F(WindowAdapterTest, TheSavedFrameComesBackOnEveryRunWithoutGrowing) {
   auto window = show();
   gtk_window_resize(window->gtkWindow(), 900, 600);
@@ -171,50 +299,62 @@ TEST_F(WindowAdapterTest, TheSavedFrameComesBackOnEveryRunWithoutGrowing) {
     EXPECT_EQ(position(*again), moved) << "run " << run;
     close(again);
   }
-  const auto saved = loadFrame(frames, "QuendrixMain");
+  const auto saved = store->load("QuendrixMain");
   ASSERT_TRUE(saved);
-  EXPECT_EQ(std::make_pair(saved->width, saved->height), std::make_pair(900, 600));
-  EXPECT_FALSE(saved->maximized);
+  EXPECT_EQ(saved->width, 900);
+  EXPECT_EQ(saved->height, 600);
+  EXPECT_EQ(saved->maximized, false);
 }
 
-TEST_F(WindowAdapterTest, AFrameFileThatCannotBeUsedIsIgnored) {
+TEST_F(WindowAdapterTest, TheKeyFileHoldsOneGroupPerNameAndGivesBackWhatItHolds) {
   std::filesystem::create_directories(frames.parent_path());
   const struct {
     const char* text;
-    bool usable;
+    std::optional<StoredFrame> stored;
   } cases[] = {
-      {"[QuendrixMain]\nwidth=900\nheight=600\n", true},
-      {"[QuendrixMain]\nwidth=900\n", false},
-      {"[QuendrixMain]\nwidth=-5\nheight=600\n", false},
-      {"[QuendrixMain]\nwidth=abc\nheight=600\n", false},
-      {"[QuendrixMain]\nwidth=99999999999\nheight=600\n", false},
-      {"[Other]\nwidth=900\nheight=600\n", false},
-      {"not a key file \x01\xff", false},
-      {"", false},
+      {"[QuendrixMain]\nwidth=900\nheight=600\nx=40\ny=-30\nmaximized=true\n",
+       StoredFrame{900, 600, 40, -30, true}},
+      {"[QuendrixMain]\nwidth=900\n", StoredFrame{900, {}, {}, {}, {}}},
+      {"[QuendrixMain]\nwidth=abc\nheight=600\nmaximized=perhaps\n",
+       StoredFrame{{}, 600, {}, {}, {}}},
+      {"[QuendrixMain]\nwidth=99999999999\nheight=600\n",
+       StoredFrame{99999999999, 600, {}, {}, {}}},
+      {"[QuendrixMain]\nwidth=999999999999999999999\nheight=-999999999999999999999\n",
+       StoredFrame{INT64_MAX, INT64_MIN, {}, {}, {}}},
+      {"[Other]\nwidth=900\nheight=600\n", std::nullopt},
+      {"not a key file \x01\xff", std::nullopt},
+      {"", std::nullopt},
   };
   for (const auto& entry : cases) {
     std::ofstream(frames, std::ios::trunc) << entry.text;
-    EXPECT_EQ(loadFrame(frames, "QuendrixMain").has_value(), entry.usable) << entry.text;
+    EXPECT_EQ(store->load("QuendrixMain"), entry.stored) << entry.text;
   }
-  EXPECT_FALSE(loadFrame(folder / "missing.ini", "QuendrixMain"));
-  EXPECT_FALSE(saveFrame(frames, "bad[name]", sized(900, 600)));
+  EXPECT_FALSE(KeyFileFrameStore(folder / "missing.ini").load("QuendrixMain"));
+  for (const char* name : {"", "bad[name]", "bad]", "tab\there", "\xff"}) {
+    EXPECT_FALSE(store->save(name, sized(900, 600))) << name;
+    EXPECT_FALSE(store->load(name)) << name;
+  }
 
-  // A window over an unusable file opens as on a first run, and saves a good frame.
+  // Saving replaces the group whole, keeps the others, and writes the keys as they always were.
+  std::ofstream(frames, std::ios::trunc) << "# kept\n[Other]\nwidth=800\nheight=500\n";
+  ASSERT_TRUE(store->save("QuendrixMain", StoredFrame{1000, 700, 10, 20, false}));
+  ASSERT_TRUE(store->save("QuendrixMain", StoredFrame{1000, 700, {}, {}, true}));
+  EXPECT_EQ(readText(frames),
+            "# kept\n\n[Other]\nwidth=800\nheight=500\n\n"
+            "[QuendrixMain]\nwidth=1000\nheight=700\nmaximized=true\n");
+  EXPECT_EQ(store->load("Other"), (StoredFrame{800, 500, {}, {}, {}}));
+}
+
+TEST_F(WindowAdapterTest, AFrameFileThatCannotBeUsedIsIgnoredAndReplacedByAGoodFrame) {
+  std::filesystem::create_directories(frames.parent_path());
   std::ofstream(frames, std::ios::trunc) << "[QuendrixMain]\nwidth=garbage\n";
   auto window = show();
   EXPECT_EQ(size(*window), std::make_pair(1100, 720));
   close(window);
-  EXPECT_TRUE(loadFrame(frames, "QuendrixMain"));
-}
-
-TEST_F(WindowAdapterTest, SavingKeepsTheFramesOfOtherNames) {
-  SavedFrame other = sized(800, 500);
-  other.x = 10;
-  other.y = 20;
-  ASSERT_TRUE(saveFrame(frames, "Other", other));
-  ASSERT_TRUE(saveFrame(frames, "QuendrixMain", sized(1000, 700)));
-  EXPECT_EQ(loadFrame(frames, "Other"), other);
-  EXPECT_EQ(loadFrame(frames, "QuendrixMain"), sized(1000, 700));
+  const auto saved = store->load("QuendrixMain");
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->width, 1100);
+  EXPECT_EQ(saved->height, 720);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -105,6 +106,21 @@ TEST(RunLoop, RunsPostedJobsUntilTheDeadline) {
   loop.runUntil(start + 100ms);
   EXPECT_EQ(ran, 1);
   EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms);
+}
+
+// A delayed job runs once its time has come, in order with the others, and one that falls due
+// after the deadline waits for a later run.
+TEST(RunLoop, RunsDelayedJobsWhenTheyFallDue) {
+  RunLoop loop;
+  std::vector<std::string> ran;
+  const auto start = std::chrono::steady_clock::now();
+  loop.postAfter(60ms, [&] { ran.push_back("late"); });
+  loop.postAfter(20ms, [&] { ran.push_back("early"); });
+  loop.postAfter(10s, [&] { ran.push_back("too late"); });
+  loop.post([&] { ran.push_back("now"); });
+  loop.runUntil(start + 200ms);
+  EXPECT_EQ(ran, (std::vector<std::string>{"now", "early", "late"}));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 }
 
 }  // namespace

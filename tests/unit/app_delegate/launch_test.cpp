@@ -32,13 +32,31 @@ TEST(AppDelegateLaunch, LoadsTheStartingPageThenBuildsMenuAndDarkWindow) {
       "window.setBackgroundColor 0.086,0.067,0.055,1",
       "window.setContentView",
       "window.center",
-      "window.setFrameAutosaveName QuendrixMain",
+      "window.setFrameObserver",
       "window.makeKeyAndOrderFront",
   };
   EXPECT_EQ(harness.journal->entries(), expected);
   EXPECT_EQ(harness.statusMessages(), std::vector<std::string>{starting});
   EXPECT_EQ(harness.mainQueue->postedCount(), 0u);
   EXPECT_EQ(app::AppDelegateTestAccess::engine(*harness.delegate), nullptr);
+}
+
+// The frame saved under "QuendrixMain" replaces the centred one before the window is shown.
+TEST(AppDelegateLaunch, ASavedFrameIsAppliedAfterCentringAndBeforeTheWindowIsShown) {
+  AppDelegateHarness harness;
+  harness.frameStore->frames["QuendrixMain"] = {900, 600, 40, 30, false};
+  harness.frameStore->frames["Other"] = {800, 500, 10, 10, false};
+  harness.launch();
+
+  const auto entries = harness.journal->entries();
+  const auto centred = harness.journal->find("window.center");
+  const auto applied = harness.journal->find("window.applyFrame");
+  const auto shown = harness.journal->find("window.makeKeyAndOrderFront");
+  ASSERT_TRUE(centred && applied && shown);
+  EXPECT_LT(*centred, *applied);
+  EXPECT_LT(*applied, *shown);
+  EXPECT_EQ(entries[*applied], "window.applyFrame 900x600+40+30");
+  EXPECT_EQ(harness.journal->matching("window.applyFrame").size(), 1u);
 }
 
 TEST(AppDelegateLaunch, WindowAndWebViewAreSetUpAsDescribed) {

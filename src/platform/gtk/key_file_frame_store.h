@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/frame_store.h"
+
+namespace quendrix::platform::gtk {
+
+// Frames in a key file: one group per name, with the keys width, height, x, y and maximized.
+class KeyFileFrameStore final : public FrameStore {
+ public:
+  explicit KeyFileFrameStore(std::filesystem::path file);
+
+  // <user state folder>/quendrix/window-frames.ini
+  static std::filesystem::path defaultFile();
+
+  // Nothing as well for a name that cannot be a group of a key file.
+  std::optional<StoredFrame> load(const std::string& name) override;
+  // Writes the file whole, atomically, keeping its other groups and their comments.
+  bool save(const std::string& name, const StoredFrame& frame) override;
+
+ private:
+  std::filesystem::path file_;
+};
+
+}  // namespace quendrix::platform::gtk
