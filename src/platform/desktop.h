@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/appearance.h"
-#include "platform/frame_store.h"
 #include "platform/application.h"
+#include "platform/frame_store.h"
 #include "platform/http.h"
 #include "platform/main_queue.h"
 #include "platform/panels.h"

@@ -192,8 +192,8 @@ std::optional<fs::path> PrivateSession::screenshot(const fs::path& folder) const
     }
   }
   // It writes into the folder it runs in.
-  const ToolRun shot =
-      runTool("sh", {"-c", "cd \"$0\" && exec weston-screenshooter", folder}, environment_, {}, 10s);
+  const ToolRun shot = runTool("sh", {"-c", "cd \"$0\" && exec weston-screenshooter", folder},
+                               environment_, {}, 10s);
   if (shot.exitStatus != 0) {
     return std::nullopt;
   }
