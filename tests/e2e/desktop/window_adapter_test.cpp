@@ -238,12 +238,21 @@ TEST_F(WindowAdapterTest, ReadsItsFrameOnceShownAndReportsChangesAndTheCloseOnce
   EXPECT_FALSE(shown->frame.maximized);
   EXPECT_FALSE(shown->fullScreen);
   // Without a compositing manager the border GTK draws around the window is part of it.
+  // The window manager may still be settling the frame under load: read until both agree.
   GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window->gtkWindow()));
-  int originX = 0;
-  int originY = 0;
-  gdk_window_get_origin(surface, &originX, &originY);
-  EXPECT_EQ(shown->visible, (ScreenArea{originX, originY, gdk_window_get_width(surface),
-                                        gdk_window_get_height(surface)}));
+  const auto surfaceArea = [surface] {
+    int originX = 0;
+    int originY = 0;
+    gdk_window_get_origin(surface, &originX, &originY);
+    return ScreenArea{originX, originY, gdk_window_get_width(surface),
+                      gdk_window_get_height(surface)};
+  };
+  waitUntil([&] {
+    shown = window->currentFrame();
+    return shown && shown->visible == surfaceArea();
+  });
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->visible, surfaceArea());
   EXPECT_GT(shown->visible.height, 720 + 30) << "no title bar";
   EXPECT_NE(std::count(events.begin(), events.end(), FrameEvent::changed), 0);
 
