@@ -39,7 +39,15 @@ int runAppMode(std::span<const std::string> arguments) {
   services.homeFolder = runtime::homeFolder();
 
   // Everything lives until the loop has ended; the delegate goes first, then the services.
-  return desktop->run(AppDelegate::create(std::move(services)), links);
+  const std::shared_ptr<AppDelegate> delegate = AppDelegate::create(std::move(services));
+  // The instance is the session's own: the engine comes up while the toolkit, the web view and
+  // the window are made.
+  delegate->applicationWillFinishLaunching();
+  if (!desktop->openDisplay()) {
+    delegate->applicationWillTerminate();
+    return 1;  // a display was named but cannot be reached
+  }
+  return desktop->run(delegate, links);
 }
 
 }  // namespace quendrix::app

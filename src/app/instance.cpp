@@ -15,7 +15,8 @@ std::vector<std::string> linksFromArguments(std::span<const std::string> argumen
 }
 
 InstanceRole claimInstance(platform::Desktop& desktop, const std::vector<std::string>& links) {
-  const bool canShowWindows = desktop.openDisplay();
+  // The display itself is opened later, once the engine is on its way.
+  const bool canShowWindows = desktop.displayConfigured();
   switch (desktop.registerInstance(!canShowWindows)) {
     case platform::Registration::failed:
       return InstanceRole::failed;

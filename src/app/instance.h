@@ -20,8 +20,8 @@ enum class InstanceRole {
 };
 
 // Makes this start the session's instance or hands its links to the one that runs. Without a
-// display a start can only hand over, and fails when no instance runs. An instance without a
-// session bus keeps the bus that failed from its children.
+// display configured a start can only hand over, and fails when no instance runs. An instance
+// without a session bus keeps the bus that failed from its children.
 InstanceRole claimInstance(platform::Desktop& desktop, const std::vector<std::string>& links);
 
 }  // namespace quendrix::app

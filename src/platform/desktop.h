@@ -39,6 +39,8 @@ enum class Registration {
 class Desktop {
  public:
   virtual ~Desktop() = default;
+  // Whether the session names a display to show windows on; it may still refuse.
+  virtual bool displayConfigured() = 0;
   // Connects to the display; false when there is none to show windows on.
   virtual bool openDisplay() = 0;
   // Claims the application's name on the session. A launcher never becomes the instance and
@@ -52,10 +54,12 @@ class Desktop {
   // Hands the links to the running instance (an activation when there are none) and waits
   // until they have left this process.
   virtual void forward(const std::vector<std::string>& links) = 0;
-  // The instance's services; only once registered as the primary instance.
+  // The instance's services; only once registered as the primary instance. Nothing of the
+  // toolkit is set up yet.
   virtual DesktopServices services(const std::optional<std::filesystem::path>& resources) = 0;
-  // Runs the instance's event loop with the delegate until the application ends, the links of
-  // this start arriving first. Returns the exit status.
+  // Once the display is open: sets up the toolkit and runs the instance's event loop with the
+  // delegate until the application ends, the links of this start arriving first. Returns the
+  // exit status.
   virtual int run(std::shared_ptr<ApplicationDelegate> delegate,
                   const std::vector<std::string>& links) = 0;
 };

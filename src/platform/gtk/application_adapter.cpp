@@ -102,9 +102,6 @@ void ApplicationAdapter::startup() {
     }
   });
   running_ = true;
-  if (auto delegate = delegate_.lock()) {
-    delegate->applicationWillFinishLaunching();
-  }
 }
 
 void ApplicationAdapter::launchOnce() {

@@ -66,6 +66,18 @@ GApplication* GtkDesktop::gApplication() const {
   return G_APPLICATION(application_->gtkApplication());
 }
 
+bool GtkDesktop::displayConfigured() {
+  // GDK's Wayland backend also tries wayland-0 in the runtime folder when nothing is named.
+  const auto named = [](const char* variable) {
+    const char* value = g_getenv(variable);
+    return value && *value;
+  };
+  std::error_code error;
+  return named("DISPLAY") || named("WAYLAND_DISPLAY") ||
+         std::filesystem::exists(std::filesystem::path(g_get_user_runtime_dir()) / "wayland-0",
+                                 error);
+}
+
 bool GtkDesktop::openDisplay() {
   return gtk_init_check(nullptr, nullptr);
 }
@@ -128,15 +140,7 @@ void GtkDesktop::forward(const std::vector<std::string>& links) {
 }
 
 DesktopServices GtkDesktop::services(const std::optional<std::filesystem::path>& resources) {
-  addBundledIcons(resources);
-  // Named only where it is installed: a missing icon shows as broken in the about dialog.
-  if (gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), applicationId)) {
-    gtk_window_set_default_icon_name(applicationId);
-  }
-  // Dialogs carry their title in a header bar, like the window: a panel's message shows
-  // whatever the window manager draws.
-  g_object_set(gtk_settings_get_default(), "gtk-dialogs-use-header", TRUE, nullptr);
-
+  resources_ = resources;
   DesktopServices services;
   services.application = application_;
   services.mainQueue = std::make_shared<MainContextQueue>();
@@ -151,6 +155,14 @@ DesktopServices GtkDesktop::services(const std::optional<std::filesystem::path>&
 
 int GtkDesktop::run(std::shared_ptr<ApplicationDelegate> delegate,
                     const std::vector<std::string>& links) {
+  addBundledIcons(resources_);
+  // Named only where it is installed: a missing icon shows as broken in the about dialog.
+  if (gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), applicationId)) {
+    gtk_window_set_default_icon_name(applicationId);
+  }
+  // Dialogs carry their title in a header bar, like the window: a panel's message shows
+  // whatever the window manager draws.
+  g_object_set(gtk_settings_get_default(), "gtk-dialogs-use-header", TRUE, nullptr);
   application_->setDelegate(delegate);
   return application_->run(links);
 }

@@ -16,6 +16,7 @@ class GtkDesktop final : public Desktop {
   GtkDesktop(const GtkDesktop&) = delete;
   GtkDesktop& operator=(const GtkDesktop&) = delete;
 
+  bool displayConfigured() override;
   bool openDisplay() override;
   Registration registerInstance(bool launcher) override;
   bool hasSessionBus() override;
@@ -30,6 +31,7 @@ class GtkDesktop final : public Desktop {
   GApplication* gApplication() const;
 
   std::shared_ptr<ApplicationAdapter> application_;
+  std::optional<std::filesystem::path> resources_;
 };
 
 }  // namespace quendrix::platform::gtk

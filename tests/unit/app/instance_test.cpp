@@ -8,6 +8,7 @@ namespace {
 // A desktop whose answers the test sets, recording what it was asked to do.
 class FakeDesktop final : public platform::Desktop {
  public:
+  bool displayConfigured() override { return display; }
   bool openDisplay() override { return display; }
   platform::Registration registerInstance(bool launcher) override {
     registeredAsLauncher = launcher;
