@@ -4,8 +4,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/app/child_process.h"
+#include "tests/e2e/app/system_user.h"
 
 namespace quendrix::e2e {
 
@@ -13,10 +15,13 @@ namespace quendrix::e2e {
 // an unlocked keyring daemon with its secrets component, with a home and XDG folders under
 // `folder`. Tests that each have one can run side by side: no window, focus, bus name or
 // keyring item of one reaches another. Everything started inside carries a marker in its
-// environment, so that what the bus activated on its own is stopped with the rest.
+// environment, so that what the bus activated on its own is stopped with the rest. With a user,
+// the folders are that user's, and the bus and the keyring run as that user; the X server
+// takes any local client.
 class PrivateSession {
  public:
-  PrivateSession(const std::filesystem::path& folder, const Environment& base);
+  PrivateSession(const std::filesystem::path& folder, const Environment& base,
+                 const SystemUser* user = nullptr);
   ~PrivateSession();
   PrivateSession(const PrivateSession&) = delete;
   PrivateSession& operator=(const PrivateSession&) = delete;
@@ -30,6 +35,9 @@ class PrivateSession {
   const std::filesystem::path& configFolder() const { return config_; }
   const std::filesystem::path& dataFolder() const { return data_; }
   const std::filesystem::path& stateFolder() const { return state_; }
+  // The command line that runs `command` (a program's path, then its arguments) as the
+  // session's user, in the same process; unchanged without one.
+  std::vector<std::string> asUser(std::vector<std::string> command) const;
 
   // Sends SIGKILL to every process that carries this session's marker. Safe from any thread.
   static void killMarked(const std::string& marker);
@@ -38,10 +46,14 @@ class PrivateSession {
  private:
   bool start();
   bool waitForSecretService();
+  std::unique_ptr<ChildProcess> startAsUser(const std::filesystem::path& program,
+                                            const std::vector<std::string>& arguments,
+                                            const std::string& input = {});
 
   std::string marker_;
   std::filesystem::path home_, config_, data_, cache_, state_, runtime_;
   Environment environment_;
+  const SystemUser* user_;
   std::string display_;
   std::unique_ptr<ChildProcess> xServer_;
   std::unique_ptr<ChildProcess> bus_;
