@@ -2,6 +2,8 @@
 
 #include "app/app_delegate.h"
 #include "app/instance.h"
+#include "app/sandbox_check.h"
+#include "app/sandbox_probe.h"
 #include "platform/desktop.h"
 #include "platform/secret/secret_store.h"
 #include "runtime/resource_folder.h"
@@ -21,6 +23,16 @@ int runAppMode(std::span<const std::string> arguments) {
       return 1;
     case InstanceRole::primary:
       break;
+  }
+  // Before the first web process: where its sandbox cannot start, the user learns why and
+  // nothing starts, neither a page outside the sandbox nor the engine.
+  if (const std::optional<platform::WebSandbox> sandbox = desktop->webSandbox()) {
+    if (const auto failure = sandboxFailure(*sandbox, probeSandbox(*sandbox))) {
+      if (desktop->openDisplay()) {
+        desktop->runErrorAlert(failure->alert);
+      }
+      return 1;
+    }
   }
 
   const std::optional<std::filesystem::path> resources = runtime::resourceFolder();

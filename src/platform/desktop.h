@@ -12,6 +12,7 @@
 #include "platform/http.h"
 #include "platform/main_queue.h"
 #include "platform/panels.h"
+#include "platform/web_sandbox.h"
 #include "platform/workspace.h"
 
 namespace quendrix::platform {
@@ -54,6 +55,11 @@ class Desktop {
   // Hands the links to the running instance (an activation when there are none) and waits
   // until they have left this process.
   virtual void forward(const std::vector<std::string>& links) = 0;
+  // The sandbox the web view starts its content processes in; nothing when it uses none.
+  virtual std::optional<WebSandbox> webSandbox() = 0;
+  // Shows the error in a dialog of its own, outside any window, and returns once the user has
+  // dismissed it.
+  virtual void runErrorAlert(const ErrorAlert& alert) = 0;
   // The instance's services; only once registered as the primary instance. Nothing of the
   // toolkit is set up yet.
   virtual DesktopServices services(const std::optional<std::filesystem::path>& resources) = 0;

@@ -139,6 +139,39 @@ void GtkDesktop::forward(const std::vector<std::string>& links) {
   g_application_run(application, 0, nullptr);
 }
 
+std::optional<WebSandbox> GtkDesktop::webSandbox() {
+  // The programs WebKitGTK was built to start its sandbox with (Debian's build), and the
+  // namespaces it has bubblewrap make for a web process and for its bus relay; bubblewrap adds
+  // the user namespace itself wherever the user is not root.
+  WebSandbox sandbox;
+  sandbox.launcher = {"/usr/bin/bwrap", "bubblewrap"};
+  sandbox.trialArguments = {"--die-with-parent",
+                            "--unshare-pid",
+                            "--unshare-uts",
+                            "--unshare-net",
+                            "--unshare-ipc",
+                            "--ro-bind",
+                            "/",
+                            "/",
+                            "/bin/true"};
+  // The relay starts with the first web process whenever there is a session bus.
+  if (g_getenv("DBUS_SESSION_BUS_ADDRESS")) {
+    sandbox.busRelay = SandboxProgram{"/usr/bin/xdg-dbus-proxy", "xdg-dbus-proxy"};
+  }
+  return sandbox;
+}
+
+void GtkDesktop::runErrorAlert(const ErrorAlert& alert) {
+  // Plain text: never a format string, never markup.
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
+                                             GTK_BUTTONS_CLOSE, "%s", alert.title.c_str());
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", alert.message.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), alert.title.c_str());
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+}
+
 DesktopServices GtkDesktop::services(const std::optional<std::filesystem::path>& resources) {
   resources_ = resources;
   DesktopServices services;

@@ -23,6 +23,8 @@ class GtkDesktop final : public Desktop {
   bool instanceRunning() override;
   void forgetSessionBus() override;
   void forward(const std::vector<std::string>& links) override;
+  std::optional<WebSandbox> webSandbox() override;
+  void runErrorAlert(const ErrorAlert& alert) override;
   DesktopServices services(const std::optional<std::filesystem::path>& resources) override;
   int run(std::shared_ptr<ApplicationDelegate> delegate,
           const std::vector<std::string>& links) override;

@@ -62,9 +62,21 @@ void AppTest::SetUp() {
   for (const char* file : {"ubsan_suppressions.txt", "lsan_suppressions.txt"}) {
     fs::copy_file(fs::path(QUENDRIX_E2E_DIR) / file, root_ / file);
   }
+  if (systemUserWanted_) {
+    if (::geteuid() != 0) {
+      GTEST_SKIP() << "only root can make the system user this scenario runs as";
+    }
+    // The user reaches its session and the app's layout here: the build tree may lie in a
+    // folder that only its owner can enter.
+    fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+    systemUser_ = std::make_unique<SystemUser>(root_ / "session" / "home");
+    ASSERT_EQ(systemUser_->problem(), std::nullopt);
+  }
 
   startWatchdog(scenarioLimit);
-  session_ = std::make_unique<PrivateSession>(root_ / "session", currentEnvironment(), server_);
+  session_ = std::make_unique<PrivateSession>(root_ / "session", currentEnvironment(), server_,
+                                              systemUser_.get());
   ASSERT_EQ(session_->problem(), std::nullopt);
   if (onWayland()) {
     return;
@@ -77,6 +89,7 @@ void AppTest::SetUp() {
 void AppTest::TearDown() {
   screen_.reset();
   session_.reset();
+  systemUser_.reset();
   stopWatchdog();
   if (!root_.empty()) {
     std::error_code error;
@@ -124,11 +137,17 @@ std::unique_ptr<RunningApp> AppTest::start(const std::vector<std::string>& argum
   launch.executable = installation_->executable();
   launch.arguments = arguments;
   launch.environment = session_->environment();
-  // Inside the run the user's home folder is the throwaway one.
-  launch.environment["HOME"] = userHome_.string();
   sanitizerOptions(launch.environment);
-  launch.home = session_->home();
-  launch.userHome = userHome_;
+  if (systemUser_) {
+    // The session's home is the user's own; the engine writes beside its script.
+    giveToSystemUser(installation_->engine());
+    launch.runAs = session_->asUser(wrapper_);
+  } else {
+    // Inside the run the user's home folder is the throwaway one.
+    launch.environment["HOME"] = userHome_.string();
+    launch.home = session_->home();
+    launch.userHome = userHome_;
+  }
   auto app = std::make_unique<RunningApp>(launch);
   EXPECT_EQ(app->process().launchError(), std::nullopt);
   return app;
@@ -153,10 +172,23 @@ std::optional<runtime::Termination> AppTest::quit(RunningApp& app) {
   return app.waitForEnd(30s);
 }
 
+void AppTest::giveToSystemUser(const fs::path& folder) {
+  std::error_code error;
+  for (auto entry = fs::recursive_directory_iterator(folder, error);
+       !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
+    ASSERT_EQ(::lchown(entry->path().c_str(), systemUser_->uid(), systemUser_->gid()), 0)
+        << entry->path();
+  }
+  ASSERT_EQ(::chown(folder.c_str(), systemUser_->uid(), systemUser_->gid()), 0) << folder;
+}
+
 ToolRun AppTest::forward(const std::string& link) {
   Environment environment = session_->environment();
   sanitizerOptions(environment);
-  ChildProcess second(installation_->executable(), {link}, environment);
+  const std::vector<std::string> line =
+      session_->asUser({installation_->executable().string(), link});
+  ChildProcess second(line.front(), std::vector<std::string>(line.begin() + 1, line.end()),
+                      environment);
   ToolRun run;
   const auto end = second.waitForEnd(20s);
   second.waitForClose(2s);

@@ -19,6 +19,7 @@
 #include "tests/e2e/app/private_session.h"
 #include "tests/e2e/app/running_app.h"
 #include "tests/e2e/app/screen.h"
+#include "tests/e2e/app/system_user.h"
 #include "tests/support/child_process.h"
 #include "tests/support/process_table.h"
 
@@ -50,6 +51,13 @@ class AppTest : public ::testing::Test {
   // seat there: no keyboard, and no window list (Wayland tells clients nothing of others).
   void useWayland() { server_ = DisplayServer::wayland; }
   bool onWayland() const { return server_ == DisplayServer::wayland; }
+  // The scenario runs as a system user of its own, with the session's folders, bus and keyring
+  // that user's: set before SetUp. Only root can make the user; others skip the scenario.
+  void runAsSystemUser() { systemUserWanted_ = true; }
+  // A scenario of a system user starts the shell through this program (its path, then
+  // arguments that come before the shell's command line), which must end by running the shell
+  // in its own process.
+  void wrapShell(std::vector<std::string> wrapper) { wrapper_ = std::move(wrapper); }
   // Lays out the fixture engine in place of the demo engine; before the first start.
   void useFixtureEngine();
   std::unique_ptr<RunningApp> start(const std::vector<std::string>& arguments = {});
@@ -92,6 +100,8 @@ class AppTest : public ::testing::Test {
  private:
   // What the sanitizers of a debug build must know about the toolkits under the shell.
   void sanitizerOptions(Environment& environment) const;
+  // Makes the folder and everything in it the system user's.
+  void giveToSystemUser(const std::filesystem::path& folder);
   void startWatchdog(std::chrono::seconds limit);
   // One screenshot, through the X server or the compositor.
   Image shot();
@@ -101,6 +111,9 @@ class AppTest : public ::testing::Test {
   std::filesystem::path userHome_;
   std::filesystem::path screenshots_;
   DisplayServer server_ = DisplayServer::x11;
+  bool systemUserWanted_ = false;
+  std::unique_ptr<SystemUser> systemUser_;
+  std::vector<std::string> wrapper_;
   std::unique_ptr<PrivateSession> session_;
   std::unique_ptr<Screen> screen_;
   std::unique_ptr<Keyboard> keyboard_;

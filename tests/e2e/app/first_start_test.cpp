@@ -1,6 +1,8 @@
 // The first start as a user sees it, with the fixture engine, which holds back its address
 // until the test lets it go: the starting page on the dark colour, then the page at its size in
 // the middle of the screen; after a resize and a restart the window comes back as it was left.
+// It runs as the test's own user and as a system user of its own: root's page sandbox needs no
+// user namespace, an ordinary user's does.
 
 #include <fstream>
 #include <sstream>
@@ -52,8 +54,25 @@ std::string viewportOf(const Rect& rect) {
   return std::to_string(rect.width) + " " + std::to_string(rect.height);
 }
 
-class FirstStart : public AppTest {
+enum class Runner { testUser, systemUser };
+
+const char* nameOf(Runner runner) {
+  return runner == Runner::testUser ? "TestUser" : "SystemUser";
+}
+
+void PrintTo(Runner runner, std::ostream* out) {
+  *out << nameOf(runner);
+}
+
+class FirstStart : public AppTest, public ::testing::WithParamInterface<Runner> {
  protected:
+  void SetUp() override {
+    if (GetParam() == Runner::systemUser) {
+      runAsSystemUser();
+    }
+    AppTest::SetUp();
+  }
+
   fs::path log() { return installation().engine() / "log.txt"; }
   void release() { std::ofstream(installation().engine() / "release") << "go\n"; }
 
@@ -63,7 +82,7 @@ class FirstStart : public AppTest {
   }
 };
 
-TEST_F(FirstStart, ShowsTheStartingPageThenThePageCentredAndComesBackAtTheSavedSize) {
+TEST_P(FirstStart, ShowsTheStartingPageThenThePageCentredAndComesBackAtTheSavedSize) {
   useFixtureEngine();
   auto app = start();
   const auto window = waitForMainWindow();
@@ -163,6 +182,12 @@ TEST_F(FirstStart, ShowsTheStartingPageThenThePageCentredAndComesBackAtTheSavedS
                     30s, "restored");
   EXPECT_EQ(viewportOf(pageRectangle(restored, *reopened)), *resized);
 }
+
+INSTANTIATE_TEST_SUITE_P(Runners, FirstStart,
+                         ::testing::Values(Runner::testUser, Runner::systemUser),
+                         [](const ::testing::TestParamInfo<Runner>& info) {
+                           return std::string(nameOf(info.param));
+                         });
 
 }  // namespace
 }  // namespace quendrix::e2e

@@ -1,6 +1,7 @@
 #include "tests/e2e/app/private_session.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -51,7 +52,7 @@ std::string randomPassword() {
 }  // namespace
 
 PrivateSession::PrivateSession(const fs::path& folder, const Environment& base,
-                               DisplayServer server)
+                               DisplayServer server, const SystemUser* user)
     : marker_(folder.string()),
       home_(folder / "home"),
       config_(folder / "config"),
@@ -60,10 +61,14 @@ PrivateSession::PrivateSession(const fs::path& folder, const Environment& base,
       state_(folder / "state"),
       runtime_(folder / "runtime"),
       environment_(base),
-      server_(server) {
+      server_(server),
+      user_(user) {
   std::error_code error;
   for (const fs::path& path : {home_, config_, data_, cache_, state_, runtime_}) {
     fs::create_directories(path, error);
+    if (user_ && ::chown(path.c_str(), user_->uid(), user_->gid()) != 0) {
+      problem_ = "could not give " + path.string() + " to " + user_->name();
+    }
   }
   fs::permissions(runtime_, fs::perms::owner_all, error);
 
@@ -83,6 +88,9 @@ PrivateSession::PrivateSession(const fs::path& folder, const Environment& base,
   environment_["XDG_RUNTIME_DIR"] = runtime_.string();
   environment_["NO_AT_BRIDGE"] = "1";
   environment_["GSETTINGS_BACKEND"] = "memory";
+  if (problem_) {
+    return;
+  }
   if (!start() && !problem_) {
     problem_ = "the session did not start";
   }
@@ -116,6 +124,27 @@ void PrivateSession::killMarked(const std::string& marker) {
   }
 }
 
+std::vector<std::string> PrivateSession::asUser(std::vector<std::string> command) const {
+  if (!user_) {
+    return command;
+  }
+  std::vector<std::string> line{"/usr/bin/setpriv", "--reuid=" + std::to_string(user_->uid()),
+                                "--regid=" + std::to_string(user_->gid()), "--init-groups", "--"};
+  line.insert(line.end(), command.begin(), command.end());
+  return line;
+}
+
+std::unique_ptr<ChildProcess> PrivateSession::startAsUser(const fs::path& program,
+                                                          const std::vector<std::string>& arguments,
+                                                          const std::string& input) {
+  std::vector<std::string> line{program.string()};
+  line.insert(line.end(), arguments.begin(), arguments.end());
+  line = asUser(std::move(line));
+  return std::make_unique<ChildProcess>(line.front(),
+                                        std::vector<std::string>(line.begin() + 1, line.end()),
+                                        environment_, testing::ChildOptions{.input = input});
+}
+
 bool PrivateSession::start() {
   const auto daemon = findProgram("dbus-daemon", environment_);
   const auto keyring = findProgram("gnome-keyring-daemon", environment_);
@@ -128,12 +157,9 @@ bool PrivateSession::start() {
   }
 
   // The bus runs with the session's environment, so that what it activates stays inside.
-  bus_ = std::make_unique<ChildProcess>(
-      *daemon,
-      std::vector<std::string>{"--session", "--nofork", "--nopidfile",
-                               "--address=unix:path=" + (runtime_ / "bus").string(),
-                               "--print-address=1"},
-      environment_);
+  bus_ = startAsUser(*daemon,
+                     {"--session", "--nofork", "--nopidfile",
+                      "--address=unix:path=" + (runtime_ / "bus").string(), "--print-address=1"});
   const auto address = bus_->nextLine(20s);
   if (!address || address->empty()) {
     problem_ = "dbus-daemon gave no address: " + bus_->errors();
@@ -143,9 +169,8 @@ bool PrivateSession::start() {
 
   // With the password on its standard input the daemon makes the login keyring and unlocks
   // it without a prompt.
-  keyring_ = std::make_unique<ChildProcess>(
-      *keyring, std::vector<std::string>{"--foreground", "--unlock", "--components=secrets"},
-      environment_, testing::ChildOptions{.input = randomPassword()});
+  keyring_ =
+      startAsUser(*keyring, {"--foreground", "--unlock", "--components=secrets"}, randomPassword());
   if (!waitForSecretService()) {
     problem_ = "gnome-keyring-daemon did not take org.freedesktop.secrets: " + keyring_->errors();
     return false;
@@ -230,12 +255,13 @@ bool PrivateSession::startXServer() {
 bool PrivateSession::waitForSecretService() {
   const auto deadline = std::chrono::steady_clock::now() + 20s;
   while (std::chrono::steady_clock::now() < deadline) {
-    const ToolRun reply =
-        runTool("dbus-send",
-                {"--session", "--dest=org.freedesktop.DBus", "--print-reply=literal",
-                 "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
-                 "string:org.freedesktop.secrets"},
-                environment_, {}, 5s);
+    // The bus takes only its own user's connections.
+    const std::vector<std::string> line =
+        asUser({"dbus-send", "--session", "--dest=org.freedesktop.DBus", "--print-reply=literal",
+                "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                "string:org.freedesktop.secrets"});
+    const ToolRun reply = runTool(
+        line.front(), std::vector<std::string>(line.begin() + 1, line.end()), environment_, {}, 5s);
     if (reply.output.find("true") != std::string::npos) {
       return true;
     }

@@ -4,8 +4,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "runtime/process.h"
+#include "tests/e2e/app/system_user.h"
 #include "tests/support/child_process.h"
 
 namespace quendrix::e2e {
@@ -23,10 +25,12 @@ enum class DisplayServer {
 // with a home and XDG folders under `folder`. Tests that each have one can run side by side: no
 // window, focus, bus name or keyring item of one reaches another. Everything started inside carries
 // a marker in its environment, so that what the bus activated on its own is stopped with the rest.
+// With a user, the folders are that user's, and the bus and the keyring run as that user; the
+// display server takes any local client.
 class PrivateSession {
  public:
   PrivateSession(const std::filesystem::path& folder, const Environment& base,
-                 DisplayServer server = DisplayServer::x11);
+                 DisplayServer server = DisplayServer::x11, const SystemUser* user = nullptr);
   ~PrivateSession();
   PrivateSession(const PrivateSession&) = delete;
   PrivateSession& operator=(const PrivateSession&) = delete;
@@ -45,6 +49,9 @@ class PrivateSession {
   const std::filesystem::path& configFolder() const { return config_; }
   const std::filesystem::path& dataFolder() const { return data_; }
   const std::filesystem::path& stateFolder() const { return state_; }
+  // The command line that runs `command` (a program's path, then its arguments) as the
+  // session's user, in the same process; unchanged without one.
+  std::vector<std::string> asUser(std::vector<std::string> command) const;
 
   // Sends SIGKILL to every process that carries this session's marker. Safe from any thread.
   static void killMarked(const std::string& marker);
@@ -52,6 +59,9 @@ class PrivateSession {
 
  private:
   bool start();
+  std::unique_ptr<ChildProcess> startAsUser(const std::filesystem::path& program,
+                                            const std::vector<std::string>& arguments,
+                                            const std::string& input = {});
   bool startXServer();
   bool startCompositor();
   bool waitForSecretService();
@@ -61,6 +71,7 @@ class PrivateSession {
   Environment environment_;
   std::string display_;
   DisplayServer server_;
+  const SystemUser* user_;
   std::unique_ptr<ChildProcess> displayServer_;
   std::unique_ptr<ChildProcess> bus_;
   std::unique_ptr<ChildProcess> keyring_;

@@ -17,7 +17,15 @@ using testing::processTree;
 
 RunningApp::RunningApp(const AppLaunch& launch)
     : script_(launch.executable.parent_path().parent_path() / "share" / "quendrix" / "engine" /
-              "bin" / "quendrix.js") {
+              "bin" / "quendrix.js"),
+      direct_(!launch.runAs.empty()) {
+  if (direct_) {
+    std::vector<std::string> arguments(launch.runAs.begin() + 1, launch.runAs.end());
+    arguments.push_back(launch.executable.string());
+    arguments.insert(arguments.end(), launch.arguments.begin(), launch.arguments.end());
+    process_ = std::make_unique<ChildProcess>(launch.runAs.front(), arguments, launch.environment);
+    return;
+  }
   std::vector<std::string> arguments{"--dev-bind",
                                      "/",
                                      "/",
@@ -40,15 +48,25 @@ RunningApp::~RunningApp() {
 }
 
 std::optional<pid_t> RunningApp::shell(std::chrono::milliseconds limit) {
+  const auto isShell = [](pid_t pid) {
+    const auto arguments = commandLine(pid);
+    return !arguments.empty() && fs::path(arguments.front()).filename() == "quendrix";
+  };
   const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (const auto wrapper = process_->pid()) {
+  while (const auto started = process_->pid()) {
     if (!process_->running()) {
       break;
     }
-    for (const pid_t child : childrenOf(*wrapper)) {
-      const auto arguments = commandLine(child);
-      if (!arguments.empty() && fs::path(arguments.front()).filename() == "quendrix") {
-        return child;
+    if (direct_) {
+      // The launch's own command becomes the shell once it has run the shell's program.
+      if (isShell(*started)) {
+        return started;
+      }
+    } else {
+      for (const pid_t child : childrenOf(*started)) {
+        if (isShell(child)) {
+          return child;
+        }
       }
     }
     if (std::chrono::steady_clock::now() >= deadline) {

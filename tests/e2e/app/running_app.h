@@ -25,10 +25,14 @@ struct AppLaunch {
   // throwaway `home` over the user's own `userHome` for the run.
   std::filesystem::path home;
   std::filesystem::path userHome;
+  // A command that ends by running the shell in its own process (as another user, under a
+  // wrapper), given the shell's command line. Empty: the shell runs under bubblewrap with the
+  // home mounted.
+  std::vector<std::string> runAs;
 };
 
-// The shell started under bubblewrap with the throwaway home mounted over the user's; it dies
-// with the test process.
+// The shell started under bubblewrap with the throwaway home mounted over the user's, or
+// through the launch's own command; it dies with the test process.
 class RunningApp {
  public:
   explicit RunningApp(const AppLaunch& launch);
@@ -51,6 +55,7 @@ class RunningApp {
 
  private:
   std::filesystem::path script_;
+  bool direct_ = false;  // the started process becomes the shell itself
   std::unique_ptr<ChildProcess> process_;
 };
 

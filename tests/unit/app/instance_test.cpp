@@ -18,6 +18,8 @@ class FakeDesktop final : public platform::Desktop {
   bool instanceRunning() override { return running; }
   void forgetSessionBus() override { busForgotten = true; }
   void forward(const std::vector<std::string>& links) override { forwarded = links; }
+  std::optional<platform::WebSandbox> webSandbox() override { return std::nullopt; }
+  void runErrorAlert(const platform::ErrorAlert&) override {}
   platform::DesktopServices services(const std::optional<std::filesystem::path>&) override {
     return {};
   }

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+
+#include "app/sandbox_check.h"
+#include "platform/web_sandbox.h"
+
+namespace quendrix::app {
+
+// Makes the trial start of the web view's sandbox, as this user and with the shell's own
+// environment, the way the web view will start its content processes, and waits for it at most
+// `limit`. A trial that overruns is stopped.
+SandboxFacts probeSandbox(const platform::WebSandbox& sandbox,
+                          std::chrono::milliseconds limit = std::chrono::seconds(5));
+
+// The kernel's switches for user namespaces, read from `sysctls` (/proc/sys).
+UserNamespaceSettings readUserNamespaceSettings(const std::filesystem::path& sysctls);
+
+}  // namespace quendrix::app

@@ -1,0 +1,55 @@
+// A system that refuses user namespaces, as an ordinary user meets it: the page's sandbox cannot
+// start there, so the shell says so in an error dialog and starts nothing, neither a page nor
+// the engine, and ends with status 1 once the dialog is dismissed. Root's sandbox needs no user
+// namespace, so the scenario runs as a system user of its own.
+
+#include "tests/e2e/app/app_test.h"
+
+namespace quendrix::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class SandboxRefused : public AppTest {
+ protected:
+  void SetUp() override {
+    runAsSystemUser();
+    AppTest::SetUp();
+  }
+};
+
+TEST_F(SandboxRefused, TheErrorDialogShowsNothingStartsAndTheShellEndsWithStatusOne) {
+  // A copy the user can run, wherever the build tree lies.
+  const fs::path refuse = root() / "refuse_user_namespaces";
+  fs::copy_file(QUENDRIX_E2E_REFUSE_USER_NAMESPACES, refuse);
+  wrapShell({refuse.string()});
+  useFixtureEngine();
+  auto app = start();
+
+  // The dialog, or the shell's end without one.
+  std::optional<TopWindow> dialog;
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (!dialog && app->process().running() && std::chrono::steady_clock::now() < deadline) {
+    dialog = waitForWindow("dialog", "Quendrix can\u2019t start here", 100ms);
+  }
+  ASSERT_TRUE(dialog) << app->process().errors();
+  settle("error");
+  const auto shell = app->shell();
+  ASSERT_TRUE(shell) << "the shell ended with the dialog up";
+  EXPECT_EQ(app->engine(), std::nullopt) << "an engine started";
+  EXPECT_TRUE(app->webProcesses().empty()) << "a web process started";
+  EXPECT_FALSE(waitForWindow("normal", "Quendrix", 0ms)) << "the main window opened";
+
+  ASSERT_TRUE(keyboard().focus(dialog->id));
+  ASSERT_TRUE(keyboard().press("Return"));
+  const auto end = app->waitForEnd(20s);
+  ASSERT_TRUE(end) << "the shell did not end when the dialog was dismissed";
+  EXPECT_EQ(end->reason, runtime::TerminationReason::exit);
+  EXPECT_EQ(end->status, 1);
+  EXPECT_EQ(app->process().errors(), "") << "the shell wrote to its standard error";
+  EXPECT_FALSE(fs::exists(installation().engine() / "log.txt")) << "the engine ran";
+}
+
+}  // namespace
+}  // namespace quendrix::e2e
