@@ -15,6 +15,8 @@
 #include "platform/gtk/main_context_queue.h"
 #include "platform/gtk/window_adapter.h"
 #include "tests/e2e/desktop/gtk_test_support.h"
+#include "tests/support/child_process.h"
+#include "tests/support/current_environment.h"
 
 namespace quendrix::platform::gtk {
 namespace {
@@ -159,9 +161,34 @@ TEST_F(WindowAdapterTest, OpensWithItsContentSizeCentredAndNeverShrinksBelowTheM
   EXPECT_EQ(gdk_window_get_height(surface), 480);
 }
 
+// On an X server of its own: the compositing manager it pretends to be would change how the
+// windows of tests running beside it on the shared display are drawn.
+class CompositedWindowAdapterTest : public WindowAdapterTest {
+ protected:
+  void SetUp() override {
+    if (!testing::findProgram("Xvfb")) {
+      GTEST_SKIP() << "needs Xvfb (tools/install-deps)";
+    }
+    if (gdk_display_get_default()) {
+      GTEST_SKIP() << "the toolkit already uses the shared display in this process";
+    }
+    display = std::make_unique<testing::ChildProcess>(
+        "Xvfb",
+        std::vector<std::string>{"-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
+                                 "1280x1024x24"},
+        testing::currentEnvironment());
+    const auto number = display->nextLine(std::chrono::seconds(20));
+    ASSERT_TRUE(number && !number->empty()) << "Xvfb named no display";
+    g_setenv("DISPLAY", (":" + *number).c_str(), TRUE);
+    WindowAdapterTest::SetUp();
+  }
+
+  std::unique_ptr<testing::ChildProcess> display;
+};
+
 // Under a compositing manager GTK draws a shadow around the window, inside its surface; the
 // minimum is for the window as seen. Owning the manager's selection is what tells GTK.
-TEST_F(WindowAdapterTest, UnderACompositingManagerTheShadowIsNotCountedInTheMinimum) {
+TEST_F(CompositedWindowAdapterTest, UnderACompositingManagerTheShadowIsNotCountedInTheMinimum) {
   GdkScreen* screen = gdk_screen_get_default();
   GdkWindowAttr attributes{};
   attributes.width = 1;
