@@ -169,10 +169,13 @@ void ApplicationAdapter::installMainMenu(std::span<const Menu> menu) {
                     delegate->performMenuAction(action);
                   }
                 });
+  *actionsBeforeThePage_ = actionsBeforeThePage(menu);
 }
 
 std::shared_ptr<Window> ApplicationAdapter::createWindow(const WindowDescription& description) {
-  return WindowAdapter::create(application_.get(), description);
+  auto window = WindowAdapter::create(application_.get(), description);
+  routeKeysToTheFocusFirst(window->gtkWindow(), application_.get(), actionsBeforeThePage_);
+  return window;
 }
 
 std::shared_ptr<WebView> ApplicationAdapter::createWebView(

@@ -115,6 +115,8 @@ TEST(MenuBar, RendersTheTableWithSectionsActionsAndAccelerators) {
   g_action_group_activate_action(G_ACTION_GROUP(application), "reload", nullptr);
   g_action_group_activate_action(G_ACTION_GROUP(application), "redo", nullptr);
   EXPECT_EQ(performed, (std::vector<MenuAction>{MenuAction::reload, MenuAction::redo}));
+  // Only these act before the page sees their keys.
+  EXPECT_EQ(actionsBeforeThePage(app::mainMenu()), (std::vector<std::string>{"quit", "close"}));
 }
 
 TEST(MenuBar, KeyEquivalentsBecomeAccelerators) {
