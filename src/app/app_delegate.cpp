@@ -67,6 +67,7 @@ void AppDelegate::applicationWillTerminate() {
   if (engine) {
     engine->terminate();
   }
+  stopDownloads();
 }
 
 bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() {

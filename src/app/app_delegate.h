@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@
 #include "platform/window.h"
 #include "platform/workspace.h"
 #include "runtime/process.h"
+#include "webhost/downloads.h"
 
 namespace quendrix::app {
 
@@ -37,6 +39,7 @@ struct AppServices {
   std::shared_ptr<keychain::KeychainStore> keychainStore;
   std::optional<std::filesystem::path> resourceFolder;  // nothing: the engine is never started
   std::filesystem::path homeFolder;
+  std::optional<std::filesystem::path> downloadsFolder;  // nothing: the user has none
 };
 
 // The one application delegate of app mode: it owns the window, the web view that fills it,
@@ -70,6 +73,8 @@ class AppDelegate final : public platform::ApplicationDelegate,
   void runOpenPanel(FileChooserCompletion completion) override;
   void runJavaScriptAlertPanel(const std::string& message) override;
   void didReceiveScriptMessage(const platform::ScriptMessageBody& body) override;
+  void decideDownloadDestination(std::shared_ptr<platform::Download> download,
+                                 const std::string& suggestedFilename) override;
 
  private:
   friend class AppDelegateTestAccess;
@@ -87,6 +92,13 @@ class AppDelegate final : public platform::ApplicationDelegate,
 
   void requestAccountLink(const std::string& link);
 
+  // Downloads: the data of each goes into its temporary file until it has ended.
+  void downloadChosen(std::shared_ptr<platform::Download> download,
+                      std::optional<std::filesystem::path> target);
+  void downloadEnded(unsigned identifier, bool complete);
+  // Quitting interrupts what is still being written: it is stopped and its temporary file goes.
+  void stopDownloads();
+
   const AppServices services;
 
   std::shared_ptr<platform::Window> window;
@@ -97,6 +109,12 @@ class AppDelegate final : public platform::ApplicationDelegate,
   // The stop page is up. The two engine handlers post from different threads, so an address
   // printed just before a crash can arrive after the stop page; it must not cover it.
   bool stopShown = false;
+  struct OngoingDownload {
+    std::shared_ptr<platform::Download> download;
+    webhost::DownloadFiles files;
+  };
+  std::map<unsigned, OngoingDownload> downloads;
+  unsigned nextDownload = 1;
 };
 
 }  // namespace quendrix::app

@@ -35,6 +35,7 @@ int runAppMode(std::span<const std::string> arguments) {
   services.keychainStore = platform::secret::makeSecretServiceStore();
   services.resourceFolder = resources;
   services.homeFolder = runtime::homeFolder();
+  services.downloadsFolder = std::move(desktopServices.downloadsFolder);
 
   // Everything lives until the loop has ended; the delegate goes first, then the services.
   return desktop->run(AppDelegate::create(std::move(services)), links);

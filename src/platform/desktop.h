@@ -23,6 +23,7 @@ struct DesktopServices {
   std::shared_ptr<Workspace> workspace;
   std::shared_ptr<HttpSession> http;
   std::shared_ptr<SystemAppearance> systemAppearance;
+  std::optional<std::filesystem::path> downloadsFolder;  // the user's, when the desktop names one
 };
 
 // How the attempt to become the session's one instance of the application went.

@@ -30,7 +30,8 @@ std::string messageOf(std::string_view html) {
 
 }  // namespace
 
-AppDelegateHarness::AppDelegateHarness(std::optional<std::filesystem::path> resources) {
+AppDelegateHarness::AppDelegateHarness(std::optional<std::filesystem::path> resources,
+                                       std::optional<std::filesystem::path> downloads) {
   app::AppServices services;
   services.application = application;
   services.mainQueue = mainQueue;
@@ -41,6 +42,7 @@ AppDelegateHarness::AppDelegateHarness(std::optional<std::filesystem::path> reso
   services.keychainStore = keychainStore;
   services.resourceFolder = std::move(resources);
   services.homeFolder = "/home/someone";
+  services.downloadsFolder = std::move(downloads);
   delegate = app::AppDelegate::create(std::move(services));
 }
 

@@ -20,7 +20,8 @@ namespace quendrix::testing {
 
 // An AppDelegate on fakes that share one journal, with a main queue the test drains.
 struct AppDelegateHarness {
-  explicit AppDelegateHarness(std::optional<std::filesystem::path> resources = std::nullopt);
+  explicit AppDelegateHarness(std::optional<std::filesystem::path> resources = std::nullopt,
+                              std::optional<std::filesystem::path> downloads = std::nullopt);
 
   // applicationDidFinishLaunching, as the application calls it.
   void launch() { delegate->applicationDidFinishLaunching(); }

@@ -128,6 +128,9 @@ DesktopServices GtkDesktop::services(const std::optional<std::filesystem::path>&
   services.workspace = std::make_shared<LaunchWorkspace>();
   services.http = std::make_shared<SoupHttpSession>();
   services.systemAppearance = std::make_shared<PortalAppearance>();
+  if (const gchar* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)) {
+    services.downloadsFolder = std::filesystem::path(downloads);
+  }
   return services;
 }
 
