@@ -4,6 +4,7 @@
 #include "app/instance.h"
 #include "platform/desktop.h"
 #include "platform/secret/secret_store.h"
+#include "runtime/process_end.h"
 #include "runtime/resource_folder.h"
 
 namespace quendrix::app {
@@ -37,8 +38,11 @@ int runAppMode(std::span<const std::string> arguments) {
   services.homeFolder = runtime::homeFolder();
   services.downloadsFolder = std::move(desktopServices.downloadsFolder);
 
-  // Everything lives until the loop has ended; the delegate goes first, then the services.
-  return desktop->run(AppDelegate::create(std::move(services)), links);
+  // Everything lives until the loop has ended. By then the engine has been asked to end, the
+  // frame is saved and the application's name is free; tearing down the web views and their
+  // processes would only keep the user waiting, so the process ends at once.
+  const auto delegate = AppDelegate::create(std::move(services));
+  runtime::endProcessNow(desktop->run(delegate, links));
 }
 
 }  // namespace quendrix::app

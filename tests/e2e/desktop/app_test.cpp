@@ -320,7 +320,11 @@ TEST_F(DesktopAppTest, ClosingTheWindowQuitsStopsTheEngineAndKeepsTheFrame) {
   for (int run = 0; run < 2; ++run) {
     auto shell = start();
     const std::string window = waitForWindow(*shell);
-    ASSERT_FALSE(window.empty());
+    if (window.empty()) {
+      const auto ended = shell->finished(0ms);
+      FAIL() << "run " << run << ": no window; the shell "
+             << (ended ? "ended with status " + std::to_string(ended->status) : "still runs");
+    }
     EXPECT_EQ(geometryOf(window), first) << "run " << run;
     shell->terminate();  // quits the ordinary way
     const auto termination = shell->finished(15s);

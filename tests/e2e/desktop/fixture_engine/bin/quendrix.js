@@ -33,8 +33,9 @@ process.on('SIGTERM', () => {
   note('terminated');
   process.exit(0);
 });
-// The shell's end closes the keychain channel: the engine goes with it.
-process.stdin.on('end', () => process.exit(0));
+// The shell's end closes the keychain channel: the engine goes with it, a moment later, so that
+// a termination request sent just before is still noted.
+process.stdin.on('end', () => setTimeout(() => process.exit(0), 200));
 process.stdin.resume();
 
 server.listen(0, '127.0.0.1', () => {
