@@ -1,5 +1,7 @@
 #include "platform/gtk/downloads.h"
 
+#include <utility>
+
 #include "platform/glib/glib_ptr.h"
 #include "platform/glib/signal_closure.h"
 
@@ -43,8 +45,8 @@ class DownloadAdapter final : public Download,
   void failed() { failed_ = true; }
   void finished() {
     // Emitted after failed too, once per download.
-    auto download = std::move(download_);
-    if (auto ended = std::move(ended_)) {
+    const auto download = std::exchange(download_, nullptr);
+    if (const auto ended = std::exchange(ended_, nullptr)) {
       ended(!failed_);
     }
   }
@@ -93,7 +95,12 @@ gboolean decideDestination(WebKitDownload* download, gchar* suggestedFilename,
 
 void downloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer data) noexcept {
   const auto& started = *static_cast<Started*>(data);
-  if (webkit_download_get_web_view(download) != started.view) {
+  WebKitWebView* view = webkit_download_get_web_view(download);
+  if (!view) {
+    webkit_download_cancel(download);  // nobody to ask where it goes
+    return;
+  }
+  if (view != started.view) {
     return;  // another view's
   }
   glib::connectSignal(download, "decide-destination", decideDestination,
