@@ -93,6 +93,7 @@ void AppDelegate::applicationWillTerminate() {
   if (engine) {
     engine->terminate();
   }
+  stopDownloads();
 }
 
 bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() {

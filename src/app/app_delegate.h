@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@
 #include "platform/window.h"
 #include "platform/workspace.h"
 #include "runtime/process.h"
+#include "webhost/downloads.h"
 
 namespace quendrix::app {
 
@@ -41,6 +43,7 @@ struct AppServices {
   std::optional<std::filesystem::path> resourceFolder;  // nothing: the engine is never started
   std::filesystem::path homeFolder;
   bool gpuRenderNode = false;  // the system has a GPU that web content can render on
+  std::optional<std::filesystem::path> downloadsFolder;  // nothing: the user has none
 };
 
 // The one application delegate of app mode: it owns the window, the web view that fills it,
@@ -75,6 +78,8 @@ class AppDelegate final : public platform::ApplicationDelegate,
   void runOpenPanel(FileChooserCompletion completion) override;
   void runJavaScriptAlertPanel(const std::string& message) override;
   void didReceiveScriptMessage(const platform::ScriptMessageBody& body) override;
+  void decideDownloadDestination(std::shared_ptr<platform::Download> download,
+                                 const std::string& suggestedFilename) override;
 
  private:
   friend class AppDelegateTestAccess;
@@ -91,6 +96,13 @@ class AppDelegate final : public platform::ApplicationDelegate,
   void engineEnded(runtime::Termination termination);
 
   void requestAccountLink(const std::string& link);
+
+  // Downloads: the data of each goes into its temporary file until it has ended.
+  void downloadChosen(std::shared_ptr<platform::Download> download,
+                      std::optional<std::filesystem::path> target);
+  void downloadEnded(unsigned identifier, bool complete);
+  // Quitting interrupts what is still being written: it is stopped and its temporary file goes.
+  void stopDownloads();
 
   const AppServices services;
 
@@ -109,6 +121,12 @@ class AppDelegate final : public platform::ApplicationDelegate,
   std::optional<std::string> pendingMessage;
   // The web view paints its own background in the theme's colour.
   bool opaqueWebView = false;
+  struct OngoingDownload {
+    std::shared_ptr<platform::Download> download;
+    webhost::DownloadFiles files;
+  };
+  std::map<unsigned, OngoingDownload> downloads;
+  unsigned nextDownload = 1;
 };
 
 }  // namespace quendrix::app

@@ -6,6 +6,7 @@
 #include "app/sandbox_probe.h"
 #include "platform/desktop.h"
 #include "platform/secret/secret_store.h"
+#include "runtime/process_end.h"
 #include "runtime/resource_folder.h"
 
 namespace quendrix::app {
@@ -49,8 +50,11 @@ int runAppMode(std::span<const std::string> arguments) {
   services.keychainStore = platform::secret::makeSecretServiceStore();
   services.resourceFolder = resources;
   services.homeFolder = runtime::homeFolder();
+  services.downloadsFolder = std::move(desktopServices.downloadsFolder);
 
-  // Everything lives until the loop has ended; the delegate goes first, then the services.
+  // Everything lives until the loop has ended. By then the engine has been asked to end, the
+  // frame is saved and the application's name is free; tearing down the web views and their
+  // processes would only keep the user waiting, so the process ends at once.
   const std::shared_ptr<AppDelegate> delegate = AppDelegate::create(std::move(services));
   // The instance is the session's own: the engine comes up while the toolkit, the web view and
   // the window are made.
@@ -59,7 +63,7 @@ int runAppMode(std::span<const std::string> arguments) {
     delegate->applicationWillTerminate();
     return 1;  // a display was named but cannot be reached
   }
-  return desktop->run(delegate, links);
+  runtime::endProcessNow(desktop->run(delegate, links));
 }
 
 }  // namespace quendrix::app

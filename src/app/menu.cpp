@@ -12,30 +12,34 @@ using platform::MenuSeparator;
 
 namespace {
 
+constexpr MenuEntry item(std::string_view title, MenuAction action, std::string_view key) {
+  return MenuItem{title, action, key, actsBeforeThePage(action)};
+}
+
 constexpr std::array<MenuEntry, 4> applicationEntries{
-    MenuItem{"About Quendrix", MenuAction::about, ""},
+    item("About Quendrix", MenuAction::about, ""),
     MenuSeparator{},
-    MenuItem{"Hide Quendrix", MenuAction::hide, "h"},
-    MenuItem{"Quit Quendrix", MenuAction::quit, "q"},
+    item("Hide Quendrix", MenuAction::hide, "h"),
+    item("Quit Quendrix", MenuAction::quit, "q"),
 };
 
 constexpr std::array<MenuEntry, 7> editEntries{
-    MenuItem{"Undo", MenuAction::undo, "z"},
-    MenuItem{"Redo", MenuAction::redo, "Z"},
+    item("Undo", MenuAction::undo, "z"),
+    item("Redo", MenuAction::redo, "Z"),
     MenuSeparator{},
-    MenuItem{"Cut", MenuAction::cut, "x"},
-    MenuItem{"Copy", MenuAction::copy, "c"},
-    MenuItem{"Paste", MenuAction::paste, "v"},
-    MenuItem{"Select All", MenuAction::selectAll, "a"},
+    item("Cut", MenuAction::cut, "x"),
+    item("Copy", MenuAction::copy, "c"),
+    item("Paste", MenuAction::paste, "v"),
+    item("Select All", MenuAction::selectAll, "a"),
 };
 
 constexpr std::array<MenuEntry, 1> viewEntries{
-    MenuItem{"Reload", MenuAction::reload, "r"},
+    item("Reload", MenuAction::reload, "r"),
 };
 
 constexpr std::array<MenuEntry, 2> windowEntries{
-    MenuItem{"Minimize", MenuAction::minimize, "m"},
-    MenuItem{"Close", MenuAction::close, "w"},
+    item("Minimize", MenuAction::minimize, "m"),
+    item("Close", MenuAction::close, "w"),
 };
 
 constexpr std::array<Menu, 4> menuBar{

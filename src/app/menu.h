@@ -19,4 +19,11 @@ std::span<const platform::Menu> mainMenu();
 
 Responder responderFor(platform::MenuAction action);
 
+// Whether the action's key equivalent acts before the page sees the key. Only quitting and
+// closing the window do: a page can never keep the user in. Every other key reaches the page
+// first, and the menu acts on it only when the page leaves it alone.
+constexpr bool actsBeforeThePage(platform::MenuAction action) {
+  return action == platform::MenuAction::quit || action == platform::MenuAction::close;
+}
+
 }  // namespace quendrix::app

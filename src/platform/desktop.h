@@ -26,7 +26,8 @@ struct DesktopServices {
   std::shared_ptr<HttpSession> http;
   std::shared_ptr<SystemAppearance> systemAppearance;
   std::shared_ptr<FrameStore> frameStore;
-  bool gpuRenderNode = false;  // a GPU that web content can render on
+  bool gpuRenderNode = false;                            // a GPU that web content can render on
+  std::optional<std::filesystem::path> downloadsFolder;  // the user's, when the desktop names one
 };
 
 // How the attempt to become the session's one instance of the application went.

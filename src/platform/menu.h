@@ -26,6 +26,9 @@ struct MenuItem {
   MenuAction action;
   // One character with the primary modifier, "" for none. An upper-case letter adds Shift.
   std::string_view keyEquivalent;
+  // The key equivalent acts before the page sees the key. Every other key goes to the page
+  // first, and the item acts only when the page has left the key alone.
+  bool actsBeforeThePage = false;
 };
 
 struct MenuSeparator {};

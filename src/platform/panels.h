@@ -26,6 +26,13 @@ struct OpenPanelSettings {
   bool operator==(const OpenPanelSettings&) const = default;
 };
 
+// A save panel's settings: it asks before the chosen name replaces a file.
+struct SavePanelSettings {
+  std::string suggestedName;  // the name the panel offers
+  std::optional<std::filesystem::path> startingFolder;
+  bool operator==(const SavePanelSettings&) const = default;
+};
+
 // An alert with its message text and one default button.
 struct AlertSettings {
   std::string messageText;
@@ -37,11 +44,19 @@ class Panels {
   using OpenPanelCompletion =
       std::function<void(ModalResponse response, std::vector<std::filesystem::path> chosen)>;
 
+  // The path chosen after OK; nothing after cancel.
+  using SavePanelCompletion =
+      std::function<void(ModalResponse response, std::optional<std::filesystem::path> chosen)>;
+
   virtual ~Panels() = default;
   // Begins an open panel modal to the window and returns at once; the completion runs later on
   // the main thread, exactly once.
   virtual void beginOpenPanel(Window& window, const OpenPanelSettings& settings,
                               OpenPanelCompletion completion) = 0;
+  // Begins a save panel modal to the window and returns at once; the completion runs later on
+  // the main thread, exactly once.
+  virtual void beginSavePanel(Window& window, const SavePanelSettings& settings,
+                              SavePanelCompletion completion) = 0;
   // Shows an alert and returns once the user has dismissed it.
   virtual void runAlert(const AlertSettings& settings) = 0;
 };

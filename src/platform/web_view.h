@@ -24,6 +24,21 @@ struct UrlRequest {
 // The editing commands a page's focused element answers.
 enum class EditingCommand { undo, redo, cut, copy, paste, selectAll };
 
+// A download the page started, held by the platform until it is told where the data goes or
+// that it is not wanted. Nothing is written before writeTo.
+class Download {
+ public:
+  // True once the data is all in the file; false when the download failed or was stopped.
+  using Ended = std::function<void(bool complete)>;
+
+  virtual ~Download() = default;
+  // The data goes into `file`, an empty file the caller has made for it. `ended` runs once, on
+  // the main thread; at once with false when the download has failed already.
+  virtual void writeTo(const std::filesystem::path& file, Ended ended) = 0;
+  // Stops the download; nothing more is written.
+  virtual void cancel() = 0;
+};
+
 // What the web view asks of its owner: its navigations, its user interface and its posted
 // messages. Every call arrives on the main thread.
 class WebViewDelegate {
@@ -42,6 +57,10 @@ class WebViewDelegate {
   virtual void runJavaScriptAlertPanel(const std::string& message) = 0;
   // A message posted to the one script message handler.
   virtual void didReceiveScriptMessage(const ScriptMessageBody& body) = 0;
+  // The page started a download; `suggestedFilename` is the name its response suggests, as
+  // sent (it may name folders, or nothing). The download waits until the delegate answers it.
+  virtual void decideDownloadDestination(std::shared_ptr<Download> download,
+                                         const std::string& suggestedFilename) = 0;
 };
 
 struct WebViewConfiguration {

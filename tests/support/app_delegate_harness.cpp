@@ -31,6 +31,7 @@ std::string messageOf(std::string_view html) {
 }  // namespace
 
 AppDelegateHarness::AppDelegateHarness(std::optional<std::filesystem::path> resources,
+                                       std::optional<std::filesystem::path> downloads,
                                        bool gpuRenderNode) {
   app::AppServices services;
   services.application = application;
@@ -44,6 +45,7 @@ AppDelegateHarness::AppDelegateHarness(std::optional<std::filesystem::path> reso
   services.resourceFolder = std::move(resources);
   services.homeFolder = "/home/someone";
   services.gpuRenderNode = gpuRenderNode;
+  services.downloadsFolder = std::move(downloads);
   delegate = app::AppDelegate::create(std::move(services));
 }
 

@@ -22,6 +22,7 @@ namespace quendrix::testing {
 // An AppDelegate on fakes that share one journal, with a main queue the test drains.
 struct AppDelegateHarness {
   explicit AppDelegateHarness(std::optional<std::filesystem::path> resources = std::nullopt,
+                              std::optional<std::filesystem::path> downloads = std::nullopt,
                               bool gpuRenderNode = true);
 
   // applicationWillFinishLaunching and applicationDidFinishLaunching, as the application calls

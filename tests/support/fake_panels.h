@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/panels.h"
@@ -19,12 +20,24 @@ class FakePanels final : public platform::Panels {
     bool answered = false;
   };
 
+  struct SavePanel {
+    platform::Window* window;
+    platform::SavePanelSettings settings;
+    SavePanelCompletion completion;
+  };
+
   explicit FakePanels(std::shared_ptr<Journal> journal) : journal_(std::move(journal)) {}
 
   void beginOpenPanel(platform::Window& window, const platform::OpenPanelSettings& settings,
                       OpenPanelCompletion completion) override {
     openPanels.push_back({&window, settings, std::move(completion)});
     journal_->record("panels.beginOpenPanel");
+  }
+
+  void beginSavePanel(platform::Window& window, const platform::SavePanelSettings& settings,
+                      SavePanelCompletion completion) override {
+    savePanels.push_back({&window, settings, std::move(completion)});
+    journal_->record("panels.beginSavePanel " + settings.suggestedName);
   }
 
   void runAlert(const platform::AlertSettings& settings) override {
@@ -41,7 +54,15 @@ class FakePanels final : public platform::Panels {
     completion(response, std::move(chosen));
   }
 
+  // Ends the save panel the way the user would.
+  void answerSave(std::size_t index, platform::ModalResponse response,
+                  std::optional<std::filesystem::path> chosen = std::nullopt) {
+    auto completion = std::move(savePanels.at(index).completion);
+    completion(response, std::move(chosen));
+  }
+
   std::vector<OpenPanel> openPanels;
+  std::vector<SavePanel> savePanels;
   std::vector<platform::AlertSettings> alerts;
 
  private:

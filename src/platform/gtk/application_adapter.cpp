@@ -2,6 +2,7 @@
 
 #include "platform/glib/signal_closure.h"
 #include "platform/gtk/about_dialog.h"
+#include "platform/gtk/bus_name.h"
 #include "platform/gtk/menu_bar.h"
 #include "platform/gtk/open_links.h"
 #include "platform/gtk/session_signals.h"
@@ -14,6 +15,19 @@ namespace quendrix::platform::gtk {
 namespace {
 
 using WeakApplication = std::weak_ptr<ApplicationAdapter>;
+
+// Closes the window now, the way the close button does: it hears delete-event (and saves its
+// frame) and is destroyed, whatever dialog it has open.
+void closeAtOnce(GtkWidget* window) {
+  if (GdkWindow* surface = gtk_widget_get_window(window)) {
+    GdkEvent* event = gdk_event_new(GDK_DELETE);
+    event->any.window = GDK_WINDOW(g_object_ref(surface));
+    event->any.send_event = TRUE;
+    gtk_widget_event(window, event);
+    gdk_event_free(event);
+  }
+  gtk_widget_destroy(window);
+}
 
 }  // namespace
 
@@ -169,10 +183,13 @@ void ApplicationAdapter::installMainMenu(std::span<const Menu> menu) {
                     delegate->performMenuAction(action);
                   }
                 });
+  *actionsBeforeThePage_ = actionsBeforeThePage(menu);
 }
 
 std::shared_ptr<Window> ApplicationAdapter::createWindow(const WindowDescription& description) {
-  return WindowAdapter::create(application_.get(), description);
+  auto window = WindowAdapter::create(application_.get(), description);
+  routeKeysToTheFocusFirst(window->gtkWindow(), application_.get(), actionsBeforeThePage_);
+  return window;
 }
 
 std::shared_ptr<WebView> ApplicationAdapter::createWebView(
@@ -195,7 +212,18 @@ void ApplicationAdapter::hide() {
 
 void ApplicationAdapter::terminate() {
   running_ = false;
-  g_application_quit(G_APPLICATION(application_.get()));
+  // The windows go at once, and the name goes before anything else is torn down: a start made
+  // from now on opens a window of its own.
+  std::vector<glib::GRefPtr<GtkWindow>> windows;
+  for (GList* item = gtk_application_get_windows(application_.get()); item; item = item->next) {
+    windows.push_back(glib::retainGRef(GTK_WINDOW(item->data)));
+  }
+  for (const auto& window : windows) {
+    closeAtOnce(GTK_WIDGET(window.get()));
+  }
+  GApplication* application = G_APPLICATION(application_.get());
+  releaseApplicationName(application);
+  g_application_quit(application);
 }
 
 }  // namespace quendrix::platform::gtk

@@ -9,6 +9,7 @@
 
 #include "platform/application.h"
 #include "platform/glib/glib_ptr.h"
+#include "platform/gtk/key_routing.h"
 
 namespace quendrix::platform::gtk {
 
@@ -55,6 +56,8 @@ class ApplicationAdapter final : public Application,
   glib::GRefPtr<GtkApplication> application_;
   glib::GRefPtr<GMenu> menuBar_;
   glib::GRefPtr<WebKitWebContext> webContext_;
+  // Shared with every window's key routing, which reads it on each key press.
+  ActionsBeforeThePage actionsBeforeThePage_ = std::make_shared<std::vector<std::string>>();
   std::weak_ptr<ApplicationDelegate> delegate_;
   bool launched_ = false;
   bool running_ = false;

@@ -183,6 +183,9 @@ DesktopServices GtkDesktop::services(const std::optional<std::filesystem::path>&
   services.systemAppearance = std::make_shared<PortalAppearance>();
   services.frameStore = std::make_shared<KeyFileFrameStore>(KeyFileFrameStore::defaultFile());
   services.gpuRenderNode = hasGpuRenderNode();
+  if (const gchar* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)) {
+    services.downloadsFolder = std::filesystem::path(downloads);
+  }
   return services;
 }
 

@@ -13,8 +13,13 @@ namespace {
 struct ResponseClosure {
   std::weak_ptr<FilePanels> panels;
   unsigned identifier;
-  Panels::OpenPanelCompletion completion;
+  std::function<void(bool accepted, GtkFileChooser* chooser)> answer;
 };
+
+GtkWindow* parentOf(Window& window) {
+  auto* adapter = dynamic_cast<WindowAdapter*>(&window);
+  return adapter ? adapter->gtkWindow() : nullptr;
+}
 
 std::vector<std::filesystem::path> chosenPaths(GtkFileChooser* chooser) {
   std::vector<std::filesystem::path> paths;
@@ -47,39 +52,71 @@ glib::GRefPtr<GtkFileChooserNative> makeFileChooser(GtkWindow* parent,
   return chooser;
 }
 
+glib::GRefPtr<GtkFileChooserNative> makeSaveChooser(GtkWindow* parent,
+                                                    const SavePanelSettings& settings) {
+  auto chooser = glib::adoptGRef(
+      gtk_file_chooser_native_new(nullptr, parent, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr));
+  GtkFileChooser* fileChooser = GTK_FILE_CHOOSER(chooser.get());
+  gtk_file_chooser_set_local_only(fileChooser, TRUE);
+  gtk_file_chooser_set_create_folders(fileChooser, TRUE);
+  gtk_file_chooser_set_do_overwrite_confirmation(fileChooser, TRUE);
+  if (settings.startingFolder) {
+    gtk_file_chooser_set_current_folder(fileChooser, settings.startingFolder->c_str());
+  }
+  gtk_file_chooser_set_current_name(fileChooser, settings.suggestedName.c_str());
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser.get()), TRUE);
+  return chooser;
+}
+
 FilePanels::FilePanels(GtkApplication* application) : application_(glib::retainGRef(application)) {}
 
 FilePanels::~FilePanels() = default;
 
 void FilePanels::beginOpenPanel(Window& window, const OpenPanelSettings& settings,
                                 OpenPanelCompletion completion) {
-  auto* adapter = dynamic_cast<WindowAdapter*>(&window);
-  GtkWindow* parent = adapter ? adapter->gtkWindow() : nullptr;
-  auto chooser = makeFileChooser(parent, settings);
+  show(makeFileChooser(parentOf(window), settings),
+       [completion = std::move(completion)](bool accepted, GtkFileChooser* chooser) {
+         std::vector<std::filesystem::path> chosen;
+         if (accepted) {
+           chosen = chosenPaths(chooser);
+         }
+         completion(accepted ? ModalResponse::ok : ModalResponse::cancel, std::move(chosen));
+       });
+}
+
+void FilePanels::beginSavePanel(Window& window, const SavePanelSettings& settings,
+                                SavePanelCompletion completion) {
+  show(makeSaveChooser(parentOf(window), settings),
+       [completion = std::move(completion)](bool accepted, GtkFileChooser* chooser) {
+         glib::GUniquePtr<gchar> name(accepted ? gtk_file_chooser_get_filename(chooser) : nullptr);
+         if (!name) {
+           completion(ModalResponse::cancel, std::nullopt);
+           return;
+         }
+         completion(ModalResponse::ok, std::filesystem::path(name.get()));
+       });
+}
+
+void FilePanels::show(glib::GRefPtr<GtkFileChooserNative> chooser, Answer answer) {
   const unsigned identifier = nextIdentifier_++;
   glib::connectSignal(
       chooser.get(), "response",
       +[](GtkNativeDialog* dialog, gint response, gpointer data) noexcept {
         auto& closure = *static_cast<ResponseClosure*>(data);
-        if (!closure.completion) {
+        if (!closure.answer) {
           return;  // answered already
         }
-        const bool accepted = response == GTK_RESPONSE_ACCEPT;
-        std::vector<std::filesystem::path> chosen;
-        if (accepted) {
-          chosen = chosenPaths(GTK_FILE_CHOOSER(dialog));
-        }
-        auto completion = std::move(closure.completion);
-        closure.completion = nullptr;
+        auto answer = std::move(closure.answer);
+        closure.answer = nullptr;
         auto panels = closure.panels.lock();
-        completion(accepted ? ModalResponse::ok : ModalResponse::cancel, std::move(chosen));
+        answer(response == GTK_RESPONSE_ACCEPT, GTK_FILE_CHOOSER(dialog));
         // The signal holds the dialog for the rest of its emission.
         if (panels) {
           panels->finished(closure.identifier);
         }
       },
       std::make_unique<ResponseClosure>(
-          ResponseClosure{weak_from_this(), identifier, std::move(completion)}));
+          ResponseClosure{weak_from_this(), identifier, std::move(answer)}));
   open_.emplace(identifier, chooser);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser.get()));
 }

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -21,9 +22,14 @@ class FilePanels final : public Panels, public std::enable_shared_from_this<File
 
   void beginOpenPanel(Window& window, const OpenPanelSettings& settings,
                       OpenPanelCompletion completion) override;
+  void beginSavePanel(Window& window, const SavePanelSettings& settings,
+                      SavePanelCompletion completion) override;
   void runAlert(const AlertSettings& settings) override;
 
  private:
+  using Answer = std::function<void(bool accepted, GtkFileChooser* chooser)>;
+  // Shows the chooser and keeps it until it answers, exactly once.
+  void show(glib::GRefPtr<GtkFileChooserNative> chooser, Answer answer);
   void finished(unsigned identifier);
 
   glib::GRefPtr<GtkApplication> application_;
@@ -35,5 +41,7 @@ class FilePanels final : public Panels, public std::enable_shared_from_this<File
 // The chooser for a panel's settings, not yet shown. Exposed for the adapter tests.
 glib::GRefPtr<GtkFileChooserNative> makeFileChooser(GtkWindow* parent,
                                                     const OpenPanelSettings& settings);
+glib::GRefPtr<GtkFileChooserNative> makeSaveChooser(GtkWindow* parent,
+                                                    const SavePanelSettings& settings);
 
 }  // namespace quendrix::platform::gtk

@@ -78,6 +78,18 @@ void renderMenuBar(GtkApplication* application, GMenu* bar, std::span<const Menu
   }
 }
 
+std::vector<std::string> actionsBeforeThePage(std::span<const Menu> menus) {
+  std::vector<std::string> names;
+  for (const Menu& menu : menus) {
+    for (const MenuEntry& entry : menu.entries) {
+      if (const auto* item = std::get_if<MenuItem>(&entry); item && item->actsBeforeThePage) {
+        names.emplace_back(actionName(item->action));
+      }
+    }
+  }
+  return names;
+}
+
 std::string_view actionName(MenuAction action) {
   switch (action) {
     case MenuAction::about:

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/menu.h"
 
@@ -19,6 +20,9 @@ using MenuPerformer = std::function<void(MenuAction action)>;
 // accelerator, Ctrl standing for the primary modifier. `perform` answers every action.
 void renderMenuBar(GtkApplication* application, GMenu* bar, std::span<const Menu> menus,
                    const MenuPerformer& perform);
+
+// The names under "app." of the items whose key equivalents act before the page sees the key.
+std::vector<std::string> actionsBeforeThePage(std::span<const Menu> menus);
 
 // The action's name under "app." ("select-all").
 std::string_view actionName(MenuAction action);

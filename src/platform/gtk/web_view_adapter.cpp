@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/glib/signal_closure.h"
+#include "platform/gtk/downloads.h"
 
 namespace quendrix::platform::gtk {
 
@@ -188,6 +189,9 @@ WebViewAdapter::WebViewAdapter(WebKitWebContext* context, const WebViewConfigura
 }
 
 WebViewAdapter::~WebViewAdapter() {
+  if (downloads_) {
+    g_signal_handler_disconnect(context_.get(), downloads_);
+  }
   if (GtkWidget* parent = gtk_widget_get_parent(widget())) {
     gtk_container_remove(GTK_CONTAINER(parent), widget());
   }
@@ -199,6 +203,8 @@ void WebViewAdapter::connectSignals(const WebViewConfiguration& configuration) {
   glib::connectSignal(view_.get(), "create", createView, weak());
   glib::connectSignal(view_.get(), "run-file-chooser", runFileChooser, weak());
   glib::connectSignal(view_.get(), "script-dialog", scriptDialog, weak());
+  context_ = glib::retainGRef(webkit_web_view_get_context(view_.get()));
+  downloads_ = answerDownloads(context_.get(), view_.get(), delegate_);
   for (const std::string& name : configuration.scriptMessageHandlerNames) {
     // Connected before the name is registered, so that no message is missed.
     const std::string signal = "script-message-received::" + name;

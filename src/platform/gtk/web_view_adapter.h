@@ -41,6 +41,8 @@ class WebViewAdapter final : public WebView {
   std::weak_ptr<WebViewDelegate> delegate_;
   glib::GRefPtr<WebKitUserContentManager> userContent_;
   glib::GRefPtr<WebKitWebView> view_;
+  glib::GRefPtr<WebKitWebContext> context_;
+  gulong downloads_ = 0;  // the handler on the context that hands this view's downloads over
 };
 
 }  // namespace quendrix::platform::gtk

@@ -277,7 +277,13 @@ TEST_F(DesktopAppTest, ClosingTheWindowQuitsStopsTheEngineAndKeepsTheFrame) {
   for (int run = 0; run < 2; ++run) {
     auto shell = start();
     const std::string window = waitForWindow(*shell);
-    ASSERT_FALSE(window.empty()) << shell->errors();
+    if (window.empty()) {
+      const auto ended = shell->waitForEnd(0ms);
+      FAIL() << "run " << run << ": no window; the shell "
+             << (ended ? "ended with status " + std::to_string(ended->status) : "still runs")
+             << "\n"
+             << shell->errors();
+    }
     EXPECT_EQ(geometryOf(window), first) << "run " << run;
     shell->signal(SIGTERM);  // quits the ordinary way
     const auto termination = shell->waitForEnd(15s);

@@ -115,6 +115,8 @@ TEST(MenuBar, RendersTheTableWithSectionsActionsAndAccelerators) {
   g_action_group_activate_action(G_ACTION_GROUP(application), "reload", nullptr);
   g_action_group_activate_action(G_ACTION_GROUP(application), "redo", nullptr);
   EXPECT_EQ(performed, (std::vector<MenuAction>{MenuAction::reload, MenuAction::redo}));
+  // Only these act before the page sees their keys.
+  EXPECT_EQ(actionsBeforeThePage(app::mainMenu()), (std::vector<std::string>{"quit", "close"}));
 }
 
 TEST(MenuBar, KeyEquivalentsBecomeAccelerators) {
@@ -163,6 +165,16 @@ TEST(FileChooser, FollowsThePanelsSettings) {
   EXPECT_EQ(gtk_file_chooser_get_action(GTK_FILE_CHOOSER(fileChooser.get())),
             GTK_FILE_CHOOSER_ACTION_OPEN);
   EXPECT_FALSE(gtk_file_chooser_get_select_multiple(GTK_FILE_CHOOSER(fileChooser.get())));
+
+  // A download's: saving, the name offered, asking before replacing.
+  const std::string downloads = g_get_tmp_dir();
+  auto saveChooser = makeSaveChooser(nullptr, SavePanelSettings{"report \xc3\xa9.txt", downloads});
+  GtkFileChooser* save = GTK_FILE_CHOOSER(saveChooser.get());
+  EXPECT_EQ(gtk_file_chooser_get_action(save), GTK_FILE_CHOOSER_ACTION_SAVE);
+  EXPECT_TRUE(gtk_file_chooser_get_do_overwrite_confirmation(save));
+  EXPECT_TRUE(gtk_native_dialog_get_modal(GTK_NATIVE_DIALOG(saveChooser.get())));
+  glib::GUniquePtr<gchar> name(gtk_file_chooser_get_current_name(save));
+  EXPECT_STREQ(name.get(), "report \xc3\xa9.txt");
 }
 
 }  // namespace

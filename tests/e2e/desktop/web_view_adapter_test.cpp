@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +40,10 @@ class RecordingDelegate final : public WebViewDelegate {
   }
   void runJavaScriptAlertPanel(const std::string& message) override { alerts.push_back(message); }
   void didReceiveScriptMessage(const ScriptMessageBody& body) override { messages.push_back(body); }
+  void decideDownloadDestination(std::shared_ptr<Download> download,
+                                 const std::string& suggestedFilename) override {
+    downloads.push_back({std::move(download), suggestedFilename});
+  }
 
   bool navigated(const std::string& url) const {
     return std::find(navigations.begin(), navigations.end(), url) != navigations.end();
@@ -49,6 +55,11 @@ class RecordingDelegate final : public WebViewDelegate {
   std::vector<ScriptMessageBody> messages;
   int openPanels = 0;
   FileChooserCompletion pendingChooser;
+  struct PendingDownload {
+    std::shared_ptr<Download> download;
+    std::string suggestedFilename;
+  };
+  std::vector<PendingDownload> downloads;
 };
 
 WebKitWebContext* sharedContext() {
@@ -216,6 +227,56 @@ TEST_F(WebViewAdapterTest, AFileInputGetsTheChosenFileOrNothing) {
   view->evaluateJavaScript("document.getElementById('f').click()");
   EXPECT_TRUE(waitUntil([&] { return delegate->openPanels == 3; }));
   std::filesystem::remove(file);
+}
+
+TEST_F(WebViewAdapterTest, ADownloadWaitsForItsAnswerAndWritesOnlyIntoTheFileItIsGiven) {
+  server.route("/main", LocalServer::page(std::string(R"(<script>
+      window.save = (name, text) => {
+        const link = document.createElement('a');
+        link.download = name;
+        link.href = URL.createObjectURL(new Blob([text]));
+        document.body.append(link);
+        link.click();
+      };
+    </script>)") + ready));
+  loadAndWait("/main");
+  const std::filesystem::path folder =
+      std::filesystem::path(g_get_tmp_dir()) / ("quendrix-downloads-" + std::to_string(getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const auto names = [&] {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      found.push_back(entry.path().filename().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+
+  view->evaluateJavaScript("save('notes.txt', 'some notes')");
+  ASSERT_TRUE(waitUntil([&] { return delegate->downloads.size() == 1; }));
+  EXPECT_EQ(delegate->downloads[0].suggestedFilename, "notes.txt");
+  // Nothing is written while the delegate decides.
+  spinFor(std::chrono::milliseconds(300));
+  EXPECT_TRUE(names().empty());
+
+  const std::filesystem::path file = folder / "given";
+  std::ofstream{file};
+  std::optional<bool> ended;
+  delegate->downloads[0].download->writeTo(file, [&](bool complete) { ended = complete; });
+  ASSERT_TRUE(waitUntil([&] { return ended.has_value(); }));
+  EXPECT_TRUE(*ended);
+  std::ifstream written(file);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "some notes");
+  EXPECT_EQ(names(), std::vector<std::string>{"given"});
+
+  // A download that is not wanted writes nothing at all.
+  view->evaluateJavaScript("save('other.txt', 'other')");
+  ASSERT_TRUE(waitUntil([&] { return delegate->downloads.size() == 2; }));
+  delegate->downloads[1].download->cancel();
+  spinFor(std::chrono::milliseconds(300));
+  EXPECT_EQ(names(), std::vector<std::string>{"given"});
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(WebViewAdapterTest, AnHTMLStringHasNoBaseURL) {

@@ -56,5 +56,17 @@ TEST(Menu, OnlyReloadIsTheProgramsOwn) {
   EXPECT_EQ(responderFor(MenuAction::quit), Responder::application);
 }
 
+TEST(Menu, OnlyQuitAndCloseActBeforeThePage) {
+  std::vector<std::string> first;
+  for (const auto& menu : mainMenu()) {
+    for (const auto& entry : menu.entries) {
+      if (const auto* item = std::get_if<MenuItem>(&entry); item && item->actsBeforeThePage) {
+        first.emplace_back(item->title);
+      }
+    }
+  }
+  EXPECT_EQ(first, (std::vector<std::string>{"Quit Quendrix", "Close"}));
+}
+
 }  // namespace
 }  // namespace quendrix::app

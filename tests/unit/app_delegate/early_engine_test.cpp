@@ -66,7 +66,7 @@ TEST(AppDelegateEarlyEngine, WhatHappenedBeforeTheWindowFollowsTheStartingPage) 
 // Without a GPU the view paints its own background in the theme's colour, from the first page
 // and on every change of theme; with one it stays transparent over the window.
 TEST(AppDelegateEarlyEngine, WithoutAGpuTheViewIsOpaqueInTheThemeColour) {
-  AppDelegateHarness harness(std::nullopt, /*gpuRenderNode=*/false);
+  AppDelegateHarness harness(std::nullopt, std::nullopt, /*gpuRenderNode=*/false);
   harness.launch();
   auto& view = harness.webView();
   EXPECT_FALSE(view.configuration.acceleratedCompositing);

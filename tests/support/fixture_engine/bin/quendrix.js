@@ -5,6 +5,10 @@
 // screen. What the page reports goes to log.txt beside bin: "loaded" with the page's visibility
 // as its script runs, "ready" with the view's size once painted, "size" after each resize and
 // "go" with each view it is sent to.
+// A test may name a page of the pages folder, and words for it, in the file "page" beside bin:
+// that page is served instead, with the words in place of __OPTIONS__. The files of the files
+// folder are served as downloads under /download/; with ?cut the answer stops halfway until
+// the file "cut" beside bin exists, and then breaks off.
 'use strict';
 const fs = require('fs');
 const http = require('http');
@@ -36,6 +40,42 @@ const page = `<!doctype html>
     })));
 </script>`;
 
+const chosenPage = () => {
+  try {
+    const [name, ...words] = fs.readFileSync(path.join(folder, 'page'), 'utf8').trim().split(/\s+/);
+    const text = fs.readFileSync(path.join(folder, 'pages', path.basename(name) + '.html'), 'utf8');
+    return text.replace('__OPTIONS__', JSON.stringify(words));
+  } catch {
+    return page;
+  }
+};
+
+const download = (url, response) => {
+  const name = path.basename(decodeURIComponent(url.pathname.slice('/download/'.length)));
+  let data;
+  try {
+    data = fs.readFileSync(path.join(folder, 'files', name));
+  } catch {
+    response.statusCode = 404;
+    response.end();
+    return;
+  }
+  response.setHeader('content-type', 'application/octet-stream');
+  response.setHeader('content-length', data.length);
+  response.setHeader('content-disposition', `attachment; filename="${name}"`);
+  if (!url.searchParams.has('cut')) {
+    response.end(data);
+    return;
+  }
+  response.write(data.subarray(0, data.length >> 1));
+  const cut = () => {
+    if (!fs.existsSync(path.join(folder, 'cut'))) return setTimeout(cut, 50);
+    note('cut');
+    response.destroy();
+  };
+  cut();
+};
+
 const server = http.createServer((request, response) => {
   const url = new URL(request.url, 'http://127.0.0.1');
   if (url.pathname === '/report') {
@@ -43,8 +83,12 @@ const server = http.createServer((request, response) => {
     response.end('ok');
     return;
   }
+  if (url.pathname.startsWith('/download/')) {
+    download(url, response);
+    return;
+  }
   response.setHeader('content-type', 'text/html; charset=utf-8');
-  response.end(page);
+  response.end(chosenPage());
 });
 
 note('started ' + process.argv.slice(2).join(' '));
@@ -55,7 +99,8 @@ process.on('SIGTERM', () => {
 // The shell's end closes the keychain channel: the engine goes with it. With the file
 // "ignore-input" beside bin it never reads its input, as a server that keeps running would.
 if (!fs.existsSync(path.join(folder, 'ignore-input'))) {
-  process.stdin.on('end', () => process.exit(0));
+  // A moment later, so that a termination request sent just before is still noted.
+  process.stdin.on('end', () => setTimeout(() => process.exit(0), 200));
   process.stdin.resume();
 }
 

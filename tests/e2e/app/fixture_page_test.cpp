@@ -1,0 +1,89 @@
+#include "tests/e2e/app/fixture_page_test.h"
+
+#include <signal.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace quendrix::e2e {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string FixtureLog::text() const {
+  std::ifstream in(file_);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> FixtureLog::lines() const {
+  std::vector<std::string> found;
+  std::istringstream in(text());
+  for (std::string line; std::getline(in, line);) {
+    found.push_back(line);
+  }
+  return found;
+}
+
+std::size_t FixtureLog::count(const std::string& line) const {
+  const auto all = lines();
+  return static_cast<std::size_t>(std::count(all.begin(), all.end(), line));
+}
+
+bool FixtureLog::waitFor(const std::string& line, std::size_t times,
+                         std::chrono::milliseconds limit) const {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (count(line) < times) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+void FixturePageTest::layOut(const std::string& page, const std::vector<std::string>& words) {
+  useFixtureEngine();
+  ASSERT_EQ(installation().problem(), std::nullopt);
+  engine_ = installation().engine();
+  fs::create_directories(files());
+  std::ofstream out(engine_ / "page");
+  out << page;
+  for (const std::string& word : words) {
+    out << " " << word;
+  }
+  out << "\n";
+}
+
+void FixturePageTest::launch(const std::string& ready) {
+  std::ofstream(engine_ / "release") << "go\n";
+  app = start();
+  const auto mapped = waitForMainWindow();
+  ASSERT_TRUE(mapped) << "no window; shell errors: " << app->process().errors();
+  window = *mapped;
+  ASSERT_TRUE(log().waitFor(ready, 1, 60s)) << "the page was not painted:\n" << log().text();
+  ASSERT_TRUE(keyboard().focus(window.id));
+}
+
+void FixturePageTest::expectCleanEnd(std::chrono::milliseconds limit) {
+  const auto end = app->waitForEnd(limit);
+  ASSERT_TRUE(end) << "the shell did not end";
+  EXPECT_EQ(end->reason, runtime::TerminationReason::exit);
+  EXPECT_EQ(end->status, 0);
+  EXPECT_EQ(app->process().errors(), "") << "the shell wrote to its standard error";
+}
+
+void FixturePageTest::TearDown() {
+  if (app && app->process().running()) {
+    if (const auto shell = app->shell(0ms)) {
+      ::kill(*shell, SIGTERM);
+      expectCleanEnd(30s);
+    }
+  }
+  app.reset();
+  AppTest::TearDown();
+}
+
+}  // namespace quendrix::e2e

@@ -1,0 +1,39 @@
+// Quitting is immediate, with a heavy page too: the shell goes at once, and a start right
+// after it becomes the new instance rather than handing its link to the one that is going.
+
+#include "tests/e2e/app/fixture_page_test.h"
+
+namespace quendrix::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+class Quit : public FixturePageTest {};
+
+TEST_F(Quit, WithAHeavyPageTheShellGoesAtOnceAndTheNextStartOpensItsOwnWindow) {
+  startWithPage("heavy", {}, "heavy");
+  ASSERT_TRUE(keyboard().press("ctrl+q"));
+  const auto pressed = std::chrono::steady_clock::now();
+  // Started while the first may still be going: it must not hand over to it.
+  auto next = start();
+  const auto end = app->waitForEnd(30s);
+  ASSERT_TRUE(end) << "the shell did not quit";
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - pressed);
+  RecordProperty("quit_ms", static_cast<int>(took.count()));
+  std::cout << "the shell with a heavy page was gone " << took.count() << " ms after Ctrl+Q"
+            << std::endl;
+  EXPECT_EQ(end->reason, runtime::TerminationReason::exit);
+  EXPECT_EQ(end->status, 0);
+  EXPECT_EQ(app->process().errors(), "") << "the shell wrote to its standard error";
+
+  const auto mapped = waitForMainWindow(60s);
+  ASSERT_TRUE(mapped) << "the next start opened no window: " << next->process().errors();
+  EXPECT_NE(mapped->id, window.id);
+  EXPECT_TRUE(log().waitFor("heavy", 2, 60s)) << "the next start showed no page:\n" << log().text();
+  EXPECT_TRUE(next->process().running()) << "the next start handed over and ended";
+  app = std::move(next);
+}
+
+}  // namespace
+}  // namespace quendrix::e2e

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/app_delegate_harness.h"
+
+namespace quendrix {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::ModalResponse;
+using testing::AppDelegateHarness;
+
+// A download that records what it is told, and ends when the test says.
+class FakeDownload final : public platform::Download {
+ public:
+  void writeTo(const fs::path& file, Ended ended) override {
+    written = file;
+    this->ended = std::move(ended);
+  }
+  void cancel() override { ++cancels; }
+
+  // The platform's writer: the data into the file it was given, then the end.
+  void finish(const std::string& data, bool complete) {
+    std::ofstream(*written, std::ios::binary) << data;
+    auto end = std::move(ended);
+    end(complete);
+  }
+
+  std::optional<fs::path> written;
+  Ended ended;
+  int cancels = 0;
+};
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class AppDelegateDownloads : public ::testing::Test {
+ protected:
+  AppDelegateDownloads() : folder(makeFolder()), harness(std::nullopt, folder) {}
+  ~AppDelegateDownloads() override { fs::remove_all(folder); }
+
+  static fs::path makeFolder() {
+    std::string name = (fs::temp_directory_path() / "quendrix-downloads.XXXXXX").string();
+    return ::mkdtemp(name.data()) ? fs::path(name) : fs::path();
+  }
+  void SetUp() override {
+    ASSERT_FALSE(folder.empty());
+    std::ofstream(folder / "report.txt") << "the user's own\n";
+    harness.launch();
+  }
+  std::shared_ptr<FakeDownload> begin(const std::string& suggested) {
+    auto download = std::make_shared<FakeDownload>();
+    harness.delegate->decideDownloadDestination(download, suggested);
+    return download;
+  }
+
+  const fs::path folder;
+  AppDelegateHarness harness;
+};
+
+TEST_F(AppDelegateDownloads, EveryDownloadAsksInTheDownloadFolderAndACancelWritesNothing) {
+  const auto download = begin("../../report.txt");
+  ASSERT_EQ(harness.panels->savePanels.size(), 1u);
+  const auto& panel = harness.panels->savePanels[0];
+  EXPECT_EQ(panel.window, &harness.window());
+  EXPECT_EQ(panel.settings, (platform::SavePanelSettings{"report.txt", folder}));
+  EXPECT_FALSE(download->written) << "written before the user answered";
+
+  harness.panels->answerSave(0, ModalResponse::cancel);
+  EXPECT_EQ(download->cancels, 1);
+  EXPECT_FALSE(download->written);
+  EXPECT_EQ(namesIn(folder), std::vector<std::string>{"report.txt"});
+}
+
+TEST_F(AppDelegateDownloads, TheDataGoesBesideTheTargetAndReplacesItOnlyOnceComplete) {
+  const auto download = begin("report.txt");
+  harness.panels->answerSave(0, ModalResponse::ok, folder / "report.txt");
+  ASSERT_TRUE(download->written);
+  EXPECT_EQ(download->written->parent_path(), folder);
+  EXPECT_TRUE(download->written->filename().string().starts_with(".report.txt.download-"));
+  EXPECT_EQ(readFile(folder / "report.txt"), "the user's own\n");
+
+  download->finish("the new report\n", true);
+  EXPECT_EQ(readFile(folder / "report.txt"), "the new report\n");
+  EXPECT_EQ(namesIn(folder), std::vector<std::string>{"report.txt"});
+  EXPECT_EQ(download->cancels, 0);
+}
+
+TEST_F(AppDelegateDownloads, AFailedDownloadOrAQuitLeavesTheTargetAndNoPartialFile) {
+  const auto failed = begin("report.txt");
+  harness.panels->answerSave(0, ModalResponse::ok, folder / "report.txt");
+  failed->finish("half a rep", false);
+  EXPECT_EQ(readFile(folder / "report.txt"), "the user's own\n");
+  EXPECT_EQ(namesIn(folder), std::vector<std::string>{"report.txt"});
+
+  // Still being written when the application quits: stopped, and its file goes.
+  const auto running = begin("report.txt");
+  harness.panels->answerSave(1, ModalResponse::ok, folder / "report.txt");
+  std::ofstream(*running->written) << "half";
+  harness.delegate->applicationWillTerminate();
+  EXPECT_EQ(running->cancels, 1);
+  EXPECT_EQ(namesIn(folder), std::vector<std::string>{"report.txt"});
+  auto late = std::move(running->ended);
+  late(false);  // the platform's own word on it, later, changes nothing
+  EXPECT_EQ(readFile(folder / "report.txt"), "the user's own\n");
+
+  // A folder that takes no file: nothing is written anywhere.
+  const auto nowhere = begin("report.txt");
+  harness.panels->answerSave(2, ModalResponse::ok, folder / "missing" / "report.txt");
+  EXPECT_EQ(nowhere->cancels, 1);
+  EXPECT_FALSE(nowhere->written);
+}
+
+}  // namespace
+}  // namespace quendrix
