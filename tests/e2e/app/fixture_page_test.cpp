@@ -11,14 +11,14 @@ namespace quendrix::e2e {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string FixtureLog::text() const {
+std::string PageLog::text() const {
   std::ifstream in(file_);
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
 }
 
-std::vector<std::string> FixtureLog::lines() const {
+std::vector<std::string> PageLog::lines() const {
   std::vector<std::string> found;
   std::istringstream in(text());
   for (std::string line; std::getline(in, line);) {
@@ -27,13 +27,13 @@ std::vector<std::string> FixtureLog::lines() const {
   return found;
 }
 
-std::size_t FixtureLog::count(const std::string& line) const {
+std::size_t PageLog::count(const std::string& line) const {
   const auto all = lines();
   return static_cast<std::size_t>(std::count(all.begin(), all.end(), line));
 }
 
-bool FixtureLog::waitFor(const std::string& line, std::size_t times,
-                         std::chrono::milliseconds limit) const {
+bool PageLog::waitFor(const std::string& line, std::size_t times,
+                      std::chrono::milliseconds limit) const {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (count(line) < times) {
     if (std::chrono::steady_clock::now() >= deadline) {

@@ -11,9 +11,9 @@
 namespace quendrix::e2e {
 
 // What the fixture engine's page reported, one line each, in the order it came.
-class FixtureLog {
+class PageLog {
  public:
-  explicit FixtureLog(std::filesystem::path file) : file_(std::move(file)) {}
+  explicit PageLog(std::filesystem::path file) : file_(std::move(file)) {}
 
   std::string text() const;
   std::vector<std::string> lines() const;
@@ -47,7 +47,7 @@ class FixturePageTest : public AppTest {
   // The fixture engine's folder, and in it the served files of /download/.
   const std::filesystem::path& engine() const { return engine_; }
   std::filesystem::path files() const { return engine_ / "files"; }
-  FixtureLog log() const { return FixtureLog(engine_ / "log.txt"); }
+  PageLog log() const { return PageLog(engine_ / "log.txt"); }
   // Expects the app's end within `limit`, with status 0 and nothing on its standard error.
   void expectCleanEnd(std::chrono::milliseconds limit);
 
