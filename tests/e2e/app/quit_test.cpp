@@ -1,6 +1,8 @@
 // Quitting is immediate, with a heavy page too: the shell goes at once, and a start right
 // after it becomes the new instance rather than handing its link to the one that is going.
 
+#include <iostream>
+
 #include "tests/e2e/app/fixture_page_test.h"
 
 namespace quendrix::e2e {

@@ -133,8 +133,13 @@ class DesktopAppTest : public ::testing::Test {
       g_object_unref(bus);
     }
     displayServer.reset();
-    if (!root.empty()) {
-      fs::remove_all(root);
+    // The shell's web processes end a moment after it and may still be writing their caches.
+    std::error_code error;
+    for (int attempt = 0; !root.empty() && attempt < 20; ++attempt) {
+      if (fs::remove_all(root, error) != static_cast<std::uintmax_t>(-1) && !error) {
+        break;
+      }
+      std::this_thread::sleep_for(100ms);
     }
   }
 
