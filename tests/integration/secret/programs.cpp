@@ -1,6 +1,7 @@
 #include "tests/integration/secret/programs.h"
 #include "tests/support/current_environment.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -137,8 +138,19 @@ BackgroundProgram::~BackgroundProgram() {
 
 void BackgroundProgram::stop() {
   task_.terminate();
-  if (task_.processIdentifier())
+  // A stopped program only ends once it runs again.
+  signal(SIGCONT);
+  if (!task_.processIdentifier())
+    return;
+  if (!end_->wait(3s)) {
+    signal(SIGKILL);
     end_->wait(10s);
+  }
+}
+
+void BackgroundProgram::signal(int number) {
+  if (const auto pid = task_.processIdentifier(); pid && task_.isRunning())
+    ::kill(*pid, number);
 }
 
 struct LineReader::Lines {

@@ -37,6 +37,8 @@ class BackgroundProgram {
   bool running() const { return task_.isRunning(); }
   // Stops it and waits until it has been reaped.
   void stop();
+  // Sends it a signal (SIGKILL, SIGSTOP, SIGCONT...).
+  void signal(int number);
 
  private:
   runtime::Task task_;

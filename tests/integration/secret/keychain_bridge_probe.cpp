@@ -1,0 +1,45 @@
+// keychain_bridge_probe REQUEST...
+//
+// Runs the keychain bridge with the Secret Service store on the session bus that its
+// environment names (GLib picks the session bus once per process), and keychain_client.sh in
+// place of the engine, which sends each argument as a request line ("wait:FILE" waits until
+// FILE exists). Each reply goes to standard output as "<milliseconds> <reply>": the time since
+// the previous reply, or since the engine started for the first one, which waits for the
+// migration.
+
+#include <chrono>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "keychain/keychain_bridge.h"
+#include "platform/secret/secret_store.h"
+#include "tests/integration/secret/programs.h"
+
+int main(int argc, char** argv) {
+  using namespace quendrix;
+  using Clock = std::chrono::steady_clock;
+  std::vector<std::string> arguments{QUENDRIX_SOURCE_DIR
+                                     "/tests/integration/secret/keychain_client.sh"};
+  arguments.insert(arguments.end(), argv + 1, argv + argc);
+
+  auto bridge = keychain::KeychainBridge::create(platform::secret::makeSecretServiceStore());
+  runtime::Task engine;
+  engine.setExecutable("/bin/sh");
+  engine.setArguments(arguments);
+  engine.setEnvironment(testing::environmentWith());
+  auto output = runtime::Pipe::make();
+  engine.setStandardOutput(output);
+  testing::LineReader replies(*output);
+  bridge->attach(engine);
+  auto last = Clock::now();
+  if (engine.launch())
+    return 1;
+  while (auto reply = replies.nextLine(std::chrono::seconds(300))) {
+    const auto now = Clock::now();
+    std::cout << std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count() << ' '
+              << *reply << std::endl;
+    last = now;
+  }
+  return 0;
+}
