@@ -58,8 +58,10 @@ class KeePassXCProvider final : public SecretProvider {
     const fs::path root = session_->root();
     if (!fs::exists(database()) && !makeDatabase())
       return false;
+    // Saving after every change races with changes made meanwhile through the Secret Service
+    // and ends KeePassXC 2.7.4 with a segmentation fault: the tests save when they need to.
     std::ofstream(root / "keepassxc.ini")
-        << "[General]\nConfigVersion=2\nSingleInstance=false\nAutoSaveAfterEveryChange=true\n"
+        << "[General]\nConfigVersion=2\nSingleInstance=false\nAutoSaveAfterEveryChange=false\n"
            "RememberLastDatabases=false\n\n"
            "[FdoSecrets]\nEnabled=true\nConfirmAccessItem=false\nConfirmDeleteItem=false\n"
            "NoConfirmDeleteItem=true\nShowNotification=false\n\n"
@@ -80,14 +82,19 @@ class KeePassXCProvider final : public SecretProvider {
       return display_.answer(kTitle, std::string(kPassword), "Return");
     return display_.answer(kTitle, std::nullopt, "Escape");
   }
-  // KeePassXC 2.7.4 ends with a segmentation fault after a lock and an unlock once a few dozen
-  // items more are made: a fresh start.
+  // A fresh start opens it unlocked (after saving what a restart would lose).
   bool unlock() override {
+    persist();
     kill();
     return start();
   }
-  // That fault also comes after some series of changes by several clients: each case gets a
-  // database and a process of its own.
+  // Saved as a user would, with Ctrl+S; done once the file has changed.
+  bool persist() override {
+    const auto before = fs::last_write_time(database());
+    return display_.answer("secrets", std::nullopt, "ctrl+s") &&
+           eventually([&] { return fs::last_write_time(database()) != before; });
+  }
+  // Each case gets a database and a process of its own.
   bool fresh() override {
     kill();
     fs::remove(database());
@@ -146,7 +153,7 @@ class KWalletProvider final : public SecretProvider {
   }
   bool lock(Answer answer) override {
     if (answer == Answer::unlock)
-      return start() && peer_->defaultLocked() == true;
+      return persist() && start() && peer_->defaultLocked() == true;
     // A closed wallet asks for its password, which no one here knows: only dismissing works.
     return kwallet("closeAllWallets", {}) && peer_->defaultLocked() == true;
   }
@@ -156,6 +163,8 @@ class KWalletProvider final : public SecretProvider {
     return display_.answer("KDE Wallet Service", std::nullopt, "Escape");
   }
   bool unlock() override { return openWallet() && peer_->unlockDefault(); }
+  // The daemon writes a wallet out when it closes it.
+  bool persist() override { return kwallet("closeAllWallets", {}) && unlock(); }
 
  private:
   fs::path wallet() const { return session_->root() / "data" / "kwalletd" / "kdewallet.kwl"; }

@@ -66,6 +66,8 @@ class SecretProvider {
   virtual bool unlock() = 0;
   // Readies it for a case that needs nothing of the cases before it.
   virtual bool fresh() { return true; }
+  // Has it write what it holds to disk, for a provider that does not after every change.
+  virtual bool persist() { return true; }
 
   bool owned() const { return session_->secretServiceOwned(); }
   const runtime::Environment& environment() const { return session_->environment(); }
