@@ -77,6 +77,8 @@ const char* contentTypeOf(const keychain::Bytes& data) {
   return plain ? "text/plain" : "application/octet-stream";
 }
 
+Status askToUnlock(ServiceCall& call, const std::string& path);
+
 }  // namespace
 
 glib::GUniquePtr<gchar*> objectPaths(const std::vector<std::string>& paths) {
@@ -87,6 +89,18 @@ glib::GUniquePtr<gchar*> objectPaths(const std::vector<std::string>& paths) {
 }
 
 Status unlockCollection(ServiceCall& call, const std::string& path) {
+  const bool isDefault = call.defaultCollection() == path;
+  if (isDefault && call.defaultSeenUnlocked())
+    return statusSuccess;
+  const Status status = askToUnlock(call, path);
+  if (isDefault && status == statusSuccess)
+    call.noteDefaultUnlocked();
+  return status;
+}
+
+namespace {
+
+Status askToUnlock(ServiceCall& call, const std::string& path) {
   const MethodReply reply =
       call.call({path, kProperties, "Get",
                  g_variant_new("(ss)", "org.freedesktop.Secret.Collection", "Locked"),
@@ -104,6 +118,8 @@ Status unlockCollection(ServiceCall& call, const std::string& path) {
   return std::find(unlocked.begin(), unlocked.end(), path) != unlocked.end() ? statusSuccess
                                                                              : statusNotAvailable;
 }
+
+}  // namespace
 
 FoundItems findItems(ServiceCall& call, ItemSet set, const std::string& service,
                      const std::optional<std::string>& account) {

@@ -376,6 +376,21 @@ std::optional<std::string> ServiceCall::defaultCollection() {
   return c.defaultCollection_;
 }
 
+// A lock that comes within this time after the last look can go unseen by one operation: a
+// bounded miss, against one more round trip for each of the many calls of a migration.
+constexpr std::chrono::milliseconds kUnlockedTrust{1000};
+
+bool ServiceCall::defaultSeenUnlocked() const {
+  const ServiceConnection& c = connection_;
+  return c.defaultUnlockedGeneration_ == c.generation_ &&
+         Clock::now() - c.defaultUnlockedAt_ < kUnlockedTrust;
+}
+
+void ServiceCall::noteDefaultUnlocked() {
+  connection_.defaultUnlockedAt_ = Clock::now();
+  connection_.defaultUnlockedGeneration_ = connection_.generation_;
+}
+
 keychain::Status ServiceCall::statusOf(const MethodReply& reply) const {
   return statusForError(reply.error.get());
 }

@@ -54,6 +54,8 @@ class ServiceConnection {
   glib::GRefPtr<SecretService> session_;
   unsigned sessionGeneration_ = 0;
   std::optional<std::string> defaultCollection_;  // of the session's owner; "" when none
+  Clock::time_point defaultUnlockedAt_{};
+  unsigned defaultUnlockedGeneration_ = 0;
   // After the service ran out of time, and after an unlock was refused.
   Clock::time_point restUntil_{};
   unsigned restGeneration_ = 0;
@@ -98,6 +100,9 @@ class ServiceCall {
   // The default collection's path, "" when the service has none, nothing when it could not
   // be asked.
   std::optional<std::string> defaultCollection();
+  // Whether the default collection was seen unlocked a moment ago; and noting that it was.
+  bool defaultSeenUnlocked() const;
+  void noteDefaultUnlocked();
 
   // The session's service object, for encoding and decoding secrets. Only after open().
   SecretService* session() const { return connection_.session_.get(); }
