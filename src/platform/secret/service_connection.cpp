@@ -320,9 +320,10 @@ PromptOutcome ServiceCall::prompt(const std::string& path) {
     const unsigned generation = c.generation_;
     iterateUntil([&] { return state.answered || c.generation_ != generation; }, c.limits_.prompt);
     deadline_ += Clock::now() - start;
-    // Unanswered in time: taken back, so that no dialog stays behind.
-    if (!state.answered && c.generation_ == generation)
-      call({path, kPromptInterface, "Dismiss", nullptr, nullptr});
+    // Unanswered in time, the prompt is left to the user rather than dismissed: dismissing an
+    // unlock prompt while its dialog shows ends gnome-keyring 42 (an assertion), and KeePassXC
+    // and KWallet keep their dialog anyway. An answer given later still unlocks the collection
+    // for the requests after it.
   }
   g_dbus_connection_signal_unsubscribe(c.bus_.get(), subscription);
   if (state.answered && !state.dismissed) {

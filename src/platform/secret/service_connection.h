@@ -89,7 +89,7 @@ class ServiceCall {
   MethodReply call(MethodCall call);
 
   // Runs the prompt at `path` (nothing to run for "/"), waiting for it at most the prompt
-  // limit; one that is not answered in time is dismissed.
+  // limit; one that is not answered in time counts as refused.
   PromptOutcome prompt(const std::string& path);
 
   // Unlocks what it can of `paths` through the service, prompting when the service asks to;

@@ -11,7 +11,7 @@ struct ServiceLimits {
   std::chrono::milliseconds call{2000};
   // The same for listing every item of a service, which reads them all at once.
   std::chrono::milliseconds listing{5000};
-  // A prompt, from asking for it to its answer; past that it is dismissed.
+  // A prompt, from asking for it to its answer; past that the operation fails.
   std::chrono::milliseconds prompt{60000};
   // After the service ran out of time, or an unlock was refused, calls fail at once this long
   // instead of waiting (or asking) again; a new owner of the name ends it early.

@@ -1,15 +1,16 @@
-// keychain_bridge_probe REQUEST...
+// keychain_bridge_probe [--prompt-limit=MS] REQUEST...
 //
 // Runs the keychain bridge with the Secret Service store on the session bus that its
 // environment names (GLib picks the session bus once per process), and keychain_client.sh in
 // place of the engine, which sends each argument as a request line ("wait:FILE" waits until
 // FILE exists). Each reply goes to standard output as "<milliseconds> <reply>": the time since
 // the previous reply, or since the engine started for the first one, which waits for the
-// migration.
+// migration. --prompt-limit shortens the store's wait for a prompt's answer.
 
 #include <chrono>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "keychain/keychain_bridge.h"
@@ -21,9 +22,15 @@ int main(int argc, char** argv) {
   using Clock = std::chrono::steady_clock;
   std::vector<std::string> arguments{QUENDRIX_SOURCE_DIR
                                      "/tests/integration/secret/keychain_client.sh"};
-  arguments.insert(arguments.end(), argv + 1, argv + argc);
+  platform::secret::ServiceLimits limits;
+  int first = 1;
+  if (argc > 1 && std::string_view(argv[1]).starts_with("--prompt-limit=")) {
+    limits.prompt = std::chrono::milliseconds(std::stol(argv[1] + 15));
+    first = 2;
+  }
+  arguments.insert(arguments.end(), argv + first, argv + argc);
 
-  auto bridge = keychain::KeychainBridge::create(platform::secret::makeSecretServiceStore());
+  auto bridge = keychain::KeychainBridge::create(platform::secret::makeSecretServiceStore(limits));
   runtime::Task engine;
   engine.setExecutable("/bin/sh");
   engine.setArguments(arguments);

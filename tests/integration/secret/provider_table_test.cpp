@@ -437,6 +437,41 @@ TEST_P(ProviderTable, DismissedUnlockFailsAndChangesNothing) {
             (std::vector<std::pair<std::string, std::string>>{{"app.quendrix.Key", "kept"}}));
 }
 
+// Nobody answers in time: the operation fails at the prompt limit and the next requests do
+// not ask again. The dialog stays with the user, and an answer given later unlocks the
+// collection for the requests after it.
+TEST_P(ProviderTable, UnansweredPromptFailsAtTheLimit) {
+  const auto dialog = provider_->dialog(Answer::dismiss);
+  ASSERT_TRUE(dialog);
+  const std::string name = account("unanswered");
+  ASSERT_TRUE(peer().createItem("Quendrix key", keyAttributes(name), "kept"));
+  ASSERT_TRUE(provider_->lock(Answer::dismiss)) << peer().lastError();
+
+  BridgeRun run(provider_->environment(),
+                {"--prompt-limit=2000", request(1, "get", name), request(2, "set", name, "new")});
+  EXPECT_TRUE(eventually([&] { return provider_->display().showing(*dialog); }, 15s))
+      << "the provider showed no dialog";
+  const auto replies = run.all();
+  ASSERT_EQ(replies.size(), 2u);
+  EXPECT_FALSE(replies[0].ok());
+  EXPECT_FALSE(replies[1].ok());
+  EXPECT_LT(replies[1].milliseconds, kRequestBoundMs);
+  EXPECT_TRUE(provider_->display().showing(*dialog));
+
+  // A closed KWallet asks for a password no one here knows: it can only be dismissed.
+  if (GetParam() == ProviderKind::kwallet) {
+    EXPECT_TRUE(provider_->answer(Answer::dismiss));
+    ASSERT_TRUE(provider_->unlock());
+  } else {
+    EXPECT_TRUE(provider_->answer(Answer::unlock));
+    EXPECT_TRUE(eventually([&] { return peer().defaultLocked() == false; }));
+  }
+  BridgeRun again(provider_->environment(), {request(1, "get", name)});
+  const auto reply = again.next();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->value(), "kept");
+}
+
 INSTANTIATE_TEST_SUITE_P(Providers, ProviderTable,
                          ::testing::Values(ProviderKind::gnomeKeyring, ProviderKind::keepassxc,
                                            ProviderKind::kwallet),

@@ -44,6 +44,7 @@ class GnomeKeyringProvider final : public SecretProvider {
     return display_.answer(kTitle, std::nullopt, "Escape");
   }
   bool unlock() override { return unlockAnswering(*this); }
+  std::optional<std::string> dialog(Answer) const override { return kTitle; }
 
  private:
   static constexpr const char* kTitle = "Unlock";
@@ -82,6 +83,7 @@ class KeePassXCProvider final : public SecretProvider {
       return display_.answer(kTitle, std::string(kPassword), "Return");
     return display_.answer(kTitle, std::nullopt, "Escape");
   }
+  std::optional<std::string> dialog(Answer) const override { return kTitle; }
   // A fresh start opens it unlocked (after saving what a restart would lose).
   bool unlock() override {
     persist();
@@ -133,6 +135,8 @@ class KeePassXCProvider final : public SecretProvider {
 
 class KWalletProvider final : public SecretProvider {
  public:
+  static constexpr const char* kTitle = "KDE Wallet Service";
+
   KWalletProvider() : SecretProvider(false) {
     const fs::path config = session_->root() / "config";
     std::ofstream(config / "kwalletrc")
@@ -160,7 +164,12 @@ class KWalletProvider final : public SecretProvider {
   bool answer(Answer answer) override {
     if (answer == Answer::unlock)
       return true;
-    return display_.answer("KDE Wallet Service", std::nullopt, "Escape");
+    return display_.answer(kTitle, std::nullopt, "Escape");
+  }
+  std::optional<std::string> dialog(Answer answer) const override {
+    if (answer == Answer::unlock)
+      return std::nullopt;
+    return kTitle;
   }
   bool unlock() override { return openWallet() && peer_->unlockDefault(); }
   // The daemon writes a wallet out when it closes it.
@@ -239,6 +248,12 @@ bool VirtualDisplay::answer(const std::string& title, const std::optional<std::s
   if (text && runProgram("xdotool", {"type", "--delay", "20", *text}, environment).exitStatus != 0)
     return false;
   return runProgram("xdotool", {"key", key}, environment).exitStatus == 0;
+}
+
+bool VirtualDisplay::showing(const std::string& title) const {
+  const auto found = runProgram("xdotool", {"search", "--onlyvisible", "--name", title},
+                                environmentWith({{"DISPLAY", name_}}));
+  return found.exitStatus == 0 && !found.output.empty();
 }
 
 std::string providerName(ProviderKind kind) {

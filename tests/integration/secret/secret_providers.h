@@ -28,6 +28,8 @@ class VirtualDisplay {
   // (when given) and presses `key` in it, as a user answering a dialog would.
   bool answer(const std::string& title, const std::optional<std::string>& text,
               const std::string& key, std::chrono::seconds limit = std::chrono::seconds(15));
+  // Whether a visible window's name contains `title`.
+  bool showing(const std::string& title) const;
 
  private:
   runtime::Task task_;
@@ -62,6 +64,8 @@ class SecretProvider {
   virtual bool lock(Answer answer) = 0;
   // Gives that answer to the dialog the provider shows once unlocking was asked for.
   virtual bool answer(Answer answer) = 0;
+  // The name of that dialog's window, or nothing when unlocking shows none.
+  virtual std::optional<std::string> dialog(Answer answer) const = 0;
   // Unlocks the default collection again, answering whatever the provider asks.
   virtual bool unlock() = 0;
   // Readies it for a case that needs nothing of the cases before it.
