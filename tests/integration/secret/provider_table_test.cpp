@@ -201,6 +201,14 @@ TEST_P(ProviderTable, SetGetAndDeleteRoundTrip) {
   requests.push_back(request(++id, "get", values[0].first));
   requests.push_back(request(++id, "delete", values[0].first));
 
+  // Every session the store opens, seen on the bus; the peer opens its own first.
+  peer().items({{"service", "none"}});
+  LineProgram monitor(findProgram("dbus-monitor").value_or("dbus-monitor"),
+                      {"--address", provider_->environment().at("DBUS_SESSION_BUS_ADDRESS"),
+                       "type='method_call',interface='org.freedesktop.Secret.Service',"
+                       "member='OpenSession'"},
+                      provider_->environment());
+  ASSERT_TRUE(monitor.nextLine(10s)) << "dbus-monitor did not start";
   BridgeRun run(provider_->environment(), requests);
   for (std::size_t i = 0; i < values.size(); ++i) {
     auto reply = run.next();
@@ -241,6 +249,13 @@ TEST_P(ProviderTable, SetGetAndDeleteRoundTrip) {
   EXPECT_TRUE(reply->ok()) << "deleting an account that is gone";
   for (const auto& [name, value] : values)
     EXPECT_TRUE(peer().items({{"service", kService}, {"account", name}}).empty()) << name;
+  // One session for the whole run, however many requests (libsecret asks for a plain one when
+  // the encrypted one is refused).
+  int sessions = 0;
+  while (auto line = monitor.nextLine(1s))
+    sessions += line->find("member=OpenSession") != std::string::npos ? 1 : 0;
+  EXPECT_GE(sessions, 1);
+  EXPECT_LE(sessions, 2) << "the store opened a session for more than one call";
 }
 
 // Old items in the layout Node keychain modules write (schema org.freedesktop.Secret.Generic)
