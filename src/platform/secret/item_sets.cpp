@@ -77,29 +77,7 @@ const char* contentTypeOf(const keychain::Bytes& data) {
   return plain ? "text/plain" : "application/octet-stream";
 }
 
-Status askToUnlock(ServiceCall& call, const std::string& path);
-
-}  // namespace
-
-glib::GUniquePtr<gchar*> objectPaths(const std::vector<std::string>& paths) {
-  glib::GUniquePtr<gchar*> strings(g_new0(gchar*, paths.size() + 1));
-  for (std::size_t i = 0; i < paths.size(); ++i)
-    strings.get()[i] = g_strdup(paths[i].c_str());
-  return strings;
-}
-
-Status unlockCollection(ServiceCall& call, const std::string& path) {
-  const bool isDefault = call.defaultCollection() == path;
-  if (isDefault && call.defaultSeenUnlocked())
-    return statusSuccess;
-  const Status status = askToUnlock(call, path);
-  if (isDefault && status == statusSuccess)
-    call.noteDefaultUnlocked();
-  return status;
-}
-
-namespace {
-
+// Asks the service to unlock the collection when its Locked property says it is locked.
 Status askToUnlock(ServiceCall& call, const std::string& path) {
   const MethodReply reply =
       call.call({path, kProperties, "Get",
@@ -120,6 +98,23 @@ Status askToUnlock(ServiceCall& call, const std::string& path) {
 }
 
 }  // namespace
+
+glib::GUniquePtr<gchar*> objectPaths(const std::vector<std::string>& paths) {
+  glib::GUniquePtr<gchar*> strings(g_new0(gchar*, paths.size() + 1));
+  for (std::size_t i = 0; i < paths.size(); ++i)
+    strings.get()[i] = g_strdup(paths[i].c_str());
+  return strings;
+}
+
+Status unlockCollection(ServiceCall& call, const std::string& path) {
+  const bool isDefault = call.defaultCollection() == path;
+  if (isDefault && call.defaultSeenUnlocked())
+    return statusSuccess;
+  const Status status = askToUnlock(call, path);
+  if (isDefault && status == statusSuccess)
+    call.noteDefaultUnlocked();
+  return status;
+}
 
 FoundItems findItems(ServiceCall& call, ItemSet set, const std::string& service,
                      const std::optional<std::string>& account) {
