@@ -275,20 +275,12 @@ TEST_P(ProviderTable, OldItemsMoveBeforeTheFirstReply) {
   old[account("nul")] = std::string("zero\0byte", 9);
   old[account("large")] = std::string(100 * 1024, 'w');
   old[account("Grüße")] = "ünïcödé";
-  for (const auto& name : {account("nul"), account("large"), account("Grüße")}) {
-    if (getenv("ONLY") && name.find(getenv("ONLY")) != 0) {
-      old.erase(name);
-      continue;
-    }
+  for (const auto& name : {account("nul"), account("large"), account("Grüße")})
     ASSERT_TRUE(peer().createItem("old " + name, genericAttributes(name), old[name]));
-  }
   // Data that is not text stays where it is.
   const std::string binary = account("binary");
-  if (!getenv("ONLY") || std::string(getenv("ONLY")) == "binary")  // x
-  {
-    ASSERT_TRUE(peer().createItem("old binary", genericAttributes(binary), "\xff\xfe",
-                                  "application/octet-stream"));
-  }
+  ASSERT_TRUE(peer().createItem("old binary", genericAttributes(binary), "\xff\xfe",
+                                "application/octet-stream"));
 
   // What the provider made of each value is what has to arrive (KWallet, for one, ends text
   // at a NUL).
