@@ -90,9 +90,13 @@ template <>
 struct GDeleter<GMainContext> {
   void operator()(GMainContext* context) const { g_main_context_unref(context); }
 };
+// A source goes from its context as well: a timer that outlives its owner never fires.
 template <>
 struct GDeleter<GSource> {
-  void operator()(GSource* source) const { g_source_unref(source); }
+  void operator()(GSource* source) const {
+    g_source_destroy(source);
+    g_source_unref(source);
+  }
 };
 template <>
 struct GDeleter<gchar*> {

@@ -2,58 +2,127 @@
 
 #include <libsecret/secret.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "keychain/keychain_store.h"
 #include "platform/glib/glib_ptr.h"
+#include "platform/secret/bus_calls.h"
+#include "platform/secret/service_limits.h"
 
 namespace quendrix::platform::secret {
 
-// The Secret Service on the session bus, kept across calls and made again when its owner has
-// changed. It never starts anything: without a usable session bus address nothing is
-// connected (GLib would launch a bus of its own for a display), and a Secret Service name
-// without an owner is left alone (the bus would activate a daemon for it).
+// The Secret Service as one store sees it: the session bus connection, the current owner of
+// the name org.freedesktop.secrets (watched, never activated) and one session with that owner.
+// All of it is made on first use and kept; the session is opened again only for a new owner.
+// The store's own calls go to the owner's unique name, so the bus never starts a provider for
+// them. libsecret makes its service proxies on GLib's shared session bus connection only, so
+// that is the connection used.
 //
-// libsecret makes its service proxies on GLib's shared session bus connection only, so that is
-// the connection used; GLib ends the process if that bus goes away, as for every GLib program.
+// Only ServiceCall touches it, on one thread at a time.
 class ServiceConnection {
  public:
-  // `busAddress` is the session bus address as the environment gave it, or nothing.
-  explicit ServiceConnection(std::optional<std::string> busAddress);
+  // `busAddress` is the session bus address as the environment gave it, or nothing. Without a
+  // usable one nothing is connected (GLib would launch a bus of its own for a display).
+  ServiceConnection(std::optional<std::string> busAddress, ServiceLimits limits);
   ~ServiceConnection();
   ServiceConnection(const ServiceConnection&) = delete;
   ServiceConnection& operator=(const ServiceConnection&) = delete;
 
-  // Brackets one store call on the calling thread: makes the connection's main context the
-  // thread's default, so that what GLib delivers to the long-lived proxies lands there, and
-  // dispatches whatever is pending on entry and exit. Calls must not overlap.
-  class Call {
-   public:
-    explicit Call(ServiceConnection& connection);
-    ~Call();
-    Call(const Call&) = delete;
-    Call& operator=(const Call&) = delete;
-
-    // The service with a session for secrets, or nullptr when it cannot be reached.
-    SecretService* service();
-    // Drops the connection after an error, so that the next call connects afresh.
-    void reset() { connection_.reset(); }
-
-   private:
-    ServiceConnection& connection_;
-  };
+  const ServiceLimits& limits() const { return limits_; }
 
  private:
-  void dispatchPending();
-  SecretService* service();
-  void reset();
-  std::optional<std::string> currentOwner();
+  friend class ServiceCall;
+  using Clock = std::chrono::steady_clock;
+
+  void dropConnection();
+  void dropSession();
+  static void onOwnerChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                             const gchar*, GVariant* parameters, gpointer self);
+  void ownerChanged(std::string owner);
+  bool resting(Clock::time_point until, unsigned generation) const;
 
   std::optional<std::string> busAddress_;
-  platform::glib::GUniquePtr<GMainContext> context_;
-  platform::glib::GRefPtr<GDBusConnection> bus_;
-  platform::glib::GRefPtr<SecretService> service_;
-  std::string owner_;
+  ServiceLimits limits_;
+  glib::GUniquePtr<GMainContext> context_;
+  glib::GRefPtr<GDBusConnection> bus_;
+  guint ownerWatch_ = 0;
+  std::string owner_;        // the unique name, empty while nobody owns the service
+  unsigned generation_ = 0;  // counts owner changes
+  glib::GRefPtr<SecretService> session_;
+  unsigned sessionGeneration_ = 0;
+  std::optional<std::string> defaultCollection_;  // of the session's owner; "" when none
+  Clock::time_point defaultUnlockedAt_{};
+  unsigned defaultUnlockedGeneration_ = 0;
+  // After the service ran out of time, and after an unlock was refused.
+  Clock::time_point restUntil_{};
+  unsigned restGeneration_ = 0;
+  Clock::time_point refusedUntil_{};
+  unsigned refusedGeneration_ = 0;
+};
+
+// What a prompt came to.
+struct PromptOutcome {
+  bool completed = false;             // answered, and not dismissed
+  glib::GUniquePtr<GVariant> result;  // the prompt's result when completed
+};
+
+// One store operation on the connection: the connection's main context is the calling
+// thread's default meanwhile, and the operation's calls share one budget of time outside
+// prompts. Operations must not overlap.
+class ServiceCall {
+ public:
+  ServiceCall(ServiceConnection& connection, std::chrono::milliseconds budget);
+  ~ServiceCall();
+  ServiceCall(const ServiceCall&) = delete;
+  ServiceCall& operator=(const ServiceCall&) = delete;
+
+  // Connects, finds the owner and opens the session, whichever is missing: statusSuccess, or
+  // statusNotAvailable when the service cannot be used now.
+  keychain::Status open();
+
+  // Calls on the service's owner, all sent at once; replies in their order. Past the budget a
+  // call is not sent and comes back timed out.
+  std::vector<MethodReply> call(std::vector<MethodCall> calls);
+  MethodReply call(MethodCall call);
+
+  // Runs the prompt at `path` (nothing to run for "/"), waiting for it at most the prompt
+  // limit; one that is not answered in time counts as refused.
+  PromptOutcome prompt(const std::string& path);
+
+  // Unlocks what it can of `paths` through the service, prompting when the service asks to;
+  // the paths that are unlocked now. A refused unlock is not asked for again while the
+  // connection rests from it.
+  std::vector<std::string> unlock(const std::vector<std::string>& paths);
+
+  // The default collection's path, "" when the service has none, nothing when it could not
+  // be asked.
+  std::optional<std::string> defaultCollection();
+  // Whether the default collection was seen unlocked a moment ago; and noting that it was.
+  bool defaultSeenUnlocked() const;
+  void noteDefaultUnlocked();
+
+  // The session's service object, for encoding and decoding secrets. Only after open().
+  SecretService* session() const { return connection_.session_.get(); }
+  const char* sessionPath() const;
+
+  // The store's status for a failed reply.
+  keychain::Status statusOf(const MethodReply& reply) const;
+
+ private:
+  using Clock = ServiceConnection::Clock;
+
+  std::chrono::milliseconds remaining() const;
+  bool connect();
+  bool findOwner();
+  bool openSession();
+  void noteReplies(const std::vector<MethodReply>& replies);
+  void rest();
+
+  ServiceConnection& connection_;
+  Clock::time_point deadline_;
 };
 
 }  // namespace quendrix::platform::secret

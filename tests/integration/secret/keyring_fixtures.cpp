@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 #include "platform/glib/glib_ptr.h"
@@ -115,7 +116,7 @@ void secretToolClear(const std::vector<std::string>& attributes,
   runTool("secret-tool", arguments, environment);
 }
 
-PrivateSession::PrivateSession() {
+PrivateSession::PrivateSession(SessionOptions options) {
   root_ = fs::temp_directory_path() / uniqueService("private-session");
   fs::remove_all(root_);
   for (const char* folder : {"home", "data", "config", "cache", "runtime"}) {
@@ -128,12 +129,30 @@ PrivateSession::PrivateSession() {
                                   {"XDG_CONFIG_HOME", (root_ / "config").string()},
                                   {"XDG_CACHE_HOME", (root_ / "cache").string()},
                                   {"XDG_RUNTIME_DIR", (root_ / "runtime").string()},
+                                  {"TMPDIR", (root_ / "runtime").string()},
                                   {"DBUS_SESSION_BUS_ADDRESS", address_},
-                                  {"GNOME_KEYRING_CONTROL", ""}});
-  bus_ = std::make_unique<ChildProcess>(
-      "dbus-daemon",
-      std::vector<std::string>{"--session", "--nofork", "--nopidfile", "--address=" + address_},
-      environment_);
+                                  {"GNOME_KEYRING_CONTROL", ""},
+                                  {"DISPLAY", options.display},
+                                  {"WAYLAND_DISPLAY", ""},
+                                  {"XAUTHORITY", ""}});
+  std::vector<std::string> arguments{"--nofork", "--nopidfile"};
+  if (options.activation) {
+    arguments.insert(arguments.end(), {"--session", "--address=" + address_});
+  } else {
+    // The session bus's rules without any service directory: nothing is activatable.
+    const auto config = root_ / "bus.conf";
+    std::ofstream(config)
+        << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+           "<busconfig>\n  <type>session</type>\n  <listen>"
+        << address_
+        << "</listen>\n  <auth>EXTERNAL</auth>\n  <policy context=\"default\">\n"
+           "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+           "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n  </policy>\n"
+           "</busconfig>\n";
+    arguments.push_back("--config-file=" + config.string());
+  }
+  bus_ = std::make_unique<ChildProcess>("dbus-daemon", arguments, environment_);
   started_ = eventually([&] {
     return runTool("dbus-send",
                    {"--bus=" + address_, "--print-reply", "--dest=org.freedesktop.DBus",
@@ -154,7 +173,7 @@ bool PrivateSession::startKeyring() {
   keyring_ = std::make_unique<ChildProcess>(
       "gnome-keyring-daemon",
       std::vector<std::string>{"--foreground", "--unlock", "--components=secrets"}, environment_,
-      ChildOptions{.input = "a throwaway password"});
+      ChildOptions{.input = kKeyringPassword});
   return eventually([&] { return secretServiceOwned(); });
 }
 

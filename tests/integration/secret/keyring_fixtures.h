@@ -36,6 +36,8 @@ std::vector<KeyringItem> keyringItems(const std::map<std::string, std::string>& 
 
 // `secret-tool store --label=LABEL NAME VALUE...` with the secret on its standard input: how a
 // Node keychain module's items look to the Secret Service.
+inline constexpr const char* kKeyringPassword = "a throwaway password";
+
 bool secretToolStore(const std::string& label, const std::vector<std::string>& attributes,
                      const std::string& secret,
                      const runtime::Environment& environment = environmentWith());
@@ -43,17 +45,26 @@ bool secretToolStore(const std::string& label, const std::vector<std::string>& a
 void secretToolClear(const std::vector<std::string>& attributes,
                      const runtime::Environment& environment = environmentWith());
 
-// A session bus of the test's own in a temporary folder, with the standard session
-// configuration (so a keyring daemon is activatable on it), and a keyring daemon when asked.
+struct SessionOptions {
+  // The standard session configuration, on which the keyring daemon and its prompter are
+  // activatable; otherwise a bus that starts nothing by itself.
+  bool activation = true;
+  // The X display of the session's programs; none by default.
+  std::string display;
+};
+
+// A session bus of the test's own in a temporary folder, with its own home and XDG folders,
+// and a keyring daemon when asked.
 class PrivateSession {
  public:
-  PrivateSession();
+  explicit PrivateSession(SessionOptions options = {});
   ~PrivateSession();
   PrivateSession(const PrivateSession&) = delete;
   PrivateSession& operator=(const PrivateSession&) = delete;
 
   bool started() const { return started_; }
   const std::string& address() const { return address_; }
+  const std::filesystem::path& root() const { return root_; }
   // The session's environment: its bus and its own home, data and runtime folders.
   const runtime::Environment& environment() const { return environment_; }
 
@@ -61,6 +72,7 @@ class PrivateSession {
   // until it owns the Secret Service name.
   bool startKeyring();
   void stopKeyring();
+  ChildProcess* keyring() const { return keyring_.get(); }
   bool secretServiceOwned() const;
   // Ends the bus itself, as when the session's bus daemon dies.
   void stopBus();

@@ -18,8 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// Far beyond a prompt answer and far below a D-Bus timeout (25 s) or a hang.
-constexpr long kPromptMs = 10000;
+// No store call waits longer outside prompts, against 25 s for a D-Bus call left to itself.
+constexpr long kBoundMs = 5000;
 
 struct ProbeLine {
   std::string operation;
@@ -62,7 +62,7 @@ void expectPromptFailures(const std::vector<ProbeLine>& lines, const std::string
   ASSERT_EQ(lines.size(), everyCall.size()) << setting;
   for (const auto& line : lines) {
     EXPECT_TRUE(failure(line.status)) << setting << ": " << line.operation << " " << line.status;
-    EXPECT_LT(line.milliseconds, kPromptMs) << setting << ": " << line.operation;
+    EXPECT_LT(line.milliseconds, kBoundMs) << setting << ": " << line.operation;
     std::cout << setting << ": " << line.operation << " failed with " << line.status << " in "
               << line.milliseconds << " ms\n";
   }
@@ -113,8 +113,9 @@ TEST(UnavailableSecretStore, NoSecretServiceOnTheBusFailsAtOnceAndActivatesNothi
   EXPECT_FALSE(session.secretServiceOwned()) << "the store had a keyring daemon activated";
 }
 
-// Nothing is read, changed or unlocked in a locked collection, and no prompt holds a call.
-TEST(UnavailableSecretStore, LockedCollectionReadsNothingAndRefusesChanges) {
+// A locked collection is unlocked through the keyring's prompt. Without a display the prompt
+// cannot be shown: every call then fails at once, and nothing is read or changed.
+TEST(UnavailableSecretStore, LockedCollectionWhosePromptCannotShowReadsAndChangesNothing) {
   if (auto missing = missingKeyringSession())
     FAIL() << *missing;
   PrivateSession session;
@@ -130,15 +131,10 @@ TEST(UnavailableSecretStore, LockedCollectionReadsNothingAndRefusesChanges) {
   lines = probe(session.environment(), {"copy:a", "copy-login:l", "list", "add:b:value",
                                         "update:a:new", "remove:a", "remove-login:l"});
   ASSERT_EQ(lines.size(), 7u);
-  for (std::size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(lines[i].status, keychain::statusItemNotFound) << lines[i].operation;
-    EXPECT_TRUE(lines[i].data.empty() || lines[i].operation == "list") << lines[i].operation;
-  }
-  for (std::size_t i = 3; i < lines.size(); ++i) {
-    EXPECT_TRUE(failure(lines[i].status)) << lines[i].operation << " " << lines[i].status;
-  }
   for (const auto& line : lines) {
-    EXPECT_LT(line.milliseconds, kPromptMs) << line.operation;
+    EXPECT_NE(line.status, keychain::statusSuccess) << line.operation;
+    EXPECT_TRUE(line.data.empty() || line.data == "0") << line.operation;
+    EXPECT_LT(line.milliseconds, kBoundMs) << line.operation;
     std::cout << "locked: " << line.operation << " " << line.status << " in " << line.milliseconds
               << " ms\n";
   }
@@ -171,7 +167,7 @@ TEST(UnavailableSecretStore, StoreFollowsTheKeyringDaemonAway) {
   ASSERT_TRUE(line);
   const auto gone = parse(*line);
   EXPECT_TRUE(failure(gone.status)) << gone.status;
-  EXPECT_LT(gone.milliseconds, kPromptMs);
+  EXPECT_LT(gone.milliseconds, kBoundMs);
   EXPECT_FALSE(session.secretServiceOwned()) << "the store had a keyring daemon activated";
 
   ASSERT_TRUE(session.startKeyring());
@@ -206,7 +202,7 @@ TEST(UnavailableSecretStore, ABusThatGoesAwayFailsCallsAndEndsNothing) {
   ASSERT_TRUE(line);
   const auto gone = parse(*line);
   EXPECT_TRUE(failure(gone.status)) << gone.status;
-  EXPECT_LT(gone.milliseconds, kPromptMs);
+  EXPECT_LT(gone.milliseconds, kBoundMs);
   EXPECT_EQ(program.waitForExit(), 0);
 }
 
