@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "tests/support/app_delegate_harness.h"
+#include "tests/support/folder_contents.h"
 
 namespace quendrix {
 namespace {
@@ -13,6 +14,8 @@ namespace {
 namespace fs = std::filesystem;
 using platform::ModalResponse;
 using testing::AppDelegateHarness;
+using testing::namesIn;
+using testing::readFile;
 
 // A download that records what it is told, and ends when the test says.
 class FakeDownload final : public platform::Download {
@@ -34,22 +37,6 @@ class FakeDownload final : public platform::Download {
   Ended ended;
   int cancels = 0;
 };
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> namesIn(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 class AppDelegateDownloads : public ::testing::Test {
  protected:
