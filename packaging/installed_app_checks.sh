@@ -70,8 +70,10 @@ wait_for_count() {
 handler=$(xdg-mime query default x-scheme-handler/quendrix)
 [ "$handler" = app.quendrix.Quendrix.desktop ] ||
   fail "xdg-mime names '$handler' as the handler of quendrix: links"
-gio mime x-scheme-handler/quendrix | grep -q "^Default application for .*: app.quendrix.Quendrix.desktop$" ||
-  fail "GIO has another handler for quendrix: links: $(gio mime x-scheme-handler/quendrix)"
+# Read whole first: with pipefail, grep -q ending early would fail gio with SIGPIPE.
+gio_handler=$(gio mime x-scheme-handler/quendrix)
+grep -q "^Default application for .*: app.quendrix.Quendrix.desktop$" <<<"$gio_handler" ||
+  fail "GIO has another handler for quendrix: links: $gio_handler"
 echo "ok: xdg-mime and GIO name app.quendrix.Quendrix.desktop for quendrix: links"
 
 # Agent mode: the engine's heartbeat reaches the keyring; when the engine ends, so does the
