@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -70,6 +71,11 @@ class AppDelegate final : public platform::ApplicationDelegate,
 
   // The menu's Reload: the web view's current page again.
   void reload();
+
+  // Once the application has terminated: gives an engine that was asked to end up to `limit`
+  // to do so, since the shell's own end sends it a second request, which an engine handling
+  // the first may not survive.
+  void waitForEngineEnd(std::chrono::milliseconds limit) const;
 
   // WebViewDelegate.
   platform::NavigationPolicy decidePolicyForNavigation(

@@ -58,6 +58,12 @@ void AppDelegate::startEngine() {
   engine = std::move(task);
 }
 
+void AppDelegate::waitForEngineEnd(std::chrono::milliseconds limit) const {
+  if (engine) {
+    engine->waitUntilExit(limit);
+  }
+}
+
 void AppDelegate::engineAddressFound(const boost::urls::url& address) {
   engineURL = address;
   if (webView && !stopShown) {

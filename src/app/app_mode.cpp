@@ -11,6 +11,14 @@
 
 namespace quendrix::app {
 
+namespace {
+
+// How long a quit waits for the engine to end on its first request; the window and the
+// application's name are gone already.
+constexpr std::chrono::milliseconds engineGrace{200};
+
+}  // namespace
+
 int runAppMode(std::span<const std::string> arguments) {
   const std::vector<std::string> links = linksFromArguments(arguments);
   const std::unique_ptr<platform::Desktop> desktop = platform::makeDesktop();
@@ -54,7 +62,8 @@ int runAppMode(std::span<const std::string> arguments) {
 
   // Everything lives until the loop has ended. By then the engine has been asked to end, the
   // frame is saved and the application's name is free; tearing down the web views and their
-  // processes would only keep the user waiting, so the process ends at once.
+  // processes would only keep the user waiting, so the process ends once the engine has had a
+  // moment to end on that request.
   const std::shared_ptr<AppDelegate> delegate = AppDelegate::create(std::move(services));
   // The instance is the session's own: the engine comes up while the toolkit, the web view and
   // the window are made.
@@ -63,7 +72,9 @@ int runAppMode(std::span<const std::string> arguments) {
     delegate->applicationWillTerminate();
     return 1;  // a display was named but cannot be reached
   }
-  runtime::endProcessNow(desktop->run(delegate, links));
+  const int status = desktop->run(delegate, links);
+  delegate->waitForEngineEnd(engineGrace);
+  runtime::endProcessNow(status);
 }
 
 }  // namespace quendrix::app

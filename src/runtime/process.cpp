@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 
@@ -17,6 +18,7 @@ namespace quendrix::runtime {
 
 struct Task::State {
   std::mutex mutex;
+  std::condition_variable endedChanged;
   pid_t pid = -1;
   bool launched = false;
   bool ended = false;  // reaped; the pid may belong to another process from now on
@@ -268,6 +270,7 @@ std::optional<std::string> Task::launch() {
       state->ended = true;
       handler = std::move(state->handler);
     }
+    state->endedChanged.notify_all();
     Termination termination{TerminationReason::exit, 0};
     if (WIFSIGNALED(status)) {
       termination = {TerminationReason::uncaughtSignal, WTERMSIG(status)};
@@ -283,6 +286,12 @@ std::optional<std::string> Task::launch() {
 bool Task::isRunning() const {
   std::lock_guard lock(state_->mutex);
   return state_->launched && !state_->ended;
+}
+
+bool Task::waitUntilExit(std::chrono::milliseconds limit) const {
+  std::unique_lock lock(state_->mutex);
+  return state_->endedChanged.wait_for(lock, limit,
+                                       [this] { return !state_->launched || state_->ended; });
 }
 
 void Task::terminate() {

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -72,6 +73,9 @@ class Task {
   bool isRunning() const;
   // Sends SIGTERM while the child runs; nothing once it has been reaped.
   void terminate();
+  // Returns once the child has been reaped, or false when `limit` passed first. A task that was
+  // never launched has nothing to wait for.
+  bool waitUntilExit(std::chrono::milliseconds limit) const;
   std::optional<pid_t> processIdentifier() const;
 
  private:

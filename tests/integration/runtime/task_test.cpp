@@ -243,6 +243,22 @@ TEST(Task, TerminateSendsSigtermWhileRunningAndNothingAfter) {
   EXPECT_FALSE(task.isRunning());
 }
 
+// A quit waits a bounded moment for its engine: it returns at the child's end, or at the limit.
+TEST(Task, WaitUntilExitReturnsAtTheEndOrAtTheLimit) {
+  Task never;
+  EXPECT_TRUE(never.waitUntilExit(std::chrono::milliseconds(0)));
+
+  Task task;
+  task.setExecutable("/bin/sleep");
+  task.setArguments({"30"});
+  task.setEnvironment({});
+  ASSERT_EQ(task.launch(), std::nullopt);
+  EXPECT_FALSE(task.waitUntilExit(std::chrono::milliseconds(50)));
+  task.terminate();
+  EXPECT_TRUE(task.waitUntilExit(std::chrono::seconds(10)));
+  EXPECT_FALSE(task.isRunning());
+}
+
 TEST(Task, ChildGetsSigtermWhenItsParentIsKilled) {
   // The probe launches a child through a Task of its own; both write to this pipe, which ends
   // once the child has gone too.
