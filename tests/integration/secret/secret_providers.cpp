@@ -179,6 +179,9 @@ class KWalletProvider final : public SecretProvider {
   fs::path wallet() const { return session_->root() / "data" / "kwalletd" / "kdewallet.kwl"; }
 
   bool startDaemon() {
+    // The one before has gone first: a second daemon would not get the name while it runs, and
+    // the first would answer for it until it stops.
+    program_.reset();
     program_ =
         std::make_unique<ChildProcess>("kwalletd5", std::vector<std::string>{}, environment());
     return eventually([&] {
