@@ -20,40 +20,44 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Everything a child wrote on one pipe, up to end of file.
+// Everything a child wrote on one pipe, up to end of file. The reader thread may still report
+// the end of file after the test has its text, so what it writes to outlives this object.
 class Output {
  public:
   explicit Output(const std::shared_ptr<Pipe>& pipe) {
-    pipe->readEnd().setReadabilityHandler([this](std::span<const std::byte> chunk) {
-      std::lock_guard lock(mutex_);
+    pipe->readEnd().setReadabilityHandler([state = state_](std::span<const std::byte> chunk) {
+      std::lock_guard lock(state->mutex);
       if (chunk.empty()) {
-        ended_ = true;
-        changed_.notify_all();
-        return;
+        state->ended = true;
+      } else {
+        state->text.append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
       }
-      text_.append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
-      changed_.notify_all();
+      state->changed.notify_all();
     });
   }
 
   std::string wait() {
-    std::unique_lock lock(mutex_);
-    EXPECT_TRUE(changed_.wait_for(lock, 10s, [&] { return ended_; }));
-    return text_;
+    std::unique_lock lock(state_->mutex);
+    EXPECT_TRUE(state_->changed.wait_for(lock, 10s, [&] { return state_->ended; }));
+    return state_->text;
   }
 
   // The text so far, once it holds `piece` or the pipe has ended.
   std::string waitFor(const std::string& piece) {
-    std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, 10s, [&] { return ended_ || text_.find(piece) != std::string::npos; });
-    return text_;
+    std::unique_lock lock(state_->mutex);
+    state_->changed.wait_for(
+        lock, 10s, [&] { return state_->ended || state_->text.find(piece) != std::string::npos; });
+    return state_->text;
   }
 
  private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::string text_;
-  bool ended_ = false;
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::string text;
+    bool ended = false;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 // The termination a handler reported, for the test thread.
