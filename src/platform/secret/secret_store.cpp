@@ -36,6 +36,13 @@ ItemSet setOf(const ItemQuery& query) {
   return query.dataProtection() ? ItemSet::dataProtection : ItemSet::login;
 }
 
+// Opens the call and finds the items the query addresses; the status is the first failure.
+FoundItems openAndFind(ServiceCall& call, const ItemQuery& query) {
+  if (const Status status = call.open(); status != statusSuccess)
+    return FoundItems{.status = status, .unlocked = {}, .locked = 0};
+  return findItems(call, setOf(query), query.service, query.account);
+}
+
 // The prompt path in a reply whose value starts with one ("(o)" or "(oo)" after the item).
 std::string promptOf(const MethodReply& reply) {
   const gsize last = g_variant_n_children(reply.value.get()) - 1;
@@ -55,9 +62,7 @@ class SecretServiceStore final : public keychain::KeychainStore {
     if (!usableQuery(query))
       return statusFailure;
     ServiceCall call(connection_, connection_.limits().call);
-    if (const Status status = call.open(); status != statusSuccess)
-      return status;
-    FoundItems found = findItems(call, setOf(query), query.service, query.account);
+    FoundItems found = openAndFind(call, query);
     if (found.status != statusSuccess)
       return found.status;
     std::map<std::string, Bytes> secrets;
@@ -76,9 +81,7 @@ class SecretServiceStore final : public keychain::KeychainStore {
     if (!usableQuery(query))
       return statusFailure;
     ServiceCall call(connection_, connection_.limits().call);
-    if (const Status status = call.open(); status != statusSuccess)
-      return status;
-    FoundItems found = findItems(call, setOf(query), query.service, query.account);
+    FoundItems found = openAndFind(call, query);
     if (found.status != statusSuccess)
       return found.status;
     // An item that exists but stays locked cannot be changed; it is not "not found" either,
@@ -134,9 +137,7 @@ class SecretServiceStore final : public keychain::KeychainStore {
     if (!usableQuery(query))
       return statusFailure;
     ServiceCall call(connection_, connection_.limits().call);
-    if (const Status status = call.open(); status != statusSuccess)
-      return status;
-    FoundItems found = findItems(call, setOf(query), query.service, query.account);
+    FoundItems found = openAndFind(call, query);
     if (found.status != statusSuccess)
       return found.status;
     std::vector<MethodCall> calls;
