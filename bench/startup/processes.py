@@ -125,25 +125,17 @@ def stop_leftovers(grace=3.0):
     """Ends whatever is still below this process: SIGTERM, then SIGKILL after the grace time,
     and reaps the ones that came here as orphans."""
     leftovers = descendants(os.getpid())
-    for pid in leftovers:
-        try:
-            os.kill(pid, signal.SIGTERM)
-        except ProcessLookupError:
-            pass
-    deadline = time.time() + grace
-    while time.time() < deadline and any(alive(pid) for pid in leftovers):
-        reap(leftovers)
-        time.sleep(0.02)
-    for pid in leftovers:
-        if alive(pid):
-            try:
-                os.kill(pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-    deadline = time.time() + grace
-    while time.time() < deadline and any(alive(pid) for pid in leftovers):
-        reap(leftovers)
-        time.sleep(0.02)
+    for number in (signal.SIGTERM, signal.SIGKILL):
+        for pid in leftovers:
+            if alive(pid):
+                try:
+                    os.kill(pid, number)
+                except ProcessLookupError:
+                    pass
+        deadline = time.time() + grace
+        while time.time() < deadline and any(alive(pid) for pid in leftovers):
+            reap(leftovers)
+            time.sleep(0.02)
 
 
 def alive(pid):
