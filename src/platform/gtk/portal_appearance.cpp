@@ -168,7 +168,6 @@ std::optional<Appearance> PortalAppearance::bestMatch() {
         nullptr);
     g_source_attach(timer.get(), context);
     g_main_context_iteration(context, TRUE);
-    g_source_destroy(timer.get());
   }
   state_->reading = false;
   // Changes the portal announced since.

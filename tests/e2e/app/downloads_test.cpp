@@ -9,6 +9,7 @@
 
 #include "tests/e2e/app/fixture_page_test.h"
 #include "tests/support/folder_contents.h"
+#include "tests/support/poll.h"
 
 namespace quendrix::e2e {
 namespace {
@@ -16,18 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::namesIn;
+using testing::pollUntil;
 using testing::readFile;
-
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
 
 const std::string usersOwn = "the user's own report\n";
 const std::string fromThePage = "made by the page\n";
@@ -59,7 +50,7 @@ class Downloads : public FixturePageTest {
   // The save dialog, once it is mapped.
   std::optional<TopWindow> waitForDialog() {
     std::optional<TopWindow> found;
-    waitUntil(
+    pollUntil(
         [&] {
           const auto dialogs = windowsOfType("dialog");
           if (!dialogs.empty()) {
@@ -71,7 +62,7 @@ class Downloads : public FixturePageTest {
     return found;
   }
   bool waitForDialogs(std::size_t count) {
-    return waitUntil([&] { return windowsOfType("dialog").size() == count; }, 30s);
+    return pollUntil([&] { return windowsOfType("dialog").size() == count; }, 30s);
   }
   // Presses the page's key for a download and waits for the save dialog.
   std::optional<TopWindow> download(const std::string& key) {
@@ -126,7 +117,7 @@ TEST_F(Downloads, WhatIsSavedThroughTheDialogArrivesWholeAndABrokenDownloadChang
   ASSERT_TRUE(keyboard().type((saved / "report.txt").string()));
   ASSERT_TRUE(keyboard().press("Return"));
   ASSERT_TRUE(waitForDialogs(0));
-  EXPECT_TRUE(waitUntil(
+  EXPECT_TRUE(pollUntil(
       [&] {
         return namesIn(saved) == std::vector<std::string>{"report.txt"} &&
                fs::file_size(saved / "report.txt") == served.size();
@@ -143,7 +134,7 @@ TEST_F(Downloads, WhatIsSavedThroughTheDialogArrivesWholeAndABrokenDownloadChang
   ASSERT_TRUE(keyboard().press("Return"));
   confirmReplace();
   EXPECT_TRUE(
-      waitUntil([&] { return readFile(downloadFolder / "report.txt") == fromThePage; }, 30s));
+      pollUntil([&] { return readFile(downloadFolder / "report.txt") == fromThePage; }, 30s));
   EXPECT_EQ(namesIn(downloadFolder), std::vector<std::string>{"report.txt"});
 
   // A download that breaks off halfway leaves the file it was to replace as it was.
@@ -154,12 +145,12 @@ TEST_F(Downloads, WhatIsSavedThroughTheDialogArrivesWholeAndABrokenDownloadChang
   ASSERT_TRUE(keyboard().press("Return"));
   confirmReplace();
   // The first half goes into a file beside the user's, never into it.
-  EXPECT_TRUE(waitUntil([&] { return namesIn(downloadFolder).size() >= 2; }, 10s));
+  EXPECT_TRUE(pollUntil([&] { return namesIn(downloadFolder).size() >= 2; }, 10s));
   std::this_thread::sleep_for(500ms);
   EXPECT_EQ(readFile(downloadFolder / "report.txt"), fromThePage);
   std::ofstream(engine() / "cut") << "now\n";
   ASSERT_TRUE(log().waitFor("cut", 1, 10s)) << log().text();
-  EXPECT_TRUE(waitUntil(
+  EXPECT_TRUE(pollUntil(
       [&] { return namesIn(downloadFolder) == std::vector<std::string>{"report.txt"}; }, 30s))
       << namesIn(downloadFolder).size() << " files";
   std::this_thread::sleep_for(1s);

@@ -17,6 +17,7 @@
 #include "runtime/process.h"
 #include "tests/support/child_process.h"
 #include "tests/support/current_environment.h"
+#include "tests/support/poll.h"
 
 namespace quendrix {
 namespace {
@@ -24,20 +25,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::ChildProcess;
+using testing::pollUntil;
 using testing::runTool;
 
 constexpr const char* windowClass = "app.quendrix.Quendrix";
-
-bool pollUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
 
 std::string readFile(const fs::path& path) {
   std::ifstream stream(path);
