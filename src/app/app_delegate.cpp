@@ -56,14 +56,13 @@ void AppDelegate::applicationDidFinishLaunching() {
   configuration.acceleratedCompositing = usesAcceleratedCompositing(services.gpuRenderNode);
   // The delegate is the web view's navigation and UI delegate and its message handler.
   webView = services.application->createWebView(configuration, weak_from_this());
+  // Without the compositor a transparent page paints black: the view then takes the theme's
+  // colour itself, from the first page on.
   opaqueWebView = !configuration.acceleratedCompositing;
-  if (opaqueWebView) {
-    // Without the compositor a transparent page paints black: the view takes the theme's
-    // colour itself.
-    webView->setBackgroundColor(backgroundColor(resolveTheme(launchTheme, nullptr)));
-  } else {
+  if (!opaqueWebView) {
     webView->setDrawsBackground(false);
   }
+  applyTheme(launchTheme);
   // The starting page's load starts the web process, which then comes up while the window is
   // being made.
   showMessage(startingMessage);
