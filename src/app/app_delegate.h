@@ -16,6 +16,7 @@
 #include "keychain/keychain_store.h"
 #include "platform/appearance.h"
 #include "platform/application.h"
+#include "platform/desktop.h"
 #include "platform/frame_store.h"
 #include "platform/http.h"
 #include "platform/main_queue.h"
@@ -30,21 +31,13 @@ namespace quendrix::app {
 
 class AppDelegateTestAccess;
 
-// What app mode runs on. Every service is shared, so that work posted by a handler that
-// outlives the delegate still finds its queue and its application.
-struct AppServices {
-  std::shared_ptr<platform::Application> application;
-  std::shared_ptr<platform::MainQueue> mainQueue;
-  std::shared_ptr<platform::Panels> panels;
-  std::shared_ptr<platform::Workspace> workspace;
-  std::shared_ptr<platform::HttpSession> http;
-  std::shared_ptr<platform::SystemAppearance> systemAppearance;
+// What app mode runs on: the desktop's services and what the shell adds to them. Every service
+// is shared, so that work posted by a handler that outlives the delegate still finds its queue
+// and its application.
+struct AppServices : platform::DesktopServices {
   std::shared_ptr<keychain::KeychainStore> keychainStore;
-  std::shared_ptr<platform::FrameStore> frameStore;
   std::optional<std::filesystem::path> resourceFolder;  // nothing: the engine is never started
   std::filesystem::path homeFolder;
-  bool gpuRenderNode = false;  // the system has a GPU that web content can render on
-  std::optional<std::filesystem::path> downloadsFolder;  // nothing: the user has none
 };
 
 // The one application delegate of app mode: it owns the window, the web view that fills it,

@@ -45,20 +45,8 @@ int runAppMode(std::span<const std::string> arguments) {
   }
 
   const std::optional<std::filesystem::path> resources = runtime::resourceFolder();
-  platform::DesktopServices desktopServices = desktop->services(resources);
-  AppServices services;
-  services.application = std::move(desktopServices.application);
-  services.mainQueue = std::move(desktopServices.mainQueue);
-  services.panels = std::move(desktopServices.panels);
-  services.workspace = std::move(desktopServices.workspace);
-  services.http = std::move(desktopServices.http);
-  services.systemAppearance = std::move(desktopServices.systemAppearance);
-  services.frameStore = std::move(desktopServices.frameStore);
-  services.gpuRenderNode = desktopServices.gpuRenderNode;
-  services.keychainStore = platform::secret::makeSecretServiceStore();
-  services.resourceFolder = resources;
-  services.homeFolder = runtime::homeFolder();
-  services.downloadsFolder = std::move(desktopServices.downloadsFolder);
+  AppServices services{desktop->services(resources), platform::secret::makeSecretServiceStore(),
+                       resources, runtime::homeFolder()};
 
   // Everything lives until the loop has ended. By then the engine has been asked to end, the
   // frame is saved and the application's name is free; tearing down the web views and their
