@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <system_error>
 #include <vector>
 
@@ -25,6 +26,11 @@ std::optional<std::filesystem::path> resourceFolder() {
 }
 
 std::filesystem::path homeFolder() {
+  // The session's HOME when it names a folder absolutely, as the toolkits read it, so that the
+  // shell, its engine and its dialogs agree on one home.
+  if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
+    return home;
+  }
   long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
   std::vector<char> buffer(size > 0 ? size_t(size) : 16384);
   passwd entry{};

@@ -9,7 +9,8 @@ namespace quendrix::runtime {
 std::optional<std::filesystem::path> resourceFolder();
 std::optional<std::filesystem::path> resourceFolderFor(const std::filesystem::path& executable);
 
-// The user's home folder from the password database, not from HOME.
+// The user's home folder: HOME when it is set and absolute, the password database entry
+// otherwise.
 std::filesystem::path homeFolder();
 
 }  // namespace quendrix::runtime

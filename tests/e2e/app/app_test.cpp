@@ -8,7 +8,6 @@
 #include <iostream>
 #include <sstream>
 
-#include "runtime/resource_folder.h"
 #include "tests/support/current_environment.h"
 
 namespace quendrix::e2e {
@@ -22,12 +21,6 @@ namespace {
 
 // Every scenario ends well within this; past it the test is stopped with all it started.
 constexpr auto scenarioLimit = 180s;
-
-bool inside(const fs::path& path, const fs::path& folder) {
-  const fs::path relative =
-      fs::weakly_canonical(path).lexically_relative(fs::weakly_canonical(folder));
-  return !relative.empty() && *relative.begin() != "..";
-}
 
 }  // namespace
 
@@ -44,21 +37,14 @@ void AppTest::SetUp() {
     ASSERT_TRUE(findProgram(tool, currentEnvironment()))
         << tool << " is missing (tools/install-deps)";
   }
-  userHome_ = runtime::homeFolder();
-  if (userHome_.empty() || userHome_ == "/" || !fs::is_directory(userHome_)) {
-    GTEST_SKIP() << "this user has no home folder for the throwaway one to cover";
-  }
   // Short, so that the bus's socket path stays within the limit of a socket address.
   std::string folder = (fs::temp_directory_path() / "quendrix-e2e.XXXXXX").string();
   ASSERT_NE(::mkdtemp(folder.data()), nullptr) << "no temporary folder";
   root_ = folder;
-  ASSERT_FALSE(inside(root_, userHome_))
-      << "the temporary folder " << root_ << " lies inside the home folder " << userHome_
-      << ", which the run covers; set TMPDIR elsewhere";
   screenshots_ = fs::path(QUENDRIX_BINARY_DIR) / "tests" / "e2e-app" / name;
   fs::remove_all(screenshots_);
   fs::create_directories(screenshots_);
-  // The suppressions must be readable inside the run, whatever the home covers.
+  // The suppressions must be readable inside the run, by the system user too.
   for (const char* file : {"ubsan_suppressions.txt", "lsan_suppressions.txt"}) {
     fs::copy_file(fs::path(QUENDRIX_E2E_DIR) / file, root_ / file);
   }
@@ -143,11 +129,9 @@ std::unique_ptr<RunningApp> AppTest::start(const std::vector<std::string>& argum
     giveToSystemUser(installation_->engine());
     launch.runAs = session_->asUser(wrapper_);
   } else {
-    // Inside the run the user's home folder is the throwaway one.
-    launch.environment["HOME"] = userHome_.string();
-    launch.home = session_->home();
-    launch.userHome = userHome_;
+    launch.mountOver = mountOver_;
   }
+  // The session's HOME, a throwaway folder, is the shell's home and the engine's.
   auto app = std::make_unique<RunningApp>(launch);
   EXPECT_EQ(app->process().launchError(), std::nullopt);
   return app;

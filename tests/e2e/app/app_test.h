@@ -39,7 +39,7 @@ inline constexpr Rgb lightBackground{255, 255, 255};
 // The text colour of the status pages.
 inline constexpr Rgb statusTextColour{0x8E, 0x83, 0x78};
 
-// One scenario: its own X server, bus and keyring, a throwaway home mounted over the user's,
+// One scenario: its own X server, bus and keyring, a throwaway home as HOME,
 // the built shell laid out with the demo engine (or the fixture engine of tests/support), and a
 // watchdog that ends the whole test when it overruns its time.
 class AppTest : public ::testing::Test {
@@ -58,6 +58,10 @@ class AppTest : public ::testing::Test {
   // arguments that come before the shell's command line), which must end by running the shell
   // in its own process.
   void wrapShell(std::vector<std::string> wrapper) { wrapper_ = std::move(wrapper); }
+  // The next starts see `standIn` in place of `folder`; not for a system user's scenario.
+  void mountOver(const std::filesystem::path& folder, const std::filesystem::path& standIn) {
+    mountOver_ = {standIn, folder};
+  }
   // Lays out the fixture engine in place of the demo engine; before the first start.
   void useFixtureEngine();
   std::unique_ptr<RunningApp> start(const std::vector<std::string>& arguments = {});
@@ -108,8 +112,8 @@ class AppTest : public ::testing::Test {
   void stopWatchdog();
 
   std::filesystem::path root_;
-  std::filesystem::path userHome_;
   std::filesystem::path screenshots_;
+  std::optional<std::pair<std::filesystem::path, std::filesystem::path>> mountOver_;
   DisplayServer server_ = DisplayServer::x11;
   bool systemUserWanted_ = false;
   std::unique_ptr<SystemUser> systemUser_;

@@ -26,14 +26,12 @@ RunningApp::RunningApp(const AppLaunch& launch)
     process_ = std::make_unique<ChildProcess>(launch.runAs.front(), arguments, launch.environment);
     return;
   }
-  std::vector<std::string> arguments{"--dev-bind",
-                                     "/",
-                                     "/",
-                                     "--bind",
-                                     launch.home.string(),
-                                     launch.userHome.string(),
-                                     "--die-with-parent",
-                                     launch.executable.string()};
+  std::vector<std::string> arguments{"--dev-bind", "/", "/", "--die-with-parent"};
+  if (launch.mountOver) {
+    arguments.insert(arguments.end(), {"--bind", launch.mountOver->first.string(),
+                                       launch.mountOver->second.string()});
+  }
+  arguments.push_back(launch.executable.string());
   arguments.insert(arguments.end(), launch.arguments.begin(), launch.arguments.end());
   process_ = std::make_unique<ChildProcess>(QUENDRIX_E2E_BWRAP, arguments, launch.environment);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/process.h"
@@ -21,18 +22,16 @@ struct AppLaunch {
   std::filesystem::path executable;
   std::vector<std::string> arguments;
   Environment environment;
-  // The shell takes its home folder from the password database, so a private mount puts the
-  // throwaway `home` over the user's own `userHome` for the run.
-  std::filesystem::path home;
-  std::filesystem::path userHome;
+  // A folder that bubblewrap mounts over another for the run (nothing: none).
+  std::optional<std::pair<std::filesystem::path, std::filesystem::path>> mountOver;
   // A command that ends by running the shell in its own process (as another user, under a
-  // wrapper), given the shell's command line. Empty: the shell runs under bubblewrap with the
-  // home mounted.
+  // wrapper), given the shell's command line. Empty: the shell runs under bubblewrap, which
+  // ends it with the test.
   std::vector<std::string> runAs;
 };
 
-// The shell started under bubblewrap with the throwaway home mounted over the user's, or
-// through the launch's own command; it dies with the test process.
+// The shell started under bubblewrap or through the launch's own command; it dies with the
+// test process.
 class RunningApp {
  public:
   explicit RunningApp(const AppLaunch& launch);

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "runtime/process.h"
-#include "runtime/resource_folder.h"
 #include "tests/support/child_process.h"
 #include "tests/support/current_environment.h"
 #include "tests/support/process_table.h"
@@ -86,24 +85,18 @@ std::optional<pid_t> findEngine(const fs::path& script) {
   return std::nullopt;
 }
 
-// The shell takes the home folder from the password database, not from HOME, so the run gets
-// its throwaway home by a private mount over that folder.
+// The run's home is a throwaway folder, given as HOME.
 TEST(EngineHeartbeat, RoundTripsThroughTheBridgeAndTheKeyringThenEndsOnSigterm) {
   if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
     GTEST_SKIP() << "needs the session bus and keyring of tools/test-session";
   }
   ASSERT_STRNE(QUENDRIX_TEST_NODE, "") << "node is missing (Debian package nodejs)";
-  ASSERT_STRNE(QUENDRIX_TEST_BWRAP, "") << "bwrap is missing (Debian package bubblewrap)";
-  const fs::path realHome = runtime::homeFolder();
-  ASSERT_NE(realHome, fs::path("/")) << "this user has no home folder to stand in for";
   ::prctl(PR_SET_CHILD_SUBREAPER, 1);
 
   Installation installation;
-  testing::ChildProcess shell(
-      QUENDRIX_TEST_BWRAP,
-      {"--dev-bind", "/", "/", "--bind", installation.home().string(), realHome.string(),
-       "--die-with-parent", installation.shell().string(), "--background"},
-      testing::currentEnvironment());
+  auto environment = testing::currentEnvironment();
+  environment["HOME"] = installation.home().string();
+  testing::ChildProcess shell(installation.shell().string(), {"--background"}, environment);
   ASSERT_EQ(shell.launchError(), std::nullopt);
   const auto shellOutput = [&] { return shell.output() + shell.errors(); };
   auto stopEverything = [&] {
