@@ -8,8 +8,8 @@
 # The demo engine's journal tells what the engine and its page did.
 set -euo pipefail
 
-home=$(getent passwd "$(id -u)" | cut -d: -f6)
-journal=$home/.local/state/quendrix-demo/activity.jsonl
+# The app and its engine live in the session's HOME.
+journal=$HOME/.local/state/quendrix-demo/activity.jsonl
 link='quendrix://open?view=alerts'
 
 fail() {
