@@ -26,19 +26,31 @@ using desktop_test::waitUntil;
 
 class RecordingDelegate final : public WebViewDelegate {
  public:
-  NavigationPolicy decidePolicyForNavigation(const std::optional<std::string>& url) override {
+  NavigationPolicy decidePolicyForNavigation(const NavigationAction& action) override {
+    const auto& url = action.url;
     navigations.push_back(url.value_or("<none>"));
     const bool blocked = url && url->find("/blocked") != std::string::npos;
     return blocked ? NavigationPolicy::cancel : NavigationPolicy::allow;
   }
-  void createWebViewForNavigation(const std::optional<std::string>& url) override {
-    newWindows.push_back(url.value_or("<none>"));
+  void createWebViewForNavigation(const NavigationAction& action) override {
+    newWindows.push_back(action.url.value_or("<none>"));
   }
+  void userDidInteract() override { ++interactions; }
+  void didCommitNavigation() override { ++commits; }
   void runOpenPanel(FileChooserCompletion completion) override {
     ++openPanels;
     pendingChooser = std::move(completion);
   }
-  void runJavaScriptAlertPanel(const std::string& message) override { alerts.push_back(message); }
+  void runScriptDialog(const ScriptDialogRequest& request,
+                       ScriptDialogCompletion completion) override {
+    dialogs.push_back(
+        {request.kind, std::string(request.message), std::string(request.defaultText)});
+    if (holdDialogs) {
+      pendingDialogs.push_back(std::move(completion));
+      return;
+    }
+    completion(ScriptDialogAnswer{});
+  }
   void didReceiveScriptMessage(const ScriptMessageBody& body) override { messages.push_back(body); }
   void decideDownloadDestination(std::shared_ptr<Download> download,
                                  const std::string& suggestedFilename) override {
@@ -51,7 +63,17 @@ class RecordingDelegate final : public WebViewDelegate {
 
   std::vector<std::string> navigations;
   std::vector<std::string> newWindows;
-  std::vector<std::string> alerts;
+  struct Dialog {
+    ScriptDialogKind kind;
+    std::string message;
+    std::string defaultText;
+    bool operator==(const Dialog&) const = default;
+  };
+  std::vector<Dialog> dialogs;
+  bool holdDialogs = false;
+  std::vector<ScriptDialogCompletion> pendingDialogs;
+  int interactions = 0;
+  int commits = 0;
   std::vector<ScriptMessageBody> messages;
   int openPanels = 0;
   FileChooserCompletion pendingChooser;
@@ -198,7 +220,9 @@ TEST_F(WebViewAdapterTest, AnAlertReturnsBeforeTheScriptGoesOn) {
       "alert('careful <b>&amp;</b>'); alert(''); "
       "window.webkit.messageHandlers.quendrix.postMessage('after')");
   ASSERT_TRUE(waitUntil([&] { return hasMessage("after"); }));
-  EXPECT_EQ(delegate->alerts, (std::vector<std::string>{"careful <b>&amp;</b>", ""}));
+  EXPECT_EQ(delegate->dialogs, (std::vector<RecordingDelegate::Dialog>{
+                                   {ScriptDialogKind::alert, "careful <b>&amp;</b>", ""},
+                                   {ScriptDialogKind::alert, "", ""}}));
 }
 
 TEST_F(WebViewAdapterTest, AFileInputGetsTheChosenFileOrNothing) {
