@@ -50,16 +50,46 @@ NavigationAction navigationAction(WebKitNavigationAction* action) {
 }
 
 // The page's script waits until the dialog is closed: with the answer, or as cancelled when
-// every copy of the completion was dropped unanswered.
-class ScriptDialogReply {
+// every copy of the completion was dropped unanswered. WebKit lets go of the dialog only once
+// its signal has returned, so an answer given during the signal is applied right after it.
+class ScriptDialogReply : public std::enable_shared_from_this<ScriptDialogReply> {
  public:
-  explicit ScriptDialogReply(WebKitScriptDialog* dialog)
-      : dialog_(webkit_script_dialog_ref(dialog)) {}
-  ~ScriptDialogReply() { answer(ScriptDialogAnswer{}); }
+  ScriptDialogReply(WebKitWebView* view, WebKitScriptDialog* dialog)
+      : view_(glib::retainGRef(view)), dialog_(webkit_script_dialog_ref(dialog)) {}
+  ~ScriptDialogReply() { close(ScriptDialogAnswer{}); }
   ScriptDialogReply(const ScriptDialogReply&) = delete;
   ScriptDialogReply& operator=(const ScriptDialogReply&) = delete;
 
   void answer(const ScriptDialogAnswer& answer) {
+    if (!inSignal_) {
+      close(answer);
+      return;
+    }
+    if (!early_) {
+      early_ = answer;
+    }
+  }
+
+  // The signal has returned: an answer given during it goes now, from the loop.
+  void signalReturned() {
+    inSignal_ = false;
+    if (!early_) {
+      return;
+    }
+    auto self = shared_from_this();
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        +[](gpointer data) noexcept -> gboolean {
+          auto& reply = *static_cast<std::shared_ptr<ScriptDialogReply>*>(data);
+          reply->close(*reply->early_);
+          return G_SOURCE_REMOVE;
+        },
+        new std::shared_ptr<ScriptDialogReply>(std::move(self)),
+        +[](gpointer data) { delete static_cast<std::shared_ptr<ScriptDialogReply>*>(data); });
+  }
+
+ private:
+  void close(const ScriptDialogAnswer& answer) {
     WebKitScriptDialog* dialog = std::exchange(dialog_, nullptr);
     if (!dialog) {
       return;
@@ -82,8 +112,10 @@ class ScriptDialogReply {
     webkit_script_dialog_unref(dialog);
   }
 
- private:
+  glib::GRefPtr<WebKitWebView> view_;  // the dialog's answer reaches into its view
   WebKitScriptDialog* dialog_;
+  bool inSignal_ = true;
+  std::optional<ScriptDialogAnswer> early_;
 };
 
 ScriptDialogKind dialogKind(WebKitScriptDialogType type) {
@@ -231,12 +263,14 @@ gboolean runFileChooser(WebKitWebView*, WebKitFileChooserRequest* request, gpoin
   return TRUE;
 }
 
-gboolean scriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) noexcept {
+gboolean scriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer data) noexcept {
   // Every kind is answered here, later: WebKit's own dialogs would run a loop of their own.
-  auto reply = std::make_shared<ScriptDialogReply>(dialog);
+  auto reply = std::make_shared<ScriptDialogReply>(view, dialog);
   auto delegate = delegateOf(data);
   if (!delegate) {
-    return TRUE;  // answered as cancelled as the reply goes
+    reply->answer(ScriptDialogAnswer{});
+    reply->signalReturned();
+    return TRUE;
   }
   const gchar* message = webkit_script_dialog_get_message(dialog);
   const ScriptDialogKind kind = dialogKind(webkit_script_dialog_get_dialog_type(dialog));
@@ -246,6 +280,10 @@ gboolean scriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data)
   delegate->runScriptDialog(
       ScriptDialogRequest{kind, message ? message : "", defaultText ? defaultText : ""},
       [reply](const ScriptDialogAnswer& answer) { reply->answer(answer); });
+  if (reply.use_count() == 1) {
+    reply->answer(ScriptDialogAnswer{});  // the completion was dropped unanswered
+  }
+  reply->signalReturned();
   return TRUE;
 }
 
