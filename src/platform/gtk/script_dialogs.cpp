@@ -74,6 +74,15 @@ GtkWidget* makeScriptDialog(GtkWindow* parent, const PageDialogSettings& setting
   gtk_dialog_add_button(GTK_DIALOG(dialog), "_OK", GTK_RESPONSE_OK);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
   gtk_widget_show_all(content);
+  if (settings.kind == PageDialogKind::prompt) {
+    // Typing goes into the text field, its default text selected.
+    glib::GUniquePtr<GList> children(gtk_container_get_children(GTK_CONTAINER(content)));
+    for (GList* child = children.get(); child; child = child->next) {
+      if (GTK_IS_ENTRY(child->data)) {
+        gtk_widget_grab_focus(GTK_WIDGET(child->data));
+      }
+    }
+  }
   return dialog;
 }
 
