@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/e2e/app/file_drop.h"
 #include "tests/e2e/app/fixture_page_test.h"
 #include "tests/support/poll.h"
 
@@ -117,6 +118,26 @@ TEST_F(ContainedPages, OnlyWhatTheUserClickedReachesTheDesktopOnceAndThePageStay
   EXPECT_TRUE(log().waitFor("go alerts", 1, 10s)) << log().text();
   EXPECT_EQ(opened(), expected);
   expectPageStayed();
+}
+
+TEST_F(ContainedPages, ADroppedFileNeverReplacesThePage) {
+  startWithPage("downloads");
+  const fs::path dropped = root() / "dropped.html";
+  std::ofstream(dropped) << "<script>window.webkit.messageHandlers.quendrix.postMessage("
+                            "'theme:light')</script>dropped\n";
+  const Rect page = pageArea(window);
+  const DropOutcome drop = dropFile(session().display(), window.id, page.x + page.width / 2,
+                                    page.y + page.height / 2, "file://" + dropped.string());
+  ASSERT_TRUE(drop.aware) << "the window takes no drops";
+  std::cout << "[ note ] the drop was " << (drop.accepted ? "" : "not ") << "accepted and "
+            << (drop.finished ? "" : "not ") << "finished\n";
+  std::this_thread::sleep_for(2s);
+  const std::size_t before = log().count("here");
+  ASSERT_TRUE(keyboard().focus(window.id));
+  ASSERT_TRUE(keyboard().press("s"));
+  EXPECT_TRUE(log().waitFor("here", before + 1, 10s)) << "the page is gone:\n" << log().text();
+  EXPECT_EQ(log().count("left"), 0u) << "the page was left:\n" << log().text();
+  EXPECT_EQ(log().count("ready"), 1u) << log().text();
 }
 
 TEST_F(ContainedPages, AFrameOfAnotherPortGetsNoPanel) {
