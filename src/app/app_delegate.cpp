@@ -55,6 +55,7 @@ void AppDelegate::applicationDidFinishLaunching() {
 
   platform::WebViewConfiguration configuration;
   configuration.scriptMessageHandlerNames = {std::string(webhost::messageHandlerName)};
+  configuration.maximumMessageSize = webhost::maximumMessageSize;
   configuration.acceleratedCompositing = usesAcceleratedCompositing(services.gpuRenderNode);
   // The delegate is the web view's navigation and UI delegate and its message handler.
   webView = services.application->createWebView(configuration, weak_from_this());

@@ -100,6 +100,8 @@ struct WebViewConfiguration {
   std::vector<std::string> scriptMessageHandlerNames;
   // Whether pages go through the accelerated compositor; the platform's default when they do.
   bool acceleratedCompositing = true;
+  // Bodies longer than this many bytes may be dropped before they reach the delegate.
+  std::optional<std::size_t> maximumMessageSize = std::nullopt;
 };
 
 class WebView {

@@ -153,16 +153,20 @@ std::string pageHalf(const std::string& name) {
          "})();\n";
 }
 
-std::string shellHalf(const std::string& name) {
-  return "window.addEventListener('quendrix-message:" + name +
-         "', (event) => {\n"
-         "  if (event.target !== window) return;\n"
-         "  const body = event.detail;\n"
-         "  window.webkit.messageHandlers['" +
-         name +
-         "'].postMessage(\n"
-         "      typeof body === 'string' ? body : null);\n"
-         "});\n";
+// A string of more UTF-16 units than the limit has more bytes than it, so it is dropped there
+// rather than carried into this process.
+std::string shellHalf(const std::string& name, std::optional<std::size_t> limit) {
+  std::string source = "window.addEventListener('quendrix-message:" + name + "', (event) => {\n";
+  source += "  if (event.target !== window) return;\n";
+  source += "  const body = event.detail;\n";
+  if (limit) {
+    source +=
+        "  if (typeof body === 'string' && body.length > " + std::to_string(*limit) + ") return;\n";
+  }
+  source += "  window.webkit.messageHandlers['" + name + "'].postMessage(\n";
+  source += "      typeof body === 'string' ? body : null);\n";
+  source += "});\n";
+  return source;
 }
 
 // Into the main frame only, before the document's own scripts; the page's world without a name.
@@ -402,7 +406,7 @@ void WebViewAdapter::connectSignals(const WebViewConfiguration& configuration) {
     webkit_user_content_manager_register_script_message_handler_in_world(userContent_.get(),
                                                                          name.c_str(), shellWorld);
     addScript(userContent_.get(), pageHalf(name), nullptr);
-    addScript(userContent_.get(), shellHalf(name), shellWorld);
+    addScript(userContent_.get(), shellHalf(name, configuration.maximumMessageSize), shellWorld);
   }
 }
 

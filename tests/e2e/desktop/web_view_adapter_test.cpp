@@ -204,6 +204,33 @@ TEST_F(WebViewAdapterTest, PostedBodiesKeepStringsAndDropOtherTypes) {
   EXPECT_EQ(delegate->messages, expected);
 }
 
+TEST_F(WebViewAdapterTest, OnlyTheMainFramesDocumentPostsAndOverlongBodiesStayInThePage) {
+  // A view of its own, with a limit on bodies.
+  view.reset();
+  view = WebViewAdapter::create(
+      sharedContext(), {.scriptMessageHandlerNames = {"quendrix"}, .maximumMessageSize = 100},
+      delegate);
+  gtk_container_add(GTK_CONTAINER(window), view->widget());
+  gtk_widget_show_all(GTK_WIDGET(window));
+  server.route("/main", LocalServer::page(std::string("<iframe src='/frame'></iframe>") + ready));
+  server.route("/frame", LocalServer::page(R"(<script>
+      const handlers = window.webkit && window.webkit.messageHandlers;
+      if (handlers && handlers.quendrix) handlers.quendrix.postMessage('from the frame');
+      top.webkit.messageHandlers.quendrix.postMessage(
+          'frame handler ' + Boolean(handlers && handlers.quendrix));
+    </script>)"));
+  loadAndWait("/main");
+  // The frame of the same origin can reach the main frame's handler, and no handler of its own.
+  ASSERT_TRUE(waitUntil([&] { return hasMessage("frame handler false"); }));
+  post("'x'.repeat(101)");
+  post("'y'.repeat(100)");
+  post("'done'");
+  ASSERT_TRUE(waitUntil([&] { return hasMessage("done"); }));
+  EXPECT_TRUE(hasMessage(std::string(100, 'y')));
+  EXPECT_FALSE(hasMessage(std::string(101, 'x')));
+  EXPECT_FALSE(hasMessage("from the frame"));
+}
+
 TEST_F(WebViewAdapterTest, OnlyTheConfiguredHandlerNameExists) {
   server.route("/main", LocalServer::page(ready));
   loadAndWait("/main");
@@ -223,6 +250,42 @@ TEST_F(WebViewAdapterTest, AnAlertReturnsBeforeTheScriptGoesOn) {
   EXPECT_EQ(delegate->dialogs, (std::vector<RecordingDelegate::Dialog>{
                                    {ScriptDialogKind::alert, "careful <b>&amp;</b>", ""},
                                    {ScriptDialogKind::alert, "", ""}}));
+}
+
+TEST_F(WebViewAdapterTest, ConfirmAndPromptWaitForTheirCompletionAndGetExactlyItsAnswer) {
+  server.route("/main", LocalServer::page(ready));
+  loadAndWait("/main");
+  delegate->holdDialogs = true;
+  const auto answer = [&](const std::string& question, const ScriptDialogAnswer& given,
+                          const std::string& reply) {
+    delegate->pendingDialogs.clear();
+    view->evaluateJavaScript("window.webkit.messageHandlers.quendrix.postMessage(" + question +
+                             ")");
+    ASSERT_TRUE(waitUntil([&] { return delegate->pendingDialogs.size() == 1; })) << question;
+    spinFor(std::chrono::milliseconds(200));
+    EXPECT_FALSE(hasMessage(reply)) << "answered before the completion ran";
+    auto completion = std::exchange(delegate->pendingDialogs.back(), nullptr);
+    delegate->pendingDialogs.clear();
+    if (completion) {
+      completion(given);
+      completion(ScriptDialogAnswer{true, "twice"});  // a second answer changes nothing
+    }
+    EXPECT_TRUE(waitUntil([&] { return hasMessage(reply); })) << question;
+  };
+  answer("'c ' + confirm('Sure?')", {true, std::nullopt}, "c true");
+  answer("'c2 ' + confirm('Sure?')", {false, std::nullopt}, "c2 false");
+  answer("'p ' + JSON.stringify(prompt('Name?', 'Ann'))", {true, "caf\xc3\xa9 \"q\""},
+         "p \"caf\xc3\xa9 \\\"q\\\"\"");
+  answer("'p2 ' + JSON.stringify(prompt('Name?', 'Ann'))", {false, std::nullopt}, "p2 null");
+  EXPECT_EQ(delegate->dialogs.at(2),
+            (RecordingDelegate::Dialog{ScriptDialogKind::prompt, "Name?", "Ann"}));
+  // A completion dropped unanswered answers as cancelled: the page never hangs.
+  delegate->holdDialogs = true;
+  view->evaluateJavaScript(
+      "window.webkit.messageHandlers.quendrix.postMessage('p3 ' + JSON.stringify(prompt('x')))");
+  ASSERT_TRUE(waitUntil([&] { return delegate->pendingDialogs.size() == 1; }));
+  delegate->pendingDialogs.clear();
+  EXPECT_TRUE(waitUntil([&] { return hasMessage("p3 null"); }));
 }
 
 TEST_F(WebViewAdapterTest, AFileInputGetsTheChosenFileOrNothing) {
