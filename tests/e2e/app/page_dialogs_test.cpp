@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "tests/e2e/app/fixture_page_test.h"
+#include "tests/e2e/app/window_close.h"
 #include "tests/support/poll.h"
 
 namespace quendrix::e2e {
@@ -95,6 +96,13 @@ TEST_P(PageDialogsOnKey, QuitAndCloseActInTheAlertItself) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, PageDialogsOnKey, ::testing::Values("ctrl+q", "ctrl+w"));
+
+TEST_F(PageDialogs, TheWindowsCloseButtonActsWhileAnAlertIsOpen) {
+  startWithPage("dialogs", {"alert"});
+  ASSERT_TRUE(waitForDialog()) << "no alert appeared";
+  ASSERT_TRUE(askToClose(session().display(), window.id));
+  expectCleanEnd(10s);
+}
 
 TEST_F(PageDialogs, AnAlertOfFiftyMillionCharactersStaysSmallAndEndsOnTheSessionsEnd) {
   startWithPage("dialogs", {"big"});
