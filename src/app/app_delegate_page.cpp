@@ -53,11 +53,14 @@ void AppDelegate::didCommitNavigation() {
 }
 
 void AppDelegate::didReceiveScriptMessage(const platform::ScriptMessageBody& body) {
+  const webhost::PageMessage message = webhost::classifyMessage(body);
+  if (std::holds_alternative<webhost::IgnoredMessage>(message)) {
+    return;
+  }
   // Only the engine's own page talks to the shell.
   if (!engineURL || !webView || !webhost::fromEngine(webView->url(), engineURL->buffer())) {
     return;
   }
-  const webhost::PageMessage message = webhost::classifyMessage(body);
   if (const auto* theme = std::get_if<webhost::SetTheme>(&message)) {
     requestTheme(theme->value);
   } else if (const auto* request = std::get_if<webhost::FolderRequest>(&message)) {
