@@ -231,6 +231,34 @@ TEST_F(WebViewAdapterTest, OnlyTheMainFramesDocumentPostsAndOverlongBodiesStayIn
   EXPECT_FALSE(hasMessage("from the frame"));
 }
 
+TEST_F(WebViewAdapterTest, TheContextMenuHasNoEntryThatOpensANewWindow) {
+  WebKitContextMenu* menu = webkit_context_menu_new();
+  for (const WebKitContextMenuAction action : {
+           WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK,
+           WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW,
+           WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD,
+           WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW,
+           WEBKIT_CONTEXT_MENU_ACTION_OPEN_FRAME_IN_NEW_WINDOW,
+           WEBKIT_CONTEXT_MENU_ACTION_OPEN_VIDEO_IN_NEW_WINDOW,
+           WEBKIT_CONTEXT_MENU_ACTION_OPEN_AUDIO_IN_NEW_WINDOW,
+           WEBKIT_CONTEXT_MENU_ACTION_RELOAD,
+       }) {
+    webkit_context_menu_append(menu, webkit_context_menu_item_new_from_stock_action(action));
+  }
+  gboolean handled = FALSE;
+  g_signal_emit_by_name(view->webView(), "context-menu", menu, nullptr, nullptr, &handled);
+  std::vector<WebKitContextMenuAction> left;
+  for (GList* item = webkit_context_menu_get_items(menu); item; item = item->next) {
+    left.push_back(webkit_context_menu_item_get_stock_action(WEBKIT_CONTEXT_MENU_ITEM(item->data)));
+  }
+  EXPECT_FALSE(handled);  // the menu is shown, without them
+  EXPECT_EQ(left,
+            (std::vector<WebKitContextMenuAction>{WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK,
+                                                  WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD,
+                                                  WEBKIT_CONTEXT_MENU_ACTION_RELOAD}));
+  g_object_unref(menu);
+}
+
 TEST_F(WebViewAdapterTest, OnlyTheConfiguredHandlerNameExists) {
   server.route("/main", LocalServer::page(ready));
   loadAndWait("/main");
