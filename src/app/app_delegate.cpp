@@ -13,6 +13,7 @@ namespace quendrix::app {
 namespace {
 
 constexpr std::string_view launchTheme = "dark";
+constexpr std::string_view applicationName = "Quendrix";
 constexpr std::string_view frameAutosaveName = "QuendrixMain";
 
 // The one window: 1100 by 720 points of content before it is centred, titled, closable,
@@ -23,7 +24,7 @@ platform::WindowDescription mainWindowDescription() {
   description.contentHeight = 720;
   description.styleMask =
       platform::titled | platform::closable | platform::miniaturizable | platform::resizable;
-  description.title = "Quendrix";
+  description.title = std::string(applicationName);
   description.minimumFrameWidth = 760;
   description.minimumFrameHeight = 480;
   description.titlebarAppearsTransparent = true;
@@ -39,7 +40,8 @@ std::shared_ptr<AppDelegate> AppDelegate::create(AppServices services) {
 
 AppDelegate::AppDelegate(AppServices services)
     : services(std::move(services)),
-      keychain(keychain::KeychainBridge::create(this->services.keychainStore)) {}
+      keychain(keychain::KeychainBridge::create(this->services.keychainStore)),
+      pageDialogs(this->services.panels, applicationName) {}
 
 AppDelegate::~AppDelegate() = default;
 
@@ -53,6 +55,7 @@ void AppDelegate::applicationDidFinishLaunching() {
 
   platform::WebViewConfiguration configuration;
   configuration.scriptMessageHandlerNames = {std::string(webhost::messageHandlerName)};
+  configuration.maximumMessageSize = webhost::maximumMessageSize;
   configuration.acceleratedCompositing = usesAcceleratedCompositing(services.gpuRenderNode);
   // The delegate is the web view's navigation and UI delegate and its message handler.
   webView = services.application->createWebView(configuration, weak_from_this());
@@ -85,6 +88,10 @@ void AppDelegate::applicationDidFinishLaunching() {
   } else if (engineURL) {
     webView->load(platform::UrlRequest{std::string(engineURL->buffer())});
   }
+}
+
+void AppDelegate::applicationWillQuit() {
+  dismissDialogs();
 }
 
 void AppDelegate::applicationWillTerminate() {

@@ -12,6 +12,7 @@
 #include <boost/url/url.hpp>
 
 #include "app/frame_autosave.h"
+#include "app/page_dialogs.h"
 #include "keychain/keychain_bridge.h"
 #include "keychain/keychain_store.h"
 #include "platform/appearance.h"
@@ -26,6 +27,8 @@
 #include "platform/workspace.h"
 #include "runtime/process.h"
 #include "webhost/downloads.h"
+#include "webhost/navigation_policy.h"
+#include "webhost/page_messages.h"
 
 namespace quendrix::app {
 
@@ -58,6 +61,7 @@ class AppDelegate final : public platform::ApplicationDelegate,
   void openURLs(const std::vector<std::string>& urls) override;
   void applicationWillFinishLaunching() override;
   void applicationDidFinishLaunching() override;
+  void applicationWillQuit() override;
   void applicationWillTerminate() override;
   bool applicationShouldTerminateAfterLastWindowClosed() override;
   void performMenuAction(platform::MenuAction action) override;
@@ -72,10 +76,13 @@ class AppDelegate final : public platform::ApplicationDelegate,
 
   // WebViewDelegate.
   platform::NavigationPolicy decidePolicyForNavigation(
-      const std::optional<std::string>& url) override;
-  void createWebViewForNavigation(const std::optional<std::string>& url) override;
+      const platform::NavigationAction& action) override;
+  void createWebViewForNavigation(const platform::NavigationAction& action) override;
+  void userDidInteract() override;
+  void didCommitNavigation() override;
   void runOpenPanel(FileChooserCompletion completion) override;
-  void runJavaScriptAlertPanel(const std::string& message) override;
+  void runScriptDialog(const platform::ScriptDialogRequest& request,
+                       ScriptDialogCompletion completion) override;
   void didReceiveScriptMessage(const platform::ScriptMessageBody& body) override;
   void decideDownloadDestination(std::shared_ptr<platform::Download> download,
                                  const std::string& suggestedFilename) override;
@@ -87,6 +94,11 @@ class AppDelegate final : public platform::ApplicationDelegate,
 
   void buildMenu();
   void applyTheme(std::string_view value);
+  // Page messages: themes are applied at most once a frame, the last one that came.
+  void requestTheme(std::string_view value);
+  void requestFolder(webhost::FolderRequest request);
+  // Ends every dialog and panel on screen, before a quit or a close.
+  void dismissDialogs();
   void showMessage(std::string_view message);
   void startEngine();
 
@@ -126,6 +138,10 @@ class AppDelegate final : public platform::ApplicationDelegate,
   };
   std::map<unsigned, OngoingDownload> downloads;
   unsigned nextDownload = 1;
+  webhost::NavigationGate navigationGate;
+  PageDialogs pageDialogs;
+  std::optional<std::string> pendingTheme;  // applied on the next frame
+  bool folderPanelOpen = false;             // one folder panel at a time
 };
 
 }  // namespace quendrix::app

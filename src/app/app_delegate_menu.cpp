@@ -42,6 +42,7 @@ void AppDelegate::performMenuAction(platform::MenuAction action) {
       if (action == MenuAction::minimize) {
         window->miniaturize();
       } else {
+        dismissDialogs();  // the window closes whatever it shows
         window->performClose();
       }
       return;
@@ -53,6 +54,7 @@ void AppDelegate::performMenuAction(platform::MenuAction action) {
   } else if (action == MenuAction::hide) {
     services.application->hide();
   } else if (action == MenuAction::quit) {
+    dismissDialogs();
     services.application->terminate();
   }
 }

@@ -1,3 +1,4 @@
+#include <utility>
 #include <variant>
 
 #include "app/app_delegate.h"
@@ -8,6 +9,9 @@
 namespace quendrix::app {
 
 namespace {
+
+// Theme messages are applied at most this often: once a frame.
+constexpr std::chrono::milliseconds themeFrame{16};
 
 // A chosen folder as the page receives it: a plain path without a trailing slash.
 std::string folderPathText(const std::filesystem::path& path) {
@@ -21,50 +25,85 @@ std::string folderPathText(const std::filesystem::path& path) {
 }  // namespace
 
 platform::NavigationPolicy AppDelegate::decidePolicyForNavigation(
-    const std::optional<std::string>& url) {
-  const webhost::NavigationDecision decision = webhost::decideNavigation(url);
+    const platform::NavigationAction& action) {
+  const webhost::NavigationDecision decision =
+      navigationGate.navigation(action, webhost::NavigationGate::Clock::now());
   // Handed to the system before the decision is given.
   if (decision.openExternally) {
     services.workspace->openURL(*decision.openExternally);
   }
+  if (decision.routeLink) {
+    openURLs({*decision.routeLink});
+  }
   return decision.policy;
 }
 
-void AppDelegate::createWebViewForNavigation(const std::optional<std::string>& url) {
-  if (auto target = webhost::newWindowTarget(url)) {
+void AppDelegate::createWebViewForNavigation(const platform::NavigationAction& action) {
+  if (auto target = navigationGate.newWindow(action, webhost::NavigationGate::Clock::now())) {
     services.workspace->openURL(*target);
   }
 }
 
+void AppDelegate::userDidInteract() {
+  navigationGate.userInput(webhost::NavigationGate::Clock::now());
+}
+
+void AppDelegate::didCommitNavigation() {
+  pageDialogs.pageLoaded();
+}
+
 void AppDelegate::didReceiveScriptMessage(const platform::ScriptMessageBody& body) {
   const webhost::PageMessage message = webhost::classifyMessage(body);
+  if (std::holds_alternative<webhost::IgnoredMessage>(message)) {
+    return;
+  }
+  // Only the engine's own page talks to the shell.
+  if (!engineURL || !webView || !webhost::fromEngine(webView->url(), engineURL->buffer())) {
+    return;
+  }
   if (const auto* theme = std::get_if<webhost::SetTheme>(&message)) {
-    applyTheme(theme->value);
+    requestTheme(theme->value);
+  } else if (const auto* request = std::get_if<webhost::FolderRequest>(&message)) {
+    requestFolder(*request);
+  }
+}
+
+void AppDelegate::requestTheme(std::string_view value) {
+  const bool scheduled = pendingTheme.has_value();
+  pendingTheme = std::string(value);
+  if (scheduled) {
     return;
   }
-  const auto* request = std::get_if<webhost::FolderRequest>(&message);
-  if (!request) {
-    return;
-  }
+  services.mainQueue->postAfter(themeFrame, [weakSelf = weak_from_this()] {
+    auto self = weakSelf.lock();
+    if (!self || !self->pendingTheme) {
+      return;
+    }
+    const std::string theme = *std::exchange(self->pendingTheme, std::nullopt);
+    self->applyTheme(theme);
+  });
+}
+
+void AppDelegate::requestFolder(webhost::FolderRequest request) {
   const platform::OpenPanelSettings settings =
-      webhost::folderPanelSettings(*request, services.homeFolder);
-  if (!window) {
-    return;
+      webhost::folderPanelSettings(request, services.homeFolder);
+  if (!window || folderPanelOpen) {
+    return;  // a request while a panel is open is ignored
   }
-  // A second request while a panel is open begins a second panel; nothing guards against it.
+  folderPanelOpen = true;
   services.panels->beginOpenPanel(
       *window, settings,
-      [weakSelf = weak_from_this(), request = *request](platform::ModalResponse response,
-                                                        std::vector<std::filesystem::path> chosen) {
+      [weakSelf = weak_from_this(), request](platform::ModalResponse response,
+                                             std::vector<std::filesystem::path> chosen) {
+        auto self = weakSelf.lock();
+        if (self) {
+          self->folderPanelOpen = false;
+        }
         if (response != platform::ModalResponse::ok || chosen.empty()) {
           return;  // a cancelled panel sends nothing to the page
         }
         const auto script = webhost::folderAnswerScript(request, folderPathText(chosen.front()));
-        if (!script) {
-          return;
-        }
-        auto self = weakSelf.lock();
-        if (!self || !self->webView) {
+        if (!script || !self || !self->webView) {
           return;
         }
         self->webView->evaluateJavaScript(*script);
@@ -94,8 +133,15 @@ void AppDelegate::runOpenPanel(FileChooserCompletion completion) {
       });
 }
 
-void AppDelegate::runJavaScriptAlertPanel(const std::string& message) {
-  services.panels->runAlert(webhost::alertSettings(message));
+void AppDelegate::runScriptDialog(const platform::ScriptDialogRequest& request,
+                                  ScriptDialogCompletion completion) {
+  // A page that goes on raising dialogs while the application quits gets no more.
+  platform::Window* shownOn = services.application->isRunning() ? window.get() : nullptr;
+  pageDialogs.run(shownOn, request, std::move(completion), PageDialogs::Clock::now());
+}
+
+void AppDelegate::dismissDialogs() {
+  pageDialogs.dismissAll();
 }
 
 }  // namespace quendrix::app

@@ -18,6 +18,9 @@ class ApplicationDelegate {
   // The process is the session's instance and nothing is shown yet.
   virtual void applicationWillFinishLaunching() = 0;
   virtual void applicationDidFinishLaunching() = 0;
+  // The application is about to quit, its windows still up: whatever dialog it has open is
+  // ended now, before anything is torn down.
+  virtual void applicationWillQuit() = 0;
   virtual void applicationWillTerminate() = 0;
   virtual bool applicationShouldTerminateAfterLastWindowClosed() = 0;
   // Links of the application's own scheme, each as the exact text it was opened with.

@@ -59,7 +59,7 @@ class Desktop {
   // The sandbox the web view starts its content processes in; nothing when it uses none.
   virtual std::optional<WebSandbox> webSandbox() = 0;
   // Shows the error in a dialog of its own, outside any window, and returns once the user has
-  // dismissed it.
+  // dismissed it or the session has asked the process to end (SIGTERM, SIGHUP, SIGINT).
   virtual void runErrorAlert(const ErrorAlert& alert) = 0;
   // The instance's services; only once registered as the primary instance. Nothing of the
   // toolkit is set up yet.

@@ -33,10 +33,24 @@ struct SavePanelSettings {
   bool operator==(const SavePanelSettings&) const = default;
 };
 
-// An alert with its message text and one default button.
-struct AlertSettings {
-  std::string messageText;
-  bool operator==(const AlertSettings&) const = default;
+enum class PageDialogKind { alert, confirm, prompt };
+
+// A dialog for a page's script, with the application's name as its title.
+struct PageDialogSettings {
+  PageDialogKind kind = PageDialogKind::alert;
+  std::string title;
+  std::string messageText;  // plain text, never markup
+  std::string defaultText;  // the prompt's text field
+  // Offers a choice that ends the dialog and asks for no more from this page.
+  bool offersSuppression = false;
+  bool operator==(const PageDialogSettings&) const = default;
+};
+
+struct PageDialogResponse {
+  ModalResponse response = ModalResponse::cancel;
+  std::string text;       // the prompt's text field after OK
+  bool suppress = false;  // the user chose to see no more dialogs of the page
+  bool operator==(const PageDialogResponse&) const = default;
 };
 
 class Panels {
@@ -48,6 +62,8 @@ class Panels {
   using SavePanelCompletion =
       std::function<void(ModalResponse response, std::optional<std::filesystem::path> chosen)>;
 
+  using PageDialogCompletion = std::function<void(const PageDialogResponse& response)>;
+
   virtual ~Panels() = default;
   // Begins an open panel modal to the window and returns at once; the completion runs later on
   // the main thread, exactly once.
@@ -57,8 +73,13 @@ class Panels {
   // the main thread, exactly once.
   virtual void beginSavePanel(Window& window, const SavePanelSettings& settings,
                               SavePanelCompletion completion) = 0;
-  // Shows an alert and returns once the user has dismissed it.
-  virtual void runAlert(const AlertSettings& settings) = 0;
+  // Begins a page's dialog modal to the window and returns at once; the completion runs later
+  // on the main thread, exactly once.
+  virtual void beginPageDialog(Window& window, const PageDialogSettings& settings,
+                               PageDialogCompletion completion) = 0;
+  // Ends every panel and dialog still open as its cancel would; each completion has run when
+  // this returns.
+  virtual void cancelAll() = 0;
 };
 
 }  // namespace quendrix::platform

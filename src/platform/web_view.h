@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/appearance.h"
@@ -15,6 +16,31 @@ enum class NavigationPolicy { cancel = 0, allow = 1 };
 
 // A posted message body: its text when it is a string, nothing for any other type.
 using ScriptMessageBody = std::optional<std::string>;
+
+// A navigation the web view is about to perform, or a page's request for a new window.
+struct NavigationAction {
+  std::optional<std::string> url;  // the request's, absent when it has none
+  bool userGesture = false;        // the web view marks it as the answer to the user's input
+  bool redirect = false;           // the server or the page sent an earlier request on here
+  bool operator==(const NavigationAction&) const = default;
+};
+
+// The dialogs a page's script raises; the script waits for the answer.
+enum class ScriptDialogKind { alert, confirm, prompt, beforeUnload };
+
+struct ScriptDialogRequest {
+  ScriptDialogKind kind = ScriptDialogKind::alert;
+  std::string_view message;      // the page's, as long as it is: only valid during the call
+  std::string_view defaultText;  // prompt only
+};
+
+// What the page's script gets back: confirm and beforeUnload read `confirmed` (true: OK, or
+// leave the page), prompt reads `text` (nothing: null); alert reads nothing.
+struct ScriptDialogAnswer {
+  bool confirmed = false;
+  std::optional<std::string> text;
+  bool operator==(const ScriptDialogAnswer&) const = default;
+};
 
 struct UrlRequest {
   std::string url;  // loaded under the protocol's own caching rules and timeouts
@@ -45,17 +71,24 @@ class WebViewDelegate {
  public:
   using FileChooserCompletion =
       std::function<void(std::optional<std::vector<std::filesystem::path>> files)>;
+  // Runs exactly once; a completion dropped unanswered answers as a cancelled dialog.
+  using ScriptDialogCompletion = std::function<void(const ScriptDialogAnswer& answer)>;
 
   virtual ~WebViewDelegate() = default;
   // Before every navigation in every frame, redirects included; answered at once.
-  virtual NavigationPolicy decidePolicyForNavigation(const std::optional<std::string>& url) = 0;
+  virtual NavigationPolicy decidePolicyForNavigation(const NavigationAction& action) = 0;
   // A request for a new window; the web view never gets one.
-  virtual void createWebViewForNavigation(const std::optional<std::string>& url) = 0;
+  virtual void createWebViewForNavigation(const NavigationAction& action) = 0;
+  // The user pressed a key or a button in the view: what follows answers a new gesture.
+  virtual void userDidInteract() = 0;
+  // The main frame has begun showing a new document.
+  virtual void didCommitNavigation() = 0;
   // A file input wants files; the completion runs later, exactly once (nothing = cancelled).
   virtual void runOpenPanel(FileChooserCompletion completion) = 0;
-  // An alert; returns once it has been dismissed.
-  virtual void runJavaScriptAlertPanel(const std::string& message) = 0;
-  // A message posted to the one script message handler.
+  // A dialog of the page's script; returns at once, the completion answers it later.
+  virtual void runScriptDialog(const ScriptDialogRequest& request,
+                               ScriptDialogCompletion completion) = 0;
+  // A message posted to the one script message handler by the main frame's document.
   virtual void didReceiveScriptMessage(const ScriptMessageBody& body) = 0;
   // The page started a download; `suggestedFilename` is the name its response suggests, as
   // sent (it may name folders, or nothing). The download waits until the delegate answers it.
@@ -67,6 +100,8 @@ struct WebViewConfiguration {
   std::vector<std::string> scriptMessageHandlerNames;
   // Whether pages go through the accelerated compositor; the platform's default when they do.
   bool acceleratedCompositing = true;
+  // Bodies longer than this many bytes may be dropped before they reach the delegate.
+  std::optional<std::size_t> maximumMessageSize = std::nullopt;
 };
 
 class WebView {
@@ -82,6 +117,8 @@ class WebView {
   // Runs a script in the page; its result and errors are not looked at.
   virtual void evaluateJavaScript(const std::string& script) = 0;
   virtual void reload() = 0;
+  // The address of the main frame's document; nothing before the first load.
+  virtual std::optional<std::string> url() const = 0;
   virtual void executeEditingCommand(EditingCommand command) = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "webhost/navigation_policy.h"
 
+#include <array>
+
 #include <boost/url/parse.hpp>
 
 #include "text/url.h"
@@ -60,33 +62,91 @@ SchemeAndHost schemeAndHost(std::string_view text) {
   return parts;
 }
 
+// What the view shows itself besides the loopback's web pages: blank and inline documents.
+constexpr std::array<std::string_view, 3> inViewSchemes{"about", "data", "blob"};
+
 }  // namespace
 
-NavigationDecision decideNavigation(std::optional<std::string_view> url) {
+Destination destinationOf(std::optional<std::string_view> url) {
   if (!url) {
-    return {platform::NavigationPolicy::allow, std::nullopt};
+    return Destination::inView;
   }
   const SchemeAndHost parts = schemeAndHost(*url);
-  if (parts.scheme == systemSettingsScheme) {
-    return {platform::NavigationPolicy::cancel, std::string(*url)};
-  }
   if (!parts.scheme) {
-    return {platform::NavigationPolicy::allow, std::nullopt};
+    return Destination::inView;
   }
-  if (parts.scheme->starts_with(webSchemePrefix)) {
-    if (parts.host == loopbackHost) {
-      return {platform::NavigationPolicy::allow, std::nullopt};
+  const std::string& scheme = *parts.scheme;
+  if (scheme == "http" || scheme == "https") {
+    return parts.host == loopbackHost ? Destination::inView : Destination::desktop;
+  }
+  if (scheme == "mailto") {
+    return Destination::desktop;
+  }
+  if (scheme == "quendrix") {
+    return Destination::ownLink;
+  }
+  for (std::string_view shown : inViewSchemes) {
+    if (scheme == shown) {
+      return Destination::inView;
     }
-    return {platform::NavigationPolicy::cancel, std::string(*url)};
   }
-  return {platform::NavigationPolicy::allow, std::nullopt};
+  return Destination::nowhere;
 }
 
-std::optional<std::string> newWindowTarget(std::optional<std::string_view> url) {
-  if (!url) {
+void NavigationGate::userInput(Clock::time_point now) {
+  lastInput_ = now;
+  handedOff_ = false;
+}
+
+bool NavigationGate::answersGesture(const platform::NavigationAction& action, bool redirectReaches,
+                                    Clock::time_point now) const {
+  if (!lastInput_ || handedOff_) {
+    return false;
+  }
+  if (action.userGesture) {
+    return true;
+  }
+  return redirectReaches && action.redirect && now - *lastInput_ <= gestureReach;
+}
+
+NavigationDecision NavigationGate::navigation(const platform::NavigationAction& action,
+                                              Clock::time_point now) {
+  NavigationDecision decision;
+  switch (destinationOf(action.url)) {
+    case Destination::inView:
+      return decision;
+    case Destination::desktop:
+      decision.policy = platform::NavigationPolicy::cancel;
+      if (answersGesture(action, true, now)) {
+        handedOff_ = true;
+        decision.openExternally = *action.url;
+      }
+      return decision;
+    case Destination::ownLink:
+      decision.policy = platform::NavigationPolicy::cancel;
+      if (answersGesture(action, true, now)) {
+        decision.routeLink = *action.url;
+      }
+      return decision;
+    case Destination::nowhere:
+      decision.policy = platform::NavigationPolicy::cancel;
+      return decision;
+  }
+  return decision;
+}
+
+std::optional<std::string> NavigationGate::newWindow(const platform::NavigationAction& action,
+                                                     Clock::time_point now) {
+  const Destination destination = destinationOf(action.url);
+  // The engine's own pages have no second client outside the window.
+  if (!action.url || (destination != Destination::desktop)) {
     return std::nullopt;
   }
-  return std::string(*url);
+  if (!answersGesture(action, false, now)) {
+    return std::nullopt;
+  }
+  handedOff_ = true;
+  return *action.url;
 }
 
 }  // namespace quendrix::webhost

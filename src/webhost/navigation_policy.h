@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,27 +9,55 @@
 
 namespace quendrix::webhost {
 
-inline constexpr std::string_view systemSettingsScheme = "x-apple.systempreferences";
-inline constexpr std::string_view webSchemePrefix = "http";
 inline constexpr std::string_view loopbackHost = "127.0.0.1";
+// A navigation this long after the user's input still answers it (a redirect).
+inline constexpr std::chrono::milliseconds gestureReach{2000};
+
+// What a URL is to the window, from its scheme and host as written.
+enum class Destination {
+  inView,   // no URL or no scheme, http or https on 127.0.0.1, about:, data:, blob:
+  desktop,  // http or https elsewhere, mailto: what the desktop may open for the user
+  ownLink,  // quendrix: routed like a link the desktop delivered
+  nowhere,  // every other scheme: file:, view-source:, schemes the view cannot show
+};
+
+// Text that is not a valid URI reference is split the generic way (scheme up to the first
+// ":", authority after "//") and its authority parsed alone; a host that still cannot be read
+// counts as another host.
+Destination destinationOf(std::optional<std::string_view> url);
 
 struct NavigationDecision {
-  platform::NavigationPolicy policy;
-  // Handed to the system's handler for its scheme before the decision is given.
+  platform::NavigationPolicy policy = platform::NavigationPolicy::allow;
+  // Handed to the desktop's handler for its scheme before the decision is given.
   std::optional<std::string> openExternally;
-
+  // A link of the application's own, routed as the desktop would deliver it.
+  std::optional<std::string> routeLink;
   bool operator==(const NavigationDecision&) const = default;
 };
 
-// The decision for a navigation in any frame, from its URL alone (absent when the request has
-// none). Web addresses stay in the view only on 127.0.0.1; web addresses elsewhere and system
-// settings links go to the system and are cancelled; everything else is allowed. Scheme and host
-// are compared exactly, as written. Text that is not a valid URI reference is split the generic
-// way (scheme up to the first ":", authority after "//") and its authority parsed alone; a host
-// that still cannot be read counts as another host.
-NavigationDecision decideNavigation(std::optional<std::string_view> url);
+// The navigation decisions of one web view. The desktop gets a URL only in answer to a user
+// gesture, and at most one for each: an action the web view marks as the gesture's, or a
+// redirect within gestureReach of the input. Everything else bound outside is cancelled and
+// dropped.
+class NavigationGate {
+ public:
+  using Clock = std::chrono::steady_clock;
 
-// A request for a new window never gets one: any URL it has goes to the system, whatever it is.
-std::optional<std::string> newWindowTarget(std::optional<std::string_view> url);
+  // The user pressed a key or a button: a new gesture.
+  void userInput(Clock::time_point now);
+  // A navigation in any frame, redirects included.
+  NavigationDecision navigation(const platform::NavigationAction& action, Clock::time_point now);
+  // A request for a new window, which is never made: what goes to the desktop, if anything.
+  std::optional<std::string> newWindow(const platform::NavigationAction& action,
+                                       Clock::time_point now);
+
+ private:
+  // Whether the action answers the current gesture, whose one hand-off is then used.
+  bool answersGesture(const platform::NavigationAction& action, bool redirectReaches,
+                      Clock::time_point now) const;
+
+  std::optional<Clock::time_point> lastInput_;
+  bool handedOff_ = false;  // the current gesture's hand-off is used
+};
 
 }  // namespace quendrix::webhost

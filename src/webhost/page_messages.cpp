@@ -5,6 +5,7 @@
 #include <boost/json/array.hpp>
 #include <boost/json/serialize.hpp>
 
+#include "text/url.h"
 #include "text/utf8.h"
 
 namespace quendrix::webhost {
@@ -33,7 +34,7 @@ std::string escapeLineSeparators(std::string json) {
 }  // namespace
 
 PageMessage classifyMessage(std::optional<std::string_view> body) {
-  if (!body) {
+  if (!body || body->size() > maximumMessageSize) {
     return IgnoredMessage{};
   }
   if (body->starts_with(themePrefix)) {
@@ -46,6 +47,20 @@ PageMessage classifyMessage(std::optional<std::string_view> body) {
     return FolderRequest::pickProjectFolder;
   }
   return IgnoredMessage{};
+}
+
+bool fromEngine(std::optional<std::string_view> pageURL, std::string_view engineURL) {
+  if (!pageURL) {
+    return false;
+  }
+  const auto page = text::parseUri(*pageURL);
+  const auto engine = text::parseUri(engineURL);
+  if (!page || !engine || !page->has_authority() || !engine->has_authority()) {
+    return false;
+  }
+  // The port as written, its absence included: the engine always names its port.
+  return page->scheme() == engine->scheme() && page->encoded_host() == engine->encoded_host() &&
+         page->has_port() == engine->has_port() && page->port() == engine->port();
 }
 
 platform::OpenPanelSettings folderPanelSettings(FolderRequest request,

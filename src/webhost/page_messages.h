@@ -12,6 +12,8 @@ namespace quendrix::webhost {
 
 inline constexpr std::string_view messageHandlerName = "quendrix";
 inline constexpr std::string_view themePrefix = "theme:";
+// A longer body is ignored unread.
+inline constexpr std::size_t maximumMessageSize = 64 * 1024;
 
 enum class FolderRequest { pickFolder, pickProjectFolder };
 
@@ -28,8 +30,14 @@ struct IgnoredMessage {
 using PageMessage = std::variant<IgnoredMessage, SetTheme, FolderRequest>;
 
 // What a body posted to the "quendrix" handler asks for. The body is nothing when it is not a
-// string. Matching is exact and case-sensitive; "theme:" is tested first.
+// string. Matching is exact and case-sensitive; "theme:" is tested first. A body over the
+// maximum size is ignored.
 PageMessage classifyMessage(std::optional<std::string_view> body);
+
+// Whether a message posted by the main frame's document at `pageURL` comes from the engine: the
+// page's scheme, host and port are exactly the engine's. A page without an address, or one
+// that cannot be parsed, is not the engine's.
+bool fromEngine(std::optional<std::string_view> pageURL, std::string_view engineURL);
 
 // The folder panel: folders only, one of them, starting in the user's home folder rather than
 // wherever the process happens to run.

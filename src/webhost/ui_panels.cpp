@@ -2,6 +2,45 @@
 
 namespace quendrix::webhost {
 
+namespace {
+
+// The length of the UTF-8 sequence that starts with this byte; 1 for a byte that starts none.
+std::size_t sequenceLength(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  std::size_t length = 1;
+  if (lead >= 0xF0 && lead < 0xF8) {
+    length = 4;
+  } else if (lead >= 0xE0) {
+    length = lead < 0xF0 ? 3 : 1;
+  } else if (lead >= 0xC2) {
+    length = 2;
+  }
+  if (at + length > text.size()) {
+    return 1;
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) {
+      return 1;
+    }
+  }
+  return length;
+}
+
+platform::PageDialogKind shownKind(platform::ScriptDialogKind kind) {
+  switch (kind) {
+    case platform::ScriptDialogKind::alert:
+      return platform::PageDialogKind::alert;
+    case platform::ScriptDialogKind::prompt:
+      return platform::PageDialogKind::prompt;
+    case platform::ScriptDialogKind::confirm:
+    case platform::ScriptDialogKind::beforeUnload:
+      return platform::PageDialogKind::confirm;
+  }
+  return platform::PageDialogKind::alert;
+}
+
+}  // namespace
+
 platform::OpenPanelSettings fileChooserSettings() {
   platform::OpenPanelSettings settings;
   settings.chooses = platform::PanelChoice::files;
@@ -16,8 +55,71 @@ std::optional<std::string> fileChooserAnswer(bool accepted, std::optional<std::s
   return chosen;
 }
 
-platform::AlertSettings alertSettings(std::string_view message) {
-  return {std::string(message)};
+namespace {
+
+// How many bytes of the text hold its first `characters` characters and `lines` lines.
+std::size_t keptLength(std::string_view text, std::size_t characters, std::size_t lines) {
+  std::size_t at = 0;
+  std::size_t counted = 0;
+  std::size_t line = 1;
+  while (at < text.size() && counted < characters) {
+    if (text[at] == '\n') {
+      if (line == lines) {
+        break;
+      }
+      ++line;
+    }
+    at += sequenceLength(text, at);
+    ++counted;
+  }
+  return at;
+}
+
+}  // namespace
+
+std::string boundedMessage(std::string_view message) {
+  const std::size_t at = keptLength(message, dialogMessageCharacters, dialogMessageLines);
+  std::string kept(message.substr(0, at));
+  if (at < message.size()) {
+    kept += cutMark;
+  }
+  return kept;
+}
+
+platform::PageDialogSettings pageDialogSettings(const platform::ScriptDialogRequest& request,
+                                                std::string_view applicationName,
+                                                bool offersSuppression) {
+  platform::PageDialogSettings settings;
+  settings.kind = shownKind(request.kind);
+  settings.title = std::string(applicationName);
+  settings.messageText = boundedMessage(request.message);
+  if (request.kind == platform::ScriptDialogKind::prompt) {
+    const std::string_view text = request.defaultText;
+    settings.defaultText =
+        std::string(text.substr(0, keptLength(text, dialogMessageCharacters, dialogMessageLines)));
+  }
+  settings.offersSuppression = offersSuppression;
+  return settings;
+}
+
+platform::ScriptDialogAnswer pageDialogAnswer(platform::ScriptDialogKind kind,
+                                              const platform::PageDialogResponse& response) {
+  platform::ScriptDialogAnswer answer;
+  if (response.response != platform::ModalResponse::ok || response.suppress) {
+    return answer;  // false and null; a page about to be left stays
+  }
+  answer.confirmed = kind != platform::ScriptDialogKind::alert;
+  if (kind == platform::ScriptDialogKind::prompt) {
+    answer.text = response.text;
+  }
+  return answer;
+}
+
+platform::ScriptDialogAnswer unshownDialogAnswer(platform::ScriptDialogKind kind) {
+  platform::ScriptDialogAnswer answer;
+  // A page about to be left is let go: the shell is quitting, or the user asked for no more.
+  answer.confirmed = kind == platform::ScriptDialogKind::beforeUnload;
+  return answer;
 }
 
 }  // namespace quendrix::webhost

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/panels.h"
@@ -10,7 +11,7 @@
 
 namespace quendrix::testing {
 
-// Open panels stay pending until the test answers them; alerts are dismissed at once.
+// Panels and page dialogs stay pending until the test answers them, or all are cancelled.
 class FakePanels final : public platform::Panels {
  public:
   struct OpenPanel {
@@ -24,6 +25,12 @@ class FakePanels final : public platform::Panels {
     platform::Window* window;
     platform::SavePanelSettings settings;
     SavePanelCompletion completion;
+  };
+
+  struct PageDialog {
+    platform::Window* window;
+    platform::PageDialogSettings settings;
+    PageDialogCompletion completion;
   };
 
   explicit FakePanels(std::shared_ptr<Journal> journal) : journal_(std::move(journal)) {}
@@ -40,9 +47,44 @@ class FakePanels final : public platform::Panels {
     journal_->record("panels.beginSavePanel " + settings.suggestedName);
   }
 
-  void runAlert(const platform::AlertSettings& settings) override {
-    alerts.push_back(settings);
-    journal_->record("panels.runAlert " + settings.messageText);
+  void beginPageDialog(platform::Window& window, const platform::PageDialogSettings& settings,
+                       PageDialogCompletion completion) override {
+    pageDialogs.push_back({&window, settings, std::move(completion)});
+    journal_->record("panels.beginPageDialog " + settings.messageText);
+  }
+
+  void cancelAll() override {
+    journal_->record("panels.cancelAll");
+    for (std::size_t i = 0; i < openPanels.size(); ++i) {
+      if (openPanels[i].completion) {
+        answer(i, platform::ModalResponse::cancel);
+      }
+    }
+    for (std::size_t i = 0; i < savePanels.size(); ++i) {
+      if (savePanels[i].completion) {
+        answerSave(i, platform::ModalResponse::cancel);
+      }
+    }
+    for (std::size_t i = 0; i < pageDialogs.size(); ++i) {
+      if (pageDialogs[i].completion) {
+        answerDialog(i, {});
+      }
+    }
+  }
+
+  // Ends the page's dialog the way the user would.
+  void answerDialog(std::size_t index, const platform::PageDialogResponse& response) {
+    auto completion = std::exchange(pageDialogs.at(index).completion, nullptr);
+    completion(response);
+  }
+
+  // The dialogs not answered yet.
+  std::size_t openDialogs() const {
+    std::size_t open = 0;
+    for (const auto& dialog : pageDialogs) {
+      open += dialog.completion ? 1 : 0;
+    }
+    return open;
   }
 
   // Ends the panel the way the user would, on the calling thread (the main thread).
@@ -50,20 +92,20 @@ class FakePanels final : public platform::Panels {
               std::vector<std::filesystem::path> chosen = {}) {
     auto& panel = openPanels.at(index);
     panel.answered = true;
-    auto completion = std::move(panel.completion);
+    auto completion = std::exchange(panel.completion, nullptr);
     completion(response, std::move(chosen));
   }
 
   // Ends the save panel the way the user would.
   void answerSave(std::size_t index, platform::ModalResponse response,
                   std::optional<std::filesystem::path> chosen = std::nullopt) {
-    auto completion = std::move(savePanels.at(index).completion);
+    auto completion = std::exchange(savePanels.at(index).completion, nullptr);
     completion(response, std::move(chosen));
   }
 
   std::vector<OpenPanel> openPanels;
   std::vector<SavePanel> savePanels;
-  std::vector<platform::AlertSettings> alerts;
+  std::vector<PageDialog> pageDialogs;
 
  private:
   std::shared_ptr<Journal> journal_;

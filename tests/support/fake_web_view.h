@@ -25,6 +25,7 @@ class FakeWebView final : public platform::WebView {
   void load(const platform::UrlRequest& request) override;
   void evaluateJavaScript(const std::string& script) override;
   void reload() override;
+  std::optional<std::string> url() const override { return pageURL; }
   void executeEditingCommand(platform::EditingCommand command) override;
 
   const platform::WebViewConfiguration configuration;
@@ -35,6 +36,7 @@ class FakeWebView final : public platform::WebView {
   std::vector<platform::UrlRequest> requestLoads;
   std::vector<std::string> scripts;
   int reloads = 0;
+  std::optional<std::string> pageURL;  // what url() reports: the test sets it
   std::vector<platform::EditingCommand> editingCommands;
 
  private:

@@ -104,6 +104,10 @@ GtkWindow* ApplicationAdapter::activeWindow() const {
   return gtk_application_get_active_window(application_.get());
 }
 
+void ApplicationAdapter::routeDialogKeys(GtkWindow* dialog) {
+  routeKeysToTheFocusFirst(dialog, application_.get(), actionsBeforeThePage_);
+}
+
 void ApplicationAdapter::startup() {
   // The application stays up while its delegate wants it, not merely while it has windows.
   g_application_hold(G_APPLICATION(application_.get()));
@@ -211,6 +215,10 @@ void ApplicationAdapter::hide() {
 }
 
 void ApplicationAdapter::terminate() {
+  // The dialogs end before their windows do, however the quit came.
+  if (auto delegate = running_ && launched_ ? delegate_.lock() : nullptr) {
+    delegate->applicationWillQuit();
+  }
   running_ = false;
   // The windows go at once, and the name goes before anything else is torn down: a start made
   // from now on opens a window of its own.

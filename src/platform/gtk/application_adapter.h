@@ -32,6 +32,8 @@ class ApplicationAdapter final : public Application,
 
   GtkApplication* gtkApplication() const { return application_.get(); }
   GtkWindow* activeWindow() const;
+  // Quit and Close act in the dialog as in the main window.
+  void routeDialogKeys(GtkWindow* dialog);
 
   void activateIgnoringOtherApps() override;
   bool isRunning() const override;

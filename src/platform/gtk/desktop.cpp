@@ -1,9 +1,12 @@
 #include "platform/gtk/desktop.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
+#include <vector>
 
 #include "platform/gtk/file_panels.h"
 #include "platform/gtk/key_file_frame_store.h"
@@ -168,7 +171,32 @@ void GtkDesktop::runErrorAlert(const ErrorAlert& alert) {
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", alert.message.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), alert.title.c_str());
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
-  gtk_dialog_run(GTK_DIALOG(dialog));
+  // Its own loop, since nothing else runs yet: it ends with the dialog, or when the session
+  // asks the process to end.
+  bool ended = false;
+  const gulong response = g_signal_connect(
+      dialog, "response", G_CALLBACK(+[](GtkDialog*, gint, gpointer data) noexcept {
+        *static_cast<bool*>(data) = true;
+      }),
+      &ended);
+  std::vector<guint> signals;
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    signals.push_back(g_unix_signal_add(
+        signal,
+        +[](gpointer data) noexcept -> gboolean {
+          *static_cast<bool*>(data) = true;
+          return G_SOURCE_CONTINUE;
+        },
+        &ended));
+  }
+  gtk_widget_show(dialog);
+  while (!ended) {
+    g_main_context_iteration(nullptr, TRUE);
+  }
+  for (const guint source : signals) {
+    g_source_remove(source);
+  }
+  g_signal_handler_disconnect(dialog, response);
   gtk_widget_destroy(dialog);
 }
 
@@ -177,7 +205,8 @@ DesktopServices GtkDesktop::services(const std::optional<std::filesystem::path>&
   DesktopServices services;
   services.application = application_;
   services.mainQueue = std::make_shared<MainContextQueue>();
-  services.panels = std::make_shared<FilePanels>(application_->gtkApplication());
+  services.panels = std::make_shared<FilePanels>(
+      [application = application_](GtkWindow* dialog) { application->routeDialogKeys(dialog); });
   services.workspace = std::make_shared<LaunchWorkspace>();
   services.http = std::make_shared<SoupHttpSession>();
   services.systemAppearance = std::make_shared<PortalAppearance>();

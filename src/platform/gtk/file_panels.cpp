@@ -1,6 +1,7 @@
 #include "platform/gtk/file_panels.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/glib/signal_closure.h"
@@ -28,6 +29,26 @@ std::vector<std::filesystem::path> chosenPaths(GtkFileChooser* chooser) {
     paths.emplace_back(static_cast<const char*>(item->data));
   }
   return paths;
+}
+
+// Where the chooser is a dialog of this process, it is made like the page's dialogs: the quit
+// and close keys act in it, and it holds no grab over the main window.
+void likeThePageDialogs(GtkWindow* parent, const DialogKeys& keys) {
+  static const char* const adopted = "quendrix-adopted";
+  glib::GUniquePtr<GList> toplevels(gtk_window_list_toplevels());
+  for (GList* item = toplevels.get(); item; item = item->next) {
+    GtkWindow* window = GTK_WINDOW(item->data);
+    if (!GTK_IS_FILE_CHOOSER_DIALOG(window) || gtk_window_get_transient_for(window) != parent ||
+        g_object_get_data(G_OBJECT(window), adopted)) {
+      continue;
+    }
+    g_object_set_data(G_OBJECT(window), adopted, GINT_TO_POINTER(1));
+    auto group = glib::adoptGRef(gtk_window_group_new());
+    gtk_window_group_add_window(group.get(), window);
+    if (keys) {
+      keys(window);
+    }
+  }
 }
 
 }  // namespace
@@ -68,7 +89,8 @@ glib::GRefPtr<GtkFileChooserNative> makeSaveChooser(GtkWindow* parent,
   return chooser;
 }
 
-FilePanels::FilePanels(GtkApplication* application) : application_(glib::retainGRef(application)) {}
+FilePanels::FilePanels(DialogKeys keys)
+    : keys_(std::move(keys)), dialogs_(std::make_shared<ScriptDialogs>(keys_)) {}
 
 FilePanels::~FilePanels() = default;
 
@@ -98,6 +120,7 @@ void FilePanels::beginSavePanel(Window& window, const SavePanelSettings& setting
 }
 
 void FilePanels::show(glib::GRefPtr<GtkFileChooserNative> chooser, Answer answer) {
+  GtkWindow* parent = gtk_native_dialog_get_transient_for(GTK_NATIVE_DIALOG(chooser.get()));
   const unsigned identifier = nextIdentifier_++;
   glib::connectSignal(
       chooser.get(), "response",
@@ -119,21 +142,28 @@ void FilePanels::show(glib::GRefPtr<GtkFileChooserNative> chooser, Answer answer
           ResponseClosure{weak_from_this(), identifier, std::move(answer)}));
   open_.emplace(identifier, chooser);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser.get()));
+  likeThePageDialogs(parent, keys_);
 }
 
 void FilePanels::finished(unsigned identifier) {
   open_.erase(identifier);
 }
 
-void FilePanels::runAlert(const AlertSettings& settings) {
-  GtkWindow* parent = gtk_application_get_active_window(application_.get());
-  // The page's text as plain text: never a format string, never markup.
-  GtkWidget* dialog = gtk_message_dialog_new(
-      parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), GTK_MESSAGE_OTHER,
-      GTK_BUTTONS_OK, "%s", settings.messageText.c_str());
-  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-  gtk_dialog_run(GTK_DIALOG(dialog));
-  gtk_widget_destroy(dialog);
+void FilePanels::beginPageDialog(Window& window, const PageDialogSettings& settings,
+                                 PageDialogCompletion completion) {
+  dialogs_->begin(parentOf(window), settings, std::move(completion));
+}
+
+void FilePanels::cancelAll() {
+  dialogs_->cancelAll();
+  while (!open_.empty()) {
+    const unsigned identifier = open_.begin()->first;
+    const glib::GRefPtr<GtkFileChooserNative> chooser = open_.begin()->second;
+    gtk_native_dialog_hide(GTK_NATIVE_DIALOG(chooser.get()));
+    // Its answer is a cancel, as the user's would be.
+    g_signal_emit_by_name(chooser.get(), "response", GTK_RESPONSE_CANCEL);
+    open_.erase(identifier);
+  }
 }
 
 }  // namespace quendrix::platform::gtk

@@ -7,15 +7,16 @@
 #include <memory>
 
 #include "platform/glib/glib_ptr.h"
+#include "platform/gtk/script_dialogs.h"
 #include "platform/panels.h"
 
 namespace quendrix::platform::gtk {
 
 // Open panels on GtkFileChooserNative (the desktop portal's chooser where there is one) and
-// alerts on GtkMessageDialog, each modal to its window.
+// the page's dialogs, each modal to its window and none with a loop of its own.
 class FilePanels final : public Panels, public std::enable_shared_from_this<FilePanels> {
  public:
-  explicit FilePanels(GtkApplication* application);
+  explicit FilePanels(DialogKeys keys);
   ~FilePanels() override;
   FilePanels(const FilePanels&) = delete;
   FilePanels& operator=(const FilePanels&) = delete;
@@ -24,7 +25,9 @@ class FilePanels final : public Panels, public std::enable_shared_from_this<File
                       OpenPanelCompletion completion) override;
   void beginSavePanel(Window& window, const SavePanelSettings& settings,
                       SavePanelCompletion completion) override;
-  void runAlert(const AlertSettings& settings) override;
+  void beginPageDialog(Window& window, const PageDialogSettings& settings,
+                       PageDialogCompletion completion) override;
+  void cancelAll() override;
 
  private:
   using Answer = std::function<void(bool accepted, GtkFileChooser* chooser)>;
@@ -32,7 +35,8 @@ class FilePanels final : public Panels, public std::enable_shared_from_this<File
   void show(glib::GRefPtr<GtkFileChooserNative> chooser, Answer answer);
   void finished(unsigned identifier);
 
-  glib::GRefPtr<GtkApplication> application_;
+  DialogKeys keys_;
+  std::shared_ptr<ScriptDialogs> dialogs_;
   // The panels on screen, kept until they answer.
   std::map<unsigned, glib::GRefPtr<GtkFileChooserNative>> open_;
   unsigned nextIdentifier_ = 1;

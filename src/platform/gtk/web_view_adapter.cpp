@@ -1,6 +1,7 @@
 #include "platform/gtk/web_view_adapter.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/glib/signal_closure.h"
@@ -34,13 +35,150 @@ const char* editingCommandName(EditingCommand command) {
   return WEBKIT_EDITING_COMMAND_SELECT_ALL;
 }
 
-std::optional<std::string> requestURL(WebKitNavigationAction* action) {
-  WebKitURIRequest* request = action ? webkit_navigation_action_get_request(action) : nullptr;
-  const gchar* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-  if (!uri) {
-    return std::nullopt;
+NavigationAction navigationAction(WebKitNavigationAction* action) {
+  NavigationAction translated;
+  if (!action) {
+    return translated;
   }
-  return std::string(uri);
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  if (const gchar* uri = request ? webkit_uri_request_get_uri(request) : nullptr) {
+    translated.url = std::string(uri);
+  }
+  translated.userGesture = webkit_navigation_action_is_user_gesture(action);
+  translated.redirect = webkit_navigation_action_is_redirect(action);
+  return translated;
+}
+
+// The page's script waits until the dialog is closed: with the answer, or as cancelled when
+// every copy of the completion was dropped unanswered. WebKit lets go of the dialog only once
+// its signal has returned, so an answer given during the signal is applied right after it.
+class ScriptDialogReply : public std::enable_shared_from_this<ScriptDialogReply> {
+ public:
+  ScriptDialogReply(WebKitWebView* view, WebKitScriptDialog* dialog)
+      : view_(glib::retainGRef(view)), dialog_(webkit_script_dialog_ref(dialog)) {}
+  ~ScriptDialogReply() { close(ScriptDialogAnswer{}); }
+  ScriptDialogReply(const ScriptDialogReply&) = delete;
+  ScriptDialogReply& operator=(const ScriptDialogReply&) = delete;
+
+  void answer(const ScriptDialogAnswer& answer) {
+    if (!inSignal_) {
+      close(answer);
+      return;
+    }
+    if (!early_) {
+      early_ = answer;
+    }
+  }
+
+  // The signal has returned: an answer given during it goes now, from the loop.
+  void signalReturned() {
+    inSignal_ = false;
+    if (!early_) {
+      return;
+    }
+    auto self = shared_from_this();
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        +[](gpointer data) noexcept -> gboolean {
+          auto& reply = *static_cast<std::shared_ptr<ScriptDialogReply>*>(data);
+          reply->close(*reply->early_);
+          return G_SOURCE_REMOVE;
+        },
+        new std::shared_ptr<ScriptDialogReply>(std::move(self)),
+        +[](gpointer data) { delete static_cast<std::shared_ptr<ScriptDialogReply>*>(data); });
+  }
+
+ private:
+  void close(const ScriptDialogAnswer& answer) {
+    WebKitScriptDialog* dialog = std::exchange(dialog_, nullptr);
+    if (!dialog) {
+      return;
+    }
+    switch (webkit_script_dialog_get_dialog_type(dialog)) {
+      case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+      case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+        webkit_script_dialog_confirm_set_confirmed(dialog, answer.confirmed);
+        break;
+      case WEBKIT_SCRIPT_DIALOG_PROMPT:
+        // No text set is the prompt's null.
+        if (answer.text) {
+          webkit_script_dialog_prompt_set_text(dialog, answer.text->c_str());
+        }
+        break;
+      default:
+        break;
+    }
+    webkit_script_dialog_close(dialog);
+    webkit_script_dialog_unref(dialog);
+  }
+
+  glib::GRefPtr<WebKitWebView> view_;  // the dialog's answer reaches into its view
+  WebKitScriptDialog* dialog_;
+  bool inSignal_ = true;
+  std::optional<ScriptDialogAnswer> early_;
+};
+
+ScriptDialogKind dialogKind(WebKitScriptDialogType type) {
+  switch (type) {
+    case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+      return ScriptDialogKind::confirm;
+    case WEBKIT_SCRIPT_DIALOG_PROMPT:
+      return ScriptDialogKind::prompt;
+    case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+      return ScriptDialogKind::beforeUnload;
+    default:
+      return ScriptDialogKind::alert;
+  }
+}
+
+// The world the shell's half of the message handler lives in: no page script reaches it.
+constexpr const char* shellWorld = "quendrix-shell";
+
+// The handler as the main frame's document sees it: each body is handed, unchanged if it is a
+// string, to the shell's world, which posts it. Frames below the main one have no handler.
+std::string pageHalf(const std::string& name) {
+  return "(() => {\n"
+         "  const type = 'quendrix-message:" +
+         name +
+         "';\n"
+         "  const post = (body) => window.dispatchEvent(\n"
+         "      new CustomEvent(type, {detail: typeof body === 'string' ? body : null}));\n"
+         "  const handlers = Object.freeze({'" +
+         name +
+         "': Object.freeze({postMessage: post})});\n"
+         "  try {\n"
+         "    Object.defineProperty(window, 'webkit', {value: Object.freeze({messageHandlers: "
+         "handlers}), enumerable: true});\n"
+         "  } catch (error) {}\n"
+         "})();\n";
+}
+
+// A string of more UTF-16 units than the limit has more bytes than it, so it is dropped there
+// rather than carried into this process.
+std::string shellHalf(const std::string& name, std::optional<std::size_t> limit) {
+  std::string source = "window.addEventListener('quendrix-message:" + name + "', (event) => {\n";
+  source += "  if (event.target !== window) return;\n";
+  source += "  const body = event.detail;\n";
+  if (limit) {
+    source +=
+        "  if (typeof body === 'string' && body.length > " + std::to_string(*limit) + ") return;\n";
+  }
+  source += "  window.webkit.messageHandlers['" + name + "'].postMessage(\n";
+  source += "      typeof body === 'string' ? body : null);\n";
+  source += "});\n";
+  return source;
+}
+
+// Into the main frame only, before the document's own scripts; the page's world without a name.
+void addScript(WebKitUserContentManager* content, const std::string& source, const char* world) {
+  WebKitUserScript* script =
+      world ? webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
+                                               nullptr, nullptr)
+            : webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
 }
 
 // Answers a file input exactly once: with the chosen files, or by cancelling when nothing was
@@ -94,14 +232,15 @@ gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPoli
     return FALSE;
   }
   auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-  const auto url = requestURL(webkit_navigation_policy_decision_get_navigation_action(navigation));
+  const NavigationAction action =
+      navigationAction(webkit_navigation_policy_decision_get_navigation_action(navigation));
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     // A link or form that targets a new window: the page never gets one.
-    delegate->createWebViewForNavigation(url);
+    delegate->createWebViewForNavigation(action);
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
-  if (delegate->decidePolicyForNavigation(url) == NavigationPolicy::allow) {
+  if (delegate->decidePolicyForNavigation(action) == NavigationPolicy::allow) {
     webkit_policy_decision_use(decision);
   } else {
     webkit_policy_decision_ignore(decision);
@@ -112,7 +251,7 @@ gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPoli
 // window.open reaches here without a new-window decision before it.
 GtkWidget* createView(WebKitWebView*, WebKitNavigationAction* action, gpointer data) noexcept {
   if (auto delegate = delegateOf(data)) {
-    delegate->createWebViewForNavigation(requestURL(action));
+    delegate->createWebViewForNavigation(navigationAction(action));
   }
   return nullptr;
 }
@@ -128,18 +267,68 @@ gboolean runFileChooser(WebKitWebView*, WebKitFileChooserRequest* request, gpoin
   return TRUE;
 }
 
-gboolean scriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) noexcept {
-  // Confirmations and prompts keep WebKit's own dialogs.
-  if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_ALERT) {
-    return FALSE;
-  }
+gboolean scriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer data) noexcept {
+  // Every kind is answered here, later: WebKit's own dialogs would run a loop of their own.
+  auto reply = std::make_shared<ScriptDialogReply>(view, dialog);
   auto delegate = delegateOf(data);
   if (!delegate) {
-    return FALSE;
+    reply->answer(ScriptDialogAnswer{});
+    reply->signalReturned();
+    return TRUE;
   }
   const gchar* message = webkit_script_dialog_get_message(dialog);
-  delegate->runJavaScriptAlertPanel(message ? message : "");
+  const ScriptDialogKind kind = dialogKind(webkit_script_dialog_get_dialog_type(dialog));
+  const gchar* defaultText = kind == ScriptDialogKind::prompt
+                                 ? webkit_script_dialog_prompt_get_default_text(dialog)
+                                 : nullptr;
+  delegate->runScriptDialog(
+      ScriptDialogRequest{kind, message ? message : "", defaultText ? defaultText : ""},
+      [reply](const ScriptDialogAnswer& answer) { reply->answer(answer); });
+  if (reply.use_count() == 1) {
+    reply->answer(ScriptDialogAnswer{});  // the completion was dropped unanswered
+  }
+  reply->signalReturned();
   return TRUE;
+}
+
+gboolean userInput(GtkWidget*, GdkEvent*, gpointer data) noexcept {
+  if (auto delegate = delegateOf(data)) {
+    delegate->userDidInteract();
+  }
+  return FALSE;  // the page gets the event as ever
+}
+
+void loadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) noexcept {
+  if (event != WEBKIT_LOAD_COMMITTED) {
+    return;
+  }
+  if (auto delegate = delegateOf(data)) {
+    delegate->didCommitNavigation();
+  }
+}
+
+// No entry of the menu opens a new window: the page never gets one.
+gboolean contextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
+                     gpointer) noexcept {
+  std::vector<WebKitContextMenuItem*> opening;
+  for (GList* item = webkit_context_menu_get_items(menu); item; item = item->next) {
+    auto* entry = WEBKIT_CONTEXT_MENU_ITEM(item->data);
+    switch (webkit_context_menu_item_get_stock_action(entry)) {
+      case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW:
+      case WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW:
+      case WEBKIT_CONTEXT_MENU_ACTION_OPEN_FRAME_IN_NEW_WINDOW:
+      case WEBKIT_CONTEXT_MENU_ACTION_OPEN_VIDEO_IN_NEW_WINDOW:
+      case WEBKIT_CONTEXT_MENU_ACTION_OPEN_AUDIO_IN_NEW_WINDOW:
+        opening.push_back(entry);
+        break;
+      default:
+        break;
+    }
+  }
+  for (WebKitContextMenuItem* entry : opening) {
+    webkit_context_menu_remove(menu, entry);
+  }
+  return FALSE;
 }
 
 void scriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
@@ -203,13 +392,21 @@ void WebViewAdapter::connectSignals(const WebViewConfiguration& configuration) {
   glib::connectSignal(view_.get(), "create", createView, weak());
   glib::connectSignal(view_.get(), "run-file-chooser", runFileChooser, weak());
   glib::connectSignal(view_.get(), "script-dialog", scriptDialog, weak());
+  glib::connectSignal(view_.get(), "button-press-event", userInput, weak());
+  glib::connectSignal(view_.get(), "key-press-event", userInput, weak());
+  glib::connectSignal(view_.get(), "load-changed", loadChanged, weak());
+  g_signal_connect(view_.get(), "context-menu", G_CALLBACK(contextMenu), nullptr);
   context_ = glib::retainGRef(webkit_web_view_get_context(view_.get()));
   downloads_ = answerDownloads(context_.get(), view_.get(), delegate_);
   for (const std::string& name : configuration.scriptMessageHandlerNames) {
-    // Connected before the name is registered, so that no message is missed.
+    // Connected before the name is registered, so that no message is missed. The handler
+    // lives in the shell's world; the main frame's document posts to it through its half.
     const std::string signal = "script-message-received::" + name;
     glib::connectSignal(userContent_.get(), signal.c_str(), scriptMessage, weak());
-    webkit_user_content_manager_register_script_message_handler(userContent_.get(), name.c_str());
+    webkit_user_content_manager_register_script_message_handler_in_world(userContent_.get(),
+                                                                         name.c_str(), shellWorld);
+    addScript(userContent_.get(), pageHalf(name), nullptr);
+    addScript(userContent_.get(), shellHalf(name, configuration.maximumMessageSize), shellWorld);
   }
 }
 
@@ -245,6 +442,14 @@ void WebViewAdapter::evaluateJavaScript(const std::string& script) {
 
 void WebViewAdapter::reload() {
   webkit_web_view_reload(view_.get());
+}
+
+std::optional<std::string> WebViewAdapter::url() const {
+  const gchar* uri = webkit_web_view_get_uri(view_.get());
+  if (!uri) {
+    return std::nullopt;
+  }
+  return std::string(uri);
 }
 
 void WebViewAdapter::executeEditingCommand(EditingCommand command) {

@@ -31,6 +31,7 @@ class WebViewAdapter final : public WebView {
   void load(const UrlRequest& request) override;
   void evaluateJavaScript(const std::string& script) override;
   void reload() override;
+  std::optional<std::string> url() const override;
   void executeEditingCommand(EditingCommand command) override;
 
  private:

@@ -3,6 +3,8 @@
 // the engine, and ends with status 1 once the dialog is dismissed. Root's sandbox needs no user
 // namespace, so the scenario runs as a system user of its own.
 
+#include <signal.h>
+
 #include "tests/e2e/app/app_test.h"
 
 namespace quendrix::e2e {
@@ -17,22 +19,32 @@ class SandboxRefused : public AppTest {
     runAsSystemUser();
     AppTest::SetUp();
   }
+  void TearDown() override {
+    app.reset();
+    AppTest::TearDown();
+  }
+  // Starts the shell where the sandbox is refused and waits for its error dialog.
+  std::optional<TopWindow> startUntilTheDialog() {
+    // A copy the user can run, wherever the build tree lies.
+    const fs::path refuse = root() / "refuse_user_namespaces";
+    fs::copy_file(QUENDRIX_E2E_REFUSE_USER_NAMESPACES, refuse);
+    wrapShell({refuse.string()});
+    useFixtureEngine();
+    app = start();
+    // The dialog, or the shell's end without one.
+    std::optional<TopWindow> dialog;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!dialog && app->process().running() && std::chrono::steady_clock::now() < deadline) {
+      dialog = waitForWindow("dialog", "Quendrix can\u2019t start here", 100ms);
+    }
+    return dialog;
+  }
+
+  std::unique_ptr<RunningApp> app;
 };
 
 TEST_F(SandboxRefused, TheErrorDialogShowsNothingStartsAndTheShellEndsWithStatusOne) {
-  // A copy the user can run, wherever the build tree lies.
-  const fs::path refuse = root() / "refuse_user_namespaces";
-  fs::copy_file(QUENDRIX_E2E_REFUSE_USER_NAMESPACES, refuse);
-  wrapShell({refuse.string()});
-  useFixtureEngine();
-  auto app = start();
-
-  // The dialog, or the shell's end without one.
-  std::optional<TopWindow> dialog;
-  const auto deadline = std::chrono::steady_clock::now() + 60s;
-  while (!dialog && app->process().running() && std::chrono::steady_clock::now() < deadline) {
-    dialog = waitForWindow("dialog", "Quendrix can\u2019t start here", 100ms);
-  }
+  const auto dialog = startUntilTheDialog();
   ASSERT_TRUE(dialog) << app->process().errors();
   settle("error");
   const auto shell = app->shell();
@@ -49,6 +61,20 @@ TEST_F(SandboxRefused, TheErrorDialogShowsNothingStartsAndTheShellEndsWithStatus
   EXPECT_EQ(end->status, 1);
   EXPECT_EQ(app->process().errors(), "") << "the shell wrote to its standard error";
   EXPECT_FALSE(fs::exists(installation().engine() / "log.txt")) << "the engine ran";
+}
+
+// The session's end does not wait for the user: the dialog goes and the status is still 1.
+TEST_F(SandboxRefused, TheSessionsEndEndsTheErrorDialogWithStatusOne) {
+  const auto dialog = startUntilTheDialog();
+  ASSERT_TRUE(dialog) << app->process().errors();
+  const auto shell = app->shell();
+  ASSERT_TRUE(shell) << "the shell ended with the dialog up";
+  ::kill(*shell, SIGTERM);
+  const auto end = app->waitForEnd(10s);
+  ASSERT_TRUE(end) << "SIGTERM did not end the shell";
+  EXPECT_EQ(end->reason, runtime::TerminationReason::exit);
+  EXPECT_EQ(end->status, 1);
+  EXPECT_EQ(app->process().errors(), "") << "the shell wrote to its standard error";
 }
 
 }  // namespace

@@ -26,19 +26,31 @@ using desktop_test::waitUntil;
 
 class RecordingDelegate final : public WebViewDelegate {
  public:
-  NavigationPolicy decidePolicyForNavigation(const std::optional<std::string>& url) override {
+  NavigationPolicy decidePolicyForNavigation(const NavigationAction& action) override {
+    const auto& url = action.url;
     navigations.push_back(url.value_or("<none>"));
     const bool blocked = url && url->find("/blocked") != std::string::npos;
     return blocked ? NavigationPolicy::cancel : NavigationPolicy::allow;
   }
-  void createWebViewForNavigation(const std::optional<std::string>& url) override {
-    newWindows.push_back(url.value_or("<none>"));
+  void createWebViewForNavigation(const NavigationAction& action) override {
+    newWindows.push_back(action.url.value_or("<none>"));
   }
+  void userDidInteract() override { ++interactions; }
+  void didCommitNavigation() override { ++commits; }
   void runOpenPanel(FileChooserCompletion completion) override {
     ++openPanels;
     pendingChooser = std::move(completion);
   }
-  void runJavaScriptAlertPanel(const std::string& message) override { alerts.push_back(message); }
+  void runScriptDialog(const ScriptDialogRequest& request,
+                       ScriptDialogCompletion completion) override {
+    dialogs.push_back(
+        {request.kind, std::string(request.message), std::string(request.defaultText)});
+    if (holdDialogs) {
+      pendingDialogs.push_back(std::move(completion));
+      return;
+    }
+    completion(ScriptDialogAnswer{});
+  }
   void didReceiveScriptMessage(const ScriptMessageBody& body) override { messages.push_back(body); }
   void decideDownloadDestination(std::shared_ptr<Download> download,
                                  const std::string& suggestedFilename) override {
@@ -51,7 +63,17 @@ class RecordingDelegate final : public WebViewDelegate {
 
   std::vector<std::string> navigations;
   std::vector<std::string> newWindows;
-  std::vector<std::string> alerts;
+  struct Dialog {
+    ScriptDialogKind kind;
+    std::string message;
+    std::string defaultText;
+    bool operator==(const Dialog&) const = default;
+  };
+  std::vector<Dialog> dialogs;
+  bool holdDialogs = false;
+  std::vector<ScriptDialogCompletion> pendingDialogs;
+  int interactions = 0;
+  int commits = 0;
   std::vector<ScriptMessageBody> messages;
   int openPanels = 0;
   FileChooserCompletion pendingChooser;
@@ -182,6 +204,61 @@ TEST_F(WebViewAdapterTest, PostedBodiesKeepStringsAndDropOtherTypes) {
   EXPECT_EQ(delegate->messages, expected);
 }
 
+TEST_F(WebViewAdapterTest, OnlyTheMainFramesDocumentPostsAndOverlongBodiesStayInThePage) {
+  // A view of its own, with a limit on bodies.
+  view.reset();
+  view = WebViewAdapter::create(
+      sharedContext(), {.scriptMessageHandlerNames = {"quendrix"}, .maximumMessageSize = 100},
+      delegate);
+  gtk_container_add(GTK_CONTAINER(window), view->widget());
+  gtk_widget_show_all(GTK_WIDGET(window));
+  server.route("/main", LocalServer::page(std::string("<iframe src='/frame'></iframe>") + ready));
+  server.route("/frame", LocalServer::page(R"(<script>
+      const handlers = window.webkit && window.webkit.messageHandlers;
+      if (handlers && handlers.quendrix) handlers.quendrix.postMessage('from the frame');
+      top.webkit.messageHandlers.quendrix.postMessage(
+          'frame handler ' + Boolean(handlers && handlers.quendrix));
+    </script>)"));
+  loadAndWait("/main");
+  // The frame of the same origin can reach the main frame's handler, and no handler of its own.
+  ASSERT_TRUE(waitUntil([&] { return hasMessage("frame handler false"); }));
+  post("'x'.repeat(101)");
+  post("'y'.repeat(100)");
+  post("'done'");
+  ASSERT_TRUE(waitUntil([&] { return hasMessage("done"); }));
+  EXPECT_TRUE(hasMessage(std::string(100, 'y')));
+  EXPECT_FALSE(hasMessage(std::string(101, 'x')));
+  EXPECT_FALSE(hasMessage("from the frame"));
+}
+
+TEST_F(WebViewAdapterTest, TheContextMenuHasNoEntryThatOpensANewWindow) {
+  WebKitContextMenu* menu = webkit_context_menu_new();
+  for (const WebKitContextMenuAction action : {
+           WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK,
+           WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW,
+           WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD,
+           WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW,
+           WEBKIT_CONTEXT_MENU_ACTION_OPEN_FRAME_IN_NEW_WINDOW,
+           WEBKIT_CONTEXT_MENU_ACTION_OPEN_VIDEO_IN_NEW_WINDOW,
+           WEBKIT_CONTEXT_MENU_ACTION_OPEN_AUDIO_IN_NEW_WINDOW,
+           WEBKIT_CONTEXT_MENU_ACTION_RELOAD,
+       }) {
+    webkit_context_menu_append(menu, webkit_context_menu_item_new_from_stock_action(action));
+  }
+  gboolean handled = FALSE;
+  g_signal_emit_by_name(view->webView(), "context-menu", menu, nullptr, nullptr, &handled);
+  std::vector<WebKitContextMenuAction> left;
+  for (GList* item = webkit_context_menu_get_items(menu); item; item = item->next) {
+    left.push_back(webkit_context_menu_item_get_stock_action(WEBKIT_CONTEXT_MENU_ITEM(item->data)));
+  }
+  EXPECT_FALSE(handled);  // the menu is shown, without them
+  EXPECT_EQ(left,
+            (std::vector<WebKitContextMenuAction>{WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK,
+                                                  WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD,
+                                                  WEBKIT_CONTEXT_MENU_ACTION_RELOAD}));
+  g_object_unref(menu);
+}
+
 TEST_F(WebViewAdapterTest, OnlyTheConfiguredHandlerNameExists) {
   server.route("/main", LocalServer::page(ready));
   loadAndWait("/main");
@@ -198,7 +275,45 @@ TEST_F(WebViewAdapterTest, AnAlertReturnsBeforeTheScriptGoesOn) {
       "alert('careful <b>&amp;</b>'); alert(''); "
       "window.webkit.messageHandlers.quendrix.postMessage('after')");
   ASSERT_TRUE(waitUntil([&] { return hasMessage("after"); }));
-  EXPECT_EQ(delegate->alerts, (std::vector<std::string>{"careful <b>&amp;</b>", ""}));
+  EXPECT_EQ(delegate->dialogs, (std::vector<RecordingDelegate::Dialog>{
+                                   {ScriptDialogKind::alert, "careful <b>&amp;</b>", ""},
+                                   {ScriptDialogKind::alert, "", ""}}));
+}
+
+TEST_F(WebViewAdapterTest, ConfirmAndPromptWaitForTheirCompletionAndGetExactlyItsAnswer) {
+  server.route("/main", LocalServer::page(ready));
+  loadAndWait("/main");
+  delegate->holdDialogs = true;
+  const auto answer = [&](const std::string& question, const ScriptDialogAnswer& given,
+                          const std::string& reply) {
+    delegate->pendingDialogs.clear();
+    view->evaluateJavaScript("window.webkit.messageHandlers.quendrix.postMessage(" + question +
+                             ")");
+    ASSERT_TRUE(waitUntil([&] { return delegate->pendingDialogs.size() == 1; })) << question;
+    spinFor(std::chrono::milliseconds(200));
+    EXPECT_FALSE(hasMessage(reply)) << "answered before the completion ran";
+    auto completion = std::exchange(delegate->pendingDialogs.back(), nullptr);
+    delegate->pendingDialogs.clear();
+    if (completion) {
+      completion(given);
+      completion(ScriptDialogAnswer{true, "twice"});  // a second answer changes nothing
+    }
+    EXPECT_TRUE(waitUntil([&] { return hasMessage(reply); })) << question;
+  };
+  answer("'c ' + confirm('Sure?')", {true, std::nullopt}, "c true");
+  answer("'c2 ' + confirm('Sure?')", {false, std::nullopt}, "c2 false");
+  answer("'p ' + JSON.stringify(prompt('Name?', 'Ann'))", {true, "caf\xc3\xa9 \"q\""},
+         "p \"caf\xc3\xa9 \\\"q\\\"\"");
+  answer("'p2 ' + JSON.stringify(prompt('Name?', 'Ann'))", {false, std::nullopt}, "p2 null");
+  EXPECT_EQ(delegate->dialogs.at(2),
+            (RecordingDelegate::Dialog{ScriptDialogKind::prompt, "Name?", "Ann"}));
+  // A completion dropped unanswered answers as cancelled: the page never hangs.
+  delegate->holdDialogs = true;
+  view->evaluateJavaScript(
+      "window.webkit.messageHandlers.quendrix.postMessage('p3 ' + JSON.stringify(prompt('x')))");
+  ASSERT_TRUE(waitUntil([&] { return delegate->pendingDialogs.size() == 1; }));
+  delegate->pendingDialogs.clear();
+  EXPECT_TRUE(waitUntil([&] { return hasMessage("p3 null"); }));
 }
 
 TEST_F(WebViewAdapterTest, AFileInputGetsTheChosenFileOrNothing) {

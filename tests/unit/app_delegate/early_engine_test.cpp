@@ -74,9 +74,13 @@ TEST(AppDelegateEarlyEngine, WithoutAGpuTheViewIsOpaqueInTheThemeColour) {
   EXPECT_EQ(harness.journal->entries().at(1), "webView.setBackgroundColor 0.086,0.067,0.055,1");
   EXPECT_LT(harness.journal->find("webView.setBackgroundColor"),
             harness.journal->find("webView.loadHTMLString"));
+  AppDelegateTestAccess::engineAddressFound(*harness.delegate, "http://127.0.0.1:4567/#t");
+  view.pageURL = "http://127.0.0.1:4567/";
   harness.delegate->didReceiveScriptMessage("theme:light");
+  harness.mainQueue->advance(std::chrono::milliseconds(20));
   EXPECT_EQ(view.backgroundColor, (platform::Color{1, 1, 1, 1}));
   harness.delegate->didReceiveScriptMessage("theme:dark");
+  harness.mainQueue->advance(std::chrono::milliseconds(20));
   EXPECT_EQ(view.backgroundColor, (platform::Color{0.086, 0.067, 0.055, 1.0}));
 
   AppDelegateHarness withGpu;

@@ -5,21 +5,33 @@
 #include <vector>
 
 #include "tests/support/app_delegate_harness.h"
+#include "tests/support/app_delegate_test_access.h"
 
 namespace quendrix {
 namespace {
 
+using namespace std::chrono_literals;
 using platform::Appearance;
 using platform::ModalResponse;
+using platform::NavigationAction;
 using testing::AppDelegateHarness;
+
+constexpr const char* engineAddress = "http://127.0.0.1:4567/#5eed0fe2e";
 
 class AppDelegatePage : public ::testing::Test {
  protected:
   void SetUp() override {
     harness.launch();
+    app::AppDelegateTestAccess::engineAddressFound(*harness.delegate, engineAddress);
+    harness.webView().pageURL = "http://127.0.0.1:4567/";
+    harness.mainQueue->runPending();
     harness.journal->clear();
   }
-  void post(std::optional<std::string> body) { harness.delegate->didReceiveScriptMessage(body); }
+  // Posts as the page does, then lets a frame pass.
+  void post(std::optional<std::string> body) {
+    harness.delegate->didReceiveScriptMessage(body);
+    harness.mainQueue->advance(20ms);
+  }
 
   AppDelegateHarness harness;
 };
@@ -62,6 +74,7 @@ TEST_F(AppDelegatePage, ThemeMessagesSetAppearanceThenColour) {
 
 TEST_F(AppDelegatePage, FolderPanelsHaveTheirExactSettingsOnTheWindow) {
   post("pickFolder");
+  harness.panels->answer(0, ModalResponse::cancel);
   post("pickProjectFolder");
   ASSERT_EQ(harness.panels->openPanels.size(), 2u);
 
@@ -82,14 +95,15 @@ TEST_F(AppDelegatePage, FolderPanelsHaveTheirExactSettingsOnTheWindow) {
     EXPECT_EQ(panel.window, &harness.window());
   }
   // The handler returns before any panel is answered.
+  EXPECT_FALSE(harness.panels->openPanels[1].answered);
   EXPECT_TRUE(harness.webView().scripts.empty());
 }
 
 TEST_F(AppDelegatePage, AChosenFolderIsAnsweredAsAJsonString) {
-  post("pickFolder");
   post("pickProjectFolder");
-  harness.panels->answer(1, ModalResponse::ok, {"/home/me/new \"one\" \\ caf\xC3\xA9"});
-  harness.panels->answer(0, ModalResponse::ok, {"/home/me/Projects/"});
+  harness.panels->answer(0, ModalResponse::ok, {"/home/me/new \"one\" \\ caf\xC3\xA9"});
+  post("pickFolder");
+  harness.panels->answer(1, ModalResponse::ok, {"/home/me/Projects/"});
   const std::vector<std::string> expected = {
       "window.quendrixPickedProjectFolder && "
       "window.quendrixPickedProjectFolder([\"/home/me/new \\\"one\\\" \\\\ caf\xC3\xA9\"][0])",
@@ -100,10 +114,10 @@ TEST_F(AppDelegatePage, AChosenFolderIsAnsweredAsAJsonString) {
 
 TEST_F(AppDelegatePage, ACancelledOrEmptyPanelSendsNothing) {
   post("pickFolder");
-  post("pickProjectFolder");
-  post("pickFolder");
   harness.panels->answer(0, ModalResponse::cancel, {"/home/me/Projects"});
+  post("pickProjectFolder");
   harness.panels->answer(1, ModalResponse::cancel);
+  post("pickFolder");
   harness.panels->answer(2, ModalResponse::ok, {});
   EXPECT_TRUE(harness.webView().scripts.empty());
 }
@@ -150,45 +164,120 @@ TEST_F(AppDelegatePage, TheFileChooserGivesOneFileOrNothing) {
   EXPECT_EQ(answers[1], std::nullopt);  // nothing, not an empty list
 }
 
-TEST_F(AppDelegatePage, AnAlertShowsTheMessageUnchanged) {
-  harness.delegate->runJavaScriptAlertPanel("");
-  harness.delegate->runJavaScriptAlertPanel("<b>Saved</b> & done");
-  ASSERT_EQ(harness.panels->alerts.size(), 2u);
-  EXPECT_EQ(harness.panels->alerts[0].messageText, "");
-  EXPECT_EQ(harness.panels->alerts[1].messageText, "<b>Saved</b> & done");
-}
-
-TEST_F(AppDelegatePage, NavigationsStayOnTheLoopbackHostOrGoToTheSystem) {
-  using platform::NavigationPolicy;
-  struct Case {
-    std::optional<std::string> url;
-    NavigationPolicy policy;
-    bool opened;
-  };
-  const Case cases[] = {
-      {"http://127.0.0.1:4321/#abc", NavigationPolicy::allow, false},
-      {"https://127.0.0.1:9/", NavigationPolicy::allow, false},
-      {"http://localhost:4321/", NavigationPolicy::cancel, true},
-      {"https://example.com/docs", NavigationPolicy::cancel, true},
-      {"x-apple.systempreferences:com.apple.preference", NavigationPolicy::cancel, true},
-      {"quendrix://open?view=alerts", NavigationPolicy::allow, false},
-      {"about:blank", NavigationPolicy::allow, false},
-      {std::nullopt, NavigationPolicy::allow, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.url.value_or("(none)"));
-    harness.workspace->opened.clear();
-    EXPECT_EQ(harness.delegate->decidePolicyForNavigation(c.url), c.policy);
-    EXPECT_EQ(harness.workspace->opened,
-              c.opened ? std::vector<std::string>{*c.url} : std::vector<std::string>{});
+TEST_F(AppDelegatePage, MessagesFromAnyPageButTheEnginesAreIgnored) {
+  for (const char* page : {"http://127.0.0.1:4568/", "https://127.0.0.1:4567/", "about:blank",
+                           "file:///home/me/dropped.html"}) {
+    harness.webView().pageURL = page;
+    post("theme:light");
+    post("pickFolder");
   }
+  harness.webView().pageURL = std::nullopt;
+  post("pickFolder");
+  EXPECT_TRUE(harness.journal->entries().empty());
+  EXPECT_TRUE(harness.panels->openPanels.empty());
 }
 
-TEST_F(AppDelegatePage, NewWindowRequestsAlwaysGoToTheSystem) {
-  harness.delegate->createWebViewForNavigation("http://127.0.0.1:4321/other");
-  harness.delegate->createWebViewForNavigation(std::nullopt);
-  EXPECT_EQ(harness.workspace->opened, std::vector<std::string>{"http://127.0.0.1:4321/other"});
+TEST_F(AppDelegatePage, ThemeMessagesAreAppliedOnceAFrameTheLastOneWins) {
+  for (int i = 0; i < 200'000; ++i) {
+    harness.delegate->didReceiveScriptMessage(i % 2 ? "theme:dark" : "theme:light");
+  }
+  harness.delegate->didReceiveScriptMessage("theme:light");
+  EXPECT_TRUE(harness.journal->entries().empty());
+  harness.mainQueue->advance(20ms);
+  EXPECT_EQ(harness.journal->entries(),
+            (std::vector<std::string>{"window.setAppearance light",
+                                      "window.setBackgroundColor 1,1,1,1"}));
+  harness.mainQueue->advance(100ms);
+  EXPECT_EQ(harness.journal->entries().size(), 2u);
+}
+
+TEST_F(AppDelegatePage, OneFolderPanelAtATime) {
+  for (int i = 0; i < 300; ++i) {
+    post(i % 2 ? "pickProjectFolder" : "pickFolder");
+  }
+  ASSERT_EQ(harness.panels->openPanels.size(), 1u);
+  harness.panels->answer(0, ModalResponse::cancel);
+  post("pickProjectFolder");
+  ASSERT_EQ(harness.panels->openPanels.size(), 2u);
+  EXPECT_EQ(harness.panels->openPanels[1].settings.message,
+            "Choose where to create the new project");
+}
+
+TEST_F(AppDelegatePage, PageDialogsAnswerThroughTheirCompletion) {
+  std::vector<platform::ScriptDialogAnswer> answers;
+  const auto record = [&](const platform::ScriptDialogAnswer& answer) {
+    answers.push_back(answer);
+  };
+  harness.delegate->runScriptDialog({platform::ScriptDialogKind::alert, "<b>Saved</b> & done", ""},
+                                    record);
+  harness.delegate->runScriptDialog({platform::ScriptDialogKind::confirm, "Sure?", ""}, record);
+  ASSERT_EQ(harness.panels->pageDialogs.size(), 2u);
+  EXPECT_EQ(harness.panels->pageDialogs[0].settings.messageText, "<b>Saved</b> & done");
+  EXPECT_EQ(harness.panels->pageDialogs[0].settings.title, "Quendrix");
+  EXPECT_EQ(harness.panels->pageDialogs[0].window, &harness.window());
+  EXPECT_TRUE(answers.empty());
+  harness.panels->answerDialog(1, {ModalResponse::ok, "", false});
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_TRUE(answers[0].confirmed);
+}
+
+TEST_F(AppDelegatePage, QuitAndCloseEndEveryDialogFirst) {
+  for (const auto action : {platform::MenuAction::quit, platform::MenuAction::close}) {
+    harness.journal->clear();
+    harness.application->running = true;
+    harness.delegate->runScriptDialog({platform::ScriptDialogKind::alert, "hello", ""},
+                                      [](const platform::ScriptDialogAnswer&) {});
+    harness.delegate->performMenuAction(action);
+    EXPECT_EQ(harness.panels->openDialogs(), 0u);
+    const auto entries = harness.journal->entries();
+    ASSERT_GE(entries.size(), 3u);
+    EXPECT_EQ(entries[1], "panels.cancelAll");
+  }
+  // As when the application quits on a signal.
+  harness.application->running = true;
+  harness.delegate->runScriptDialog({platform::ScriptDialogKind::alert, "hello", ""},
+                                    [](const platform::ScriptDialogAnswer&) {});
+  harness.delegate->applicationWillQuit();
+  EXPECT_EQ(harness.panels->openDialogs(), 0u);
+  // A page that raises one more while the application ends is answered at once.
+  harness.application->running = false;
+  bool answered = false;
+  harness.delegate->runScriptDialog({platform::ScriptDialogKind::alert, "again", ""},
+                                    [&](const platform::ScriptDialogAnswer&) { answered = true; });
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(harness.panels->openDialogs(), 0u);
+}
+
+TEST_F(AppDelegatePage, OnlyAGestureHandsAnAddressToTheSystemAndOnlyOnce) {
+  using platform::NavigationPolicy;
+  const NavigationAction clicked{"https://example.com/docs", true, false};
+  // Without input nothing goes out, marked or not.
+  EXPECT_EQ(harness.delegate->decidePolicyForNavigation(clicked), NavigationPolicy::cancel);
+  harness.delegate->createWebViewForNavigation(clicked);
+  EXPECT_TRUE(harness.workspace->opened.empty());
+
+  harness.delegate->userDidInteract();
+  EXPECT_EQ(harness.delegate->decidePolicyForNavigation(clicked), NavigationPolicy::cancel);
+  harness.delegate->createWebViewForNavigation(clicked);
+  EXPECT_EQ(harness.workspace->opened, std::vector<std::string>{"https://example.com/docs"});
+
+  harness.delegate->userDidInteract();
+  harness.delegate->createWebViewForNavigation({"http://127.0.0.1:4567/other", true, false});
+  harness.delegate->createWebViewForNavigation({std::nullopt, true, false});
+  EXPECT_EQ(harness.workspace->opened.size(), 1u);
   EXPECT_EQ(harness.application->webViews.size(), 1u);
+  EXPECT_EQ(harness.delegate->decidePolicyForNavigation({"http://127.0.0.1:4567/x", false, false}),
+            NavigationPolicy::allow);
+}
+
+TEST_F(AppDelegatePage, AnOwnLinkClickedInThePageIsRoutedAndThePageStays) {
+  harness.delegate->userDidInteract();
+  EXPECT_EQ(
+      harness.delegate->decidePolicyForNavigation({"quendrix://open?view=alerts", true, false}),
+      platform::NavigationPolicy::cancel);
+  EXPECT_EQ(harness.webView().scripts,
+            std::vector<std::string>{"window.quendrixGo && window.quendrixGo('alerts')"});
+  EXPECT_TRUE(harness.workspace->opened.empty());
 }
 
 }  // namespace

@@ -5,83 +5,160 @@
 namespace quendrix::webhost {
 namespace {
 
-TEST(NavigationPolicy, Rows) {
-  enum Outcome { allow, cancelAndOpen };
+using namespace std::chrono_literals;
+using platform::NavigationAction;
+using platform::NavigationPolicy;
+
+TEST(NavigationPolicy, DestinationsBySchemeAndHost) {
+  using enum Destination;
   struct Case {
     std::optional<std::string_view> url;
-    Outcome outcome;
+    Destination destination;
   };
   const Case cases[] = {
-      // 1: no URL
-      {std::nullopt, allow},
-      // 2: system settings, whatever follows
-      {"x-apple.systempreferences:com.apple.preference.security", cancelAndOpen},
-      {"x-apple.systempreferences://127.0.0.1/", cancelAndOpen},
-      {"X-Apple.systempreferences:x", allow},
-      // 3: no scheme
-      {"", allow},
-      {"relative/path", allow},
-      {"//example.com/x", allow},
-      {"#top", allow},
-      // 4: web addresses on the loopback address, any port, path, fragment or scheme variant
-      {"http://127.0.0.1:4567/#0a1b", allow},
-      {"http://127.0.0.1:9999/other?x=1", allow},
-      {"https://127.0.0.1/", allow},
-      {"http://127.0.0.1/", allow},
-      {"httpx://127.0.0.1/", allow},
-      {"http://user@127.0.0.1:80/", allow},
-      {"http://127.0.0.1:80/a|b?c[]=1", allow},
-      // 5: web addresses anywhere else, or without a host
-      {"http://localhost:4567/", cancelAndOpen},
-      {"http://127.0.0.1.example.com/", cancelAndOpen},
-      {"http://127.0.0.1.example.com:80/#ab", cancelAndOpen},
-      {"https://127.0.0.1x/", cancelAndOpen},
-      {"http://127.0.0.1:80x/", cancelAndOpen},
-      {"http://127.0.0.10/", cancelAndOpen},
-      {"http://127.0.0.2/", cancelAndOpen},
-      {"http://[::1]:80/", cancelAndOpen},
-      {"https://example.com/page", cancelAndOpen},
-      // what an embedded frame loads is judged the same way: by its URL alone
-      {"https://ads.example.com/frame.html?id=1", cancelAndOpen},
-      {"http://example.com#@127.0.0.1", cancelAndOpen},
-      {"http://127.0.0.1@example.com/", cancelAndOpen},
-      {"http:127.0.0.1", cancelAndOpen},
-      {"httpfoo://example.com/", cancelAndOpen},
-      {"HTTP://example.com/", allow},
-      {"http://example.com/a|b", cancelAndOpen},
-      {"http://127.0.0.1 .example.com/", cancelAndOpen},
-      {"http://127.0.0.1\\@example.com/", cancelAndOpen},
-      // 6: anything else stays in the view
-      {"quendrix://open?view=alerts", allow},
-      {"mailto:someone@example.com", allow},
-      {"about:blank", allow},
-      {"data:text/html,<b>hi</b>", allow},
-      {"file:///etc/passwd", allow},
+      // no URL, no scheme: the view's own
+      {std::nullopt, inView},
+      {"", inView},
+      {"relative/path", inView},
+      {"//example.com/x", inView},
+      {"#top", inView},
+      // web addresses on the loopback address, any port, path or fragment
+      {"http://127.0.0.1:4567/#0a1b", inView},
+      {"http://127.0.0.1:9999/other?x=1", inView},
+      {"https://127.0.0.1/", inView},
+      {"http://user@127.0.0.1:80/", inView},
+      {"http://127.0.0.1:80/a|b?c[]=1", inView},
+      // blank and inline documents
+      {"about:blank", inView},
+      {"data:text/html,<b>hi</b>", inView},
+      {"blob:http://127.0.0.1:4567/0b8e", inView},
+      // web addresses anywhere else, or without a host, and mail: the user's programs
+      {"http://localhost:4567/", desktop},
+      {"http://127.0.0.1.example.com/", desktop},
+      {"http://127.0.0.1.example.com:80/#ab", desktop},
+      {"https://127.0.0.1x/", desktop},
+      {"http://127.0.0.1:80x/", desktop},
+      {"http://127.0.0.10/", desktop},
+      {"http://[::1]:80/", desktop},
+      {"https://example.com/page", desktop},
+      {"http://example.com#@127.0.0.1", desktop},
+      {"http://127.0.0.1@example.com/", desktop},
+      {"http:127.0.0.1", desktop},
+      {"http://example.com/a|b", desktop},
+      {"http://127.0.0.1 .example.com/", desktop},
+      {"http://127.0.0.1\\@example.com/", desktop},
+      {"mailto:someone@example.com", desktop},
+      // the application's own links
+      {"quendrix://open?view=alerts", ownLink},
+      {"quendrix://auth?state=s&token=t", ownLink},
+      // everything else, schemes that merely look like the web's included
+      {"file:///etc/passwd", nowhere},
+      {"smb://server/share", nowhere},
+      {"ssh://host", nowhere},
+      {"apt:hello", nowhere},
+      {"javascript:alert(1)", nowhere},
+      {"view-source:http://127.0.0.1:4567/", nowhere},
+      {"x-apple.systempreferences:com.apple.preference.security", nowhere},
+      {"httpx://127.0.0.1/", nowhere},
+      {"httpfoo://example.com/", nowhere},
+      {"HTTP://example.com/", nowhere},
+      {"MAILTO:someone@example.com", nowhere},
+      {"Quendrix://open", nowhere},
+      {"unknown-scheme:x", nowhere},
   };
   for (const auto& c : cases) {
-    const auto decision = decideNavigation(c.url);
-    const std::string label(c.url.value_or("<none>"));
-    if (c.outcome == allow) {
-      EXPECT_EQ(decision, (NavigationDecision{platform::NavigationPolicy::allow, std::nullopt}))
-          << label;
-    } else {
-      EXPECT_EQ(decision,
-                (NavigationDecision{platform::NavigationPolicy::cancel, std::string(*c.url)}))
-          << label;
-    }
+    EXPECT_EQ(destinationOf(c.url), c.destination) << c.url.value_or("<none>");
   }
 }
 
 TEST(NavigationPolicy, PolicyValues) {
-  EXPECT_EQ(static_cast<int>(platform::NavigationPolicy::cancel), 0);
-  EXPECT_EQ(static_cast<int>(platform::NavigationPolicy::allow), 1);
+  EXPECT_EQ(static_cast<int>(NavigationPolicy::cancel), 0);
+  EXPECT_EQ(static_cast<int>(NavigationPolicy::allow), 1);
 }
 
-TEST(NavigationPolicy, NewWindowsAlwaysGoOutside) {
-  EXPECT_EQ(newWindowTarget(std::nullopt), std::nullopt);
-  EXPECT_EQ(newWindowTarget("http://127.0.0.1:4567/#ab"), "http://127.0.0.1:4567/#ab");
-  EXPECT_EQ(newWindowTarget("quendrix://open"), "quendrix://open");
-  EXPECT_EQ(newWindowTarget("about:blank"), "about:blank");
+class Gate : public ::testing::Test {
+ protected:
+  static NavigationAction action(std::string url, bool gesture = false, bool redirect = false) {
+    return NavigationAction{std::move(url), gesture, redirect};
+  }
+  NavigationDecision navigate(const NavigationAction& a, std::chrono::milliseconds at = 0ms) {
+    return gate.navigation(a, start + at);
+  }
+  std::optional<std::string> open(const NavigationAction& a, std::chrono::milliseconds at = 0ms) {
+    return gate.newWindow(a, start + at);
+  }
+  void input(std::chrono::milliseconds at = 0ms) { gate.userInput(start + at); }
+
+  NavigationGate gate;
+  const NavigationGate::Clock::time_point start{std::chrono::hours(1)};
+};
+
+TEST_F(Gate, WhatStaysInTheViewIsAllowedWithoutAGesture) {
+  for (const char* url : {"http://127.0.0.1:4567/#ab", "about:blank", "data:text/html,x"}) {
+    EXPECT_EQ(navigate(action(url)), NavigationDecision{}) << url;
+  }
+  EXPECT_EQ(gate.navigation(NavigationAction{}, start), NavigationDecision{});
+}
+
+TEST_F(Gate, NothingLeavesWithoutAGesture) {
+  const NavigationDecision cancelled{NavigationPolicy::cancel, std::nullopt, std::nullopt};
+  // Before any input, a page's own navigations and windows go nowhere, marked or not.
+  EXPECT_EQ(navigate(action("https://example.com/")), cancelled);
+  EXPECT_EQ(navigate(action("https://example.com/", true)), cancelled);
+  EXPECT_EQ(open(action("https://example.com/", true)), std::nullopt);
+  input();
+  // After it, only what the view marks as the gesture's, or a redirect, answers it.
+  EXPECT_EQ(navigate(action("https://example.com/frame", false), 100ms), cancelled);
+  for (int i = 0; i < 200; ++i) {
+    EXPECT_EQ(open(action("https://example.com/popup"), 100ms), std::nullopt);
+  }
+  EXPECT_EQ(navigate(action("quendrix://open?view=alerts"), 100ms), cancelled);
+}
+
+TEST_F(Gate, OneHandOffForEachGesture) {
+  input();
+  EXPECT_EQ(navigate(action("https://example.com/", true)),
+            (NavigationDecision{NavigationPolicy::cancel, "https://example.com/", std::nullopt}));
+  // The same click's further requests get nothing.
+  EXPECT_EQ(navigate(action("https://example.com/again", true)).openExternally, std::nullopt);
+  EXPECT_EQ(open(action("https://example.com/popup", true)), std::nullopt);
+  // The next click may open again, a window this time.
+  input(500ms);
+  EXPECT_EQ(open(action("mailto:someone@example.com", true), 500ms), "mailto:someone@example.com");
+  EXPECT_EQ(open(action("mailto:someone@example.com", true), 500ms), std::nullopt);
+}
+
+TEST_F(Gate, ARedirectAnswersTheGestureForTwoSeconds) {
+  input();
+  EXPECT_EQ(navigate(action("https://example.com/a", false, true), 2000ms).openExternally,
+            "https://example.com/a");
+  input(3000ms);
+  EXPECT_EQ(navigate(action("https://example.com/b", false, true), 5001ms).openExternally,
+            std::nullopt);
+  // A new window is never a redirect's.
+  EXPECT_EQ(open(action("https://example.com/c", false, true), 5001ms), std::nullopt);
+}
+
+TEST_F(Gate, OnlyWebAndMailAddressesLeaveEvenOnAGesture) {
+  for (const char* url :
+       {"file:///etc/passwd", "smb://host/share", "ssh://host", "apt:hello", "data:text/html,x",
+        "javascript:alert(1)", "blob:http://127.0.0.1:1/x", "view-source:http://127.0.0.1:1/",
+        "quendrix://auth?state=s&token=t", "http://127.0.0.1:4567/#token"}) {
+    input();
+    EXPECT_EQ(open(action(url, true)), std::nullopt) << url;
+    EXPECT_EQ(navigate(action(url, true)).openExternally, std::nullopt) << url;
+  }
+  input();
+  EXPECT_EQ(navigate(action("file:///home/me/page.html", true)).policy, NavigationPolicy::cancel);
+}
+
+TEST_F(Gate, TheApplicationsOwnLinksAreRoutedOnAGesture) {
+  input();
+  const auto decision = navigate(action("quendrix://open?view=alerts", true));
+  EXPECT_EQ(decision, (NavigationDecision{NavigationPolicy::cancel, std::nullopt,
+                                          "quendrix://open?view=alerts"}));
+  // Routing is no hand-off: the click may still open one address outside.
+  EXPECT_EQ(navigate(action("https://example.com/", true)).openExternally, "https://example.com/");
 }
 
 }  // namespace

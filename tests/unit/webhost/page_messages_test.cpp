@@ -38,6 +38,41 @@ TEST(PageMessages, Classification) {
   }
 }
 
+TEST(PageMessages, BodiesOverTheLimitAreIgnored) {
+  const std::string theme = "theme:" + std::string(maximumMessageSize - 10, ' ') + "dark";
+  ASSERT_EQ(theme.size(), maximumMessageSize);
+  EXPECT_EQ(classifyMessage(theme), (PageMessage{SetTheme{theme.substr(6)}}));
+  EXPECT_EQ(classifyMessage(theme + " "), PageMessage{IgnoredMessage{}});
+  EXPECT_EQ(classifyMessage(std::string(200'000'000, 'x')), PageMessage{IgnoredMessage{}});
+}
+
+TEST(PageMessages, OnlyTheEnginesOriginIsTheEngine) {
+  const std::string engine = "http://127.0.0.1:4567/#5eed0fe2e";
+  struct Case {
+    std::optional<std::string_view> page;
+    bool fromEngine;
+  };
+  const Case cases[] = {
+      {"http://127.0.0.1:4567/", true},
+      {"http://127.0.0.1:4567/#5eed0fe2e", true},
+      {"http://127.0.0.1:4567/projects?x=1", true},
+      {"http://127.0.0.1:4568/", false},
+      {"http://127.0.0.1/", false},
+      {"https://127.0.0.1:4567/", false},
+      {"http://localhost:4567/", false},
+      {"http://127.0.0.1:4567@example.com/", false},
+      {"about:blank", false},
+      {"data:text/html,x", false},
+      {"file:///home/me/page.html", false},
+      {"", false},
+      {"not a url", false},
+      {std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(fromEngine(c.page, engine), c.fromEngine) << c.page.value_or("<none>");
+  }
+}
+
 TEST(PageMessages, FolderPanels) {
   using platform::PanelChoice;
   const auto expected = [](bool create, std::string message) {

@@ -6,7 +6,9 @@
 // as its script runs, "ready" with the view's size once painted, "size" after each resize and
 // "go" with each view it is sent to.
 // A test may name a page of the pages folder, and words for it, in the file "page" beside bin:
-// that page is served instead, with the words in place of __OPTIONS__. The files of the files
+// that page is served instead, with the words in place of __OPTIONS__ and the address of a
+// second server, on another port, in place of __OTHER__. That server's page /frame posts
+// folder requests to the shell, by every way a frame has, and reports that it did. The files of the files
 // folder are served as downloads under /download/; with ?cut the answer stops halfway until
 // the file "cut" beside bin exists, and then breaks off.
 'use strict';
@@ -40,11 +42,28 @@ const page = `<!doctype html>
     })));
 </script>`;
 
+const other = http.createServer((request, response) => {
+  const main = `http://127.0.0.1:${server.address().port}`;
+  response.setHeader('content-type', 'text/html; charset=utf-8');
+  response.end(`<!doctype html><script>
+    const handler = window.webkit && window.webkit.messageHandlers &&
+        window.webkit.messageHandlers.quendrix;
+    for (let i = 0; i < 3; i++) {
+      if (handler) handler.postMessage('pickFolder');
+      try { top.webkit.messageHandlers.quendrix.postMessage('pickFolder'); } catch (e) {}
+      try { top.dispatchEvent(new CustomEvent('quendrix-message:quendrix', {detail: 'pickFolder'})); } catch (e) {}
+    }
+    fetch('${main}/report?' + encodeURIComponent('other posted ' + Boolean(handler)), {mode: 'no-cors'});
+  </script>`);
+});
+
 const chosenPage = () => {
   try {
     const [name, ...words] = fs.readFileSync(path.join(folder, 'page'), 'utf8').trim().split(/\s+/);
     const text = fs.readFileSync(path.join(folder, 'pages', path.basename(name) + '.html'), 'utf8');
-    return text.replace('__OPTIONS__', JSON.stringify(words));
+    return text
+      .replace('__OPTIONS__', JSON.stringify(words))
+      .replace('__OTHER__', `http://127.0.0.1:${other.address().port}`);
   } catch {
     return page;
   }
@@ -104,6 +123,7 @@ if (!fs.existsSync(path.join(folder, 'ignore-input'))) {
   process.stdin.resume();
 }
 
+other.listen(0, '127.0.0.1');
 server.listen(0, '127.0.0.1', () => {
   const address = `http://127.0.0.1:${server.address().port}/#5eed0fe2e`;
   const announce = () => {

@@ -1,0 +1,183 @@
+// A page reaches the desktop only through what the user asked for, and only the engine's own
+// page talks to the shell, however much it posts.
+
+#include <fstream>
+#include <sstream>
+
+#include "tests/e2e/app/file_drop.h"
+#include "tests/e2e/app/fixture_page_test.h"
+#include "tests/support/poll.h"
+
+namespace quendrix::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing::pollUntil;
+
+class ContainedPages : public FixturePageTest {
+ protected:
+  // A stand-in program is the session's default for every scheme and file a page could name;
+  // it notes each address it is given in opened.txt.
+  void registerRecorder() {
+    const fs::path script = root() / "recorder";
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '"
+                          << (root() / "opened.txt").string() << "'\n";
+    fs::permissions(script, fs::perms::owner_all);
+    const std::vector<std::string> types{"x-scheme-handler/http",
+                                         "x-scheme-handler/https",
+                                         "x-scheme-handler/mailto",
+                                         "x-scheme-handler/smb",
+                                         "x-scheme-handler/ssh",
+                                         "x-scheme-handler/apt",
+                                         "x-scheme-handler/data",
+                                         "x-scheme-handler/javascript",
+                                         "x-scheme-handler/blob",
+                                         "x-scheme-handler/view-source",
+                                         "x-scheme-handler/quendrix",
+                                         "text/plain",
+                                         "inode/directory"};
+    const fs::path applications = session().dataFolder() / "applications";
+    fs::create_directories(applications);
+    std::ofstream entry(applications / "quendrix-e2e-recorder.desktop");
+    entry << "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" << script.string()
+          << " %u\nNoDisplay=true\nMimeType=";
+    std::ofstream defaults(session().configFolder() / "mimeapps.list");
+    defaults << "[Default Applications]\n";
+    for (const std::string& type : types) {
+      entry << type << ";";
+      defaults << type << "=quendrix-e2e-recorder.desktop\n";
+    }
+    entry << "\n";
+  }
+  std::vector<std::string> opened() const {
+    std::ifstream in(root() / "opened.txt");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+      lines.push_back(line);
+    }
+    return lines;
+  }
+  // Presses the page's key and waits until the page has seen it, and a moment more.
+  void press(const std::string& key) {
+    const std::size_t before = log().count("key " + key);
+    ASSERT_TRUE(keyboard().focus(window.id));
+    ASSERT_TRUE(keyboard().press(key));
+    ASSERT_TRUE(log().waitFor("key " + key, before + 1, 10s)) << log().text();
+    std::this_thread::sleep_for(1500ms);
+  }
+  void expectPageStayed() {
+    const std::size_t before = log().count("here");
+    press("s");
+    EXPECT_EQ(log().count("here"), before + 1) << log().text();
+    EXPECT_EQ(log().count("ready"), 1u) << "the page was left or replaced:\n" << log().text();
+  }
+  bool waitForDialogs(std::size_t count, std::chrono::milliseconds limit = 30s) {
+    return pollUntil([&] { return windowsOfType("dialog").size() == count; }, limit);
+  }
+};
+
+TEST_F(ContainedPages, OnlyWhatTheUserClickedReachesTheDesktopOnceAndThePageStays) {
+  layOut("outside");
+  registerRecorder();
+  launch();
+  // Twenty frames of another host and two hundred windows as the page loads: nothing.
+  std::this_thread::sleep_for(2s);
+  EXPECT_EQ(opened(), std::vector<std::string>{});
+
+  struct Case {
+    std::string key;
+    std::vector<std::string> handedOff;
+  };
+  const std::vector<Case> cases{
+      {"h", {"https://example.com/clicked"}},
+      {"m", {"mailto:someone@example.com"}},
+      {"f", {}},
+      {"n", {}},
+      {"x", {}},
+      {"p", {}},
+      {"d", {}},
+      {"j", {}},
+      {"b", {}},
+      {"v", {}},
+      // Two hundred windows on one key: one of them.
+      {"w", {"https://example.com/window-0"}},
+  };
+  std::vector<std::string> expected;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    press(c.key);
+    expected.insert(expected.end(), c.handedOff.begin(), c.handedOff.end());
+    EXPECT_EQ(opened(), expected);
+  }
+  std::cout << "[ figure ] hand-offs to the desktop: " << opened().size() << " (for 11 clicks, "
+            << "200 unasked windows and 20 outside frames)\n";
+
+  // The application's own link changes the page's view and the page stays.
+  press("q");
+  EXPECT_TRUE(log().waitFor("go alerts", 1, 10s)) << log().text();
+  EXPECT_EQ(opened(), expected);
+  expectPageStayed();
+}
+
+TEST_F(ContainedPages, ADroppedFileNeverReplacesThePage) {
+  startWithPage("downloads");
+  const fs::path dropped = root() / "dropped.html";
+  std::ofstream(dropped) << "<script>window.webkit.messageHandlers.quendrix.postMessage("
+                            "'theme:light')</script>dropped\n";
+  const Rect page = pageArea(window);
+  const DropOutcome drop = dropFile(session().display(), window.id, page.x + page.width / 2,
+                                    page.y + page.height / 2, "file://" + dropped.string());
+  ASSERT_TRUE(drop.aware) << "the window takes no drops";
+  std::cout << "[ note ] the drop was " << (drop.accepted ? "" : "not ") << "accepted and "
+            << (drop.finished ? "" : "not ") << "finished\n";
+  std::this_thread::sleep_for(2s);
+  const std::size_t before = log().count("here");
+  ASSERT_TRUE(keyboard().focus(window.id));
+  ASSERT_TRUE(keyboard().press("s"));
+  EXPECT_TRUE(log().waitFor("here", before + 1, 10s)) << "the page is gone:\n" << log().text();
+  EXPECT_EQ(log().count("left"), 0u) << "the page was left:\n" << log().text();
+  EXPECT_EQ(log().count("ready"), 1u) << log().text();
+}
+
+TEST_F(ContainedPages, AFrameOfAnotherPortGetsNoPanel) {
+  startWithPage("messages", {"other"});
+  ASSERT_TRUE(log().waitFor("other posted false", 1, 30s)) << log().text();
+  std::this_thread::sleep_for(1s);
+  EXPECT_TRUE(windowsOfType("dialog").empty()) << "a panel opened for another port's frame";
+}
+
+TEST_F(ContainedPages, FolderRequestsOpenOnePanelAtATime) {
+  startWithPage("messages");
+  ASSERT_TRUE(keyboard().press("p"));
+  ASSERT_TRUE(log().waitFor("posted folders", 1, 10s)) << log().text();
+  ASSERT_TRUE(waitForDialogs(1)) << "no panel";
+  std::this_thread::sleep_for(1s);
+  const auto dialogs = windowsOfType("dialog");
+  ASSERT_EQ(dialogs.size(), 1u);
+  settle("one-panel");
+  ASSERT_TRUE(keyboard().focus(dialogs.front().id));
+  ASSERT_TRUE(keyboard().press("Escape"));
+  ASSERT_TRUE(waitForDialogs(0));
+  // The requests made while it was open are gone, not waiting.
+  std::this_thread::sleep_for(1s);
+  EXPECT_TRUE(windowsOfType("dialog").empty());
+}
+
+TEST_F(ContainedPages, QuitActsAtOnceUnderAFloodOfThemeMessages) {
+  startWithPage("messages");
+  ASSERT_TRUE(keyboard().press("t"));
+  std::this_thread::sleep_for(1500ms);  // well into the flood
+  ASSERT_TRUE(keyboard().focus(window.id));
+  const auto asked = std::chrono::steady_clock::now();
+  ASSERT_TRUE(keyboard().press("ctrl+q"));
+  expectCleanEnd(1s);
+  std::cout << "[ figure ] Ctrl+Q to the end under the theme flood: "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now() - asked)
+                   .count()
+            << " ms\n";
+}
+
+}  // namespace
+}  // namespace quendrix::e2e
