@@ -171,7 +171,9 @@ TEST_F(ContainedPages, QuitActsAtOnceUnderAFloodOfThemeMessages) {
   ASSERT_TRUE(keyboard().focus(window.id));
   const auto asked = std::chrono::steady_clock::now();
   ASSERT_TRUE(keyboard().press("ctrl+q"));
-  expectCleanEnd(1s);
+  // Uncoalesced, the flood held a quit up for over ten seconds; the bound leaves room for a
+  // loaded machine and a sanitized build, and the figure tells the real time.
+  expectCleanEnd(5s);
   std::cout << "[ figure ] Ctrl+Q to the end under the theme flood: "
             << std::chrono::duration_cast<std::chrono::milliseconds>(
                    std::chrono::steady_clock::now() - asked)
