@@ -62,12 +62,21 @@ class SecretServiceStore final : public keychain::KeychainStore {
     if (!usableQuery(query))
       return statusFailure;
     ServiceCall call(connection_, connection_.limits().call);
-    FoundItems found = openAndFind(call, query);
-    if (found.status != statusSuccess)
-      return found.status;
+    FoundItems found;
     std::map<std::string, Bytes> secrets;
-    if (const Status status = readSecrets(call, found.unlocked, secrets); status != statusSuccess)
-      return status;
+    // Once more with a new session when the first could not decode what it read.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      if (attempt > 0 && !call.droppedUndecodableSession())
+        break;
+      secrets.clear();
+      found = openAndFind(call, query);
+      if (found.status != statusSuccess)
+        return found.status;
+      if (const Status status = readSecrets(call, found.unlocked, secrets);
+          status != statusSuccess) {
+        return status;
+      }
+    }
     for (const auto& path : found.unlocked) {
       if (auto secret = secrets.find(path); secret != secrets.end()) {
         data = std::move(secret->second);
@@ -164,21 +173,31 @@ class SecretServiceStore final : public keychain::KeychainStore {
     if (!usableText(serviceName))
       return statusFailure;
     ServiceCall call(connection_, connection_.limits().listing);
-    if (const Status status = call.open(); status != statusSuccess)
-      return status;
-    FoundItems found = findItems(call, ItemSet::login, serviceName, std::nullopt);
-    if (found.status != statusSuccess)
-      return found.status;
-    if (found.unlocked.empty())
-      return statusItemNotFound;
+    FoundItems found;
     std::map<std::string, std::optional<std::string>> accounts;
-    if (const Status status = readAccounts(call, found.unlocked, accounts);
-        status != statusSuccess) {
-      return status;
-    }
     std::map<std::string, Bytes> secrets;
-    if (const Status status = readSecrets(call, found.unlocked, secrets); status != statusSuccess)
-      return status;
+    // Once more with a new session when the first could not decode what it read.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      if (attempt > 0 && !call.droppedUndecodableSession())
+        break;
+      accounts.clear();
+      secrets.clear();
+      if (const Status status = call.open(); status != statusSuccess)
+        return status;
+      found = findItems(call, ItemSet::login, serviceName, std::nullopt);
+      if (found.status != statusSuccess)
+        return found.status;
+      if (found.unlocked.empty())
+        return statusItemNotFound;
+      if (const Status status = readAccounts(call, found.unlocked, accounts);
+          status != statusSuccess) {
+        return status;
+      }
+      if (const Status status = readSecrets(call, found.unlocked, secrets);
+          status != statusSuccess) {
+        return status;
+      }
+    }
     for (const auto& path : found.unlocked) {
       ListedItem listed{accounts[path], std::nullopt};
       if (auto secret = secrets.find(path); secret != secrets.end())

@@ -396,4 +396,9 @@ keychain::Status ServiceCall::statusOf(const MethodReply& reply) const {
   return statusForError(reply.error.get());
 }
 
+void ServiceCall::dropUndecodableSession() {
+  connection_.dropSession();
+  undecodable_ = true;
+}
+
 }  // namespace quendrix::platform::secret

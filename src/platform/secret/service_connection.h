@@ -111,6 +111,11 @@ class ServiceCall {
   // The store's status for a failed reply.
   keychain::Status statusOf(const MethodReply& reply) const;
 
+  // Drops the session after the service sent secrets it cannot decode: the provider derived
+  // another key from the exchange. The next open() negotiates a new session.
+  void dropUndecodableSession();
+  bool droppedUndecodableSession() const { return undecodable_; }
+
  private:
   using Clock = ServiceConnection::Clock;
 
@@ -123,6 +128,7 @@ class ServiceCall {
 
   ServiceConnection& connection_;
   Clock::time_point deadline_;
+  bool undecodable_ = false;
 };
 
 }  // namespace quendrix::platform::secret

@@ -479,6 +479,21 @@ TEST_P(ProviderTable, UnansweredPromptFailsAtTheLimit) {
   EXPECT_EQ(reply->value(), "kept");
 }
 
+// Every bridge opens a session of its own: each one reads what the provider holds (KWallet
+// derives a wrong key from the exchange now and then, and its secrets then do not decode).
+TEST_P(ProviderTable, EverySessionReadsWhatTheProviderHolds) {
+  const std::string name = account("sessions");
+  ASSERT_TRUE(peer().createItem("Quendrix key", keyAttributes(name), "kept"));
+  constexpr int kSessions = 100;
+  int failed = 0;
+  for (int i = 0; i < kSessions; ++i) {
+    BridgeRun run(provider_->environment(), {request(1, "get", name)});
+    const auto reply = run.next();
+    failed += reply && reply->value() == "kept" ? 0 : 1;
+  }
+  EXPECT_EQ(failed, 0) << "of " << kSessions << " sessions";
+}
+
 INSTANTIATE_TEST_SUITE_P(Providers, ProviderTable,
                          ::testing::Values(ProviderKind::gnomeKeyring, ProviderKind::keepassxc,
                                            ProviderKind::kwallet),
