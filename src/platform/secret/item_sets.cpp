@@ -208,7 +208,7 @@ Status readSecrets(ServiceCall& call, const std::vector<std::string>& paths,
     g_variant_iter_free(iter);
   }
   if (undecodable)
-    call.dropUndecodableSession();
+    call.dropBrokenSession();
   return statusSuccess;
 }
 

@@ -479,19 +479,26 @@ TEST_P(ProviderTable, UnansweredPromptFailsAtTheLimit) {
   EXPECT_EQ(reply->value(), "kept");
 }
 
-// Every bridge opens a session of its own: each one reads what the provider holds (KWallet
-// derives a wrong key from the exchange now and then, and its secrets then do not decode).
-TEST_P(ProviderTable, EverySessionReadsWhatTheProviderHolds) {
+// Every bridge opens a session of its own, and each one writes and reads through it what the
+// provider holds (KWallet now and then derives another key from the exchange than the client).
+TEST_P(ProviderTable, EverySessionWritesAndReadsThroughTheProvider) {
   const std::string name = account("sessions");
-  ASSERT_TRUE(peer().createItem("Quendrix key", keyAttributes(name), "kept"));
   constexpr int kSessions = 100;
-  int failed = 0;
+  std::vector<std::string> failed;
   for (int i = 0; i < kSessions; ++i) {
-    BridgeRun run(provider_->environment(), {request(1, "get", name)});
-    const auto reply = run.next();
-    failed += reply && reply->value() == "kept" ? 0 : 1;
+    const std::string value = "value " + std::to_string(i);
+    BridgeRun run(provider_->environment(),
+                  {request(1, "set", name, value), request(2, "get", name)});
+    const auto set = run.next();
+    const auto got = run.next();
+    if (!set || !set->ok() || !got || got->value() != value)
+      failed.push_back(std::to_string(i));
   }
-  EXPECT_EQ(failed, 0) << "of " << kSessions << " sessions";
+  EXPECT_TRUE(failed.empty()) << failed.size() << " of " << kSessions << " sessions failed, "
+                              << failed.front();
+  EXPECT_EQ(holdings(peer(), name),
+            (std::vector<std::pair<std::string, std::string>>{
+                {"app.quendrix.Key", "value " + std::to_string(kSessions - 1)}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Providers, ProviderTable,
