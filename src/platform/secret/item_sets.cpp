@@ -185,6 +185,7 @@ Status readSecrets(ServiceCall& call, const std::vector<std::string>& paths,
                                    g_variant_new_object_path(call.sessionPath())),
                      G_VARIANT_TYPE("(a{o(oayays)})")});
   }
+  bool undecodable = false;
   for (const auto& reply : call.call(std::move(calls))) {
     if (!reply.value)
       return call.statusOf(reply);
@@ -195,8 +196,10 @@ Status readSecrets(ServiceCall& call, const std::vector<std::string>& paths,
     while (g_variant_iter_loop(iter, "{&o@(oayays)}", &path, &encoded)) {
       glib::GUniquePtr<SecretValue> value(
           secret_service_decode_dbus_secret(call.session(), encoded));
-      if (!value)
+      if (!value) {
+        undecodable = true;
         continue;
+      }
       gsize length = 0;
       const auto* bytes =
           reinterpret_cast<const std::uint8_t*>(secret_value_get(value.get(), &length));
@@ -204,6 +207,8 @@ Status readSecrets(ServiceCall& call, const std::vector<std::string>& paths,
     }
     g_variant_iter_free(iter);
   }
+  if (undecodable)
+    call.dropBrokenSession();
   return statusSuccess;
 }
 

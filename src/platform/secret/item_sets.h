@@ -39,6 +39,7 @@ FoundItems findItems(ServiceCall& call, ItemSet set, const std::string& service,
 keychain::Status unlockCollection(ServiceCall& call, const std::string& path);
 
 // The secrets of these items, by path: those the service gave and the session could decode.
+// One it could not decode drops the session (see ServiceCall::dropBrokenSession).
 keychain::Status readSecrets(ServiceCall& call, const std::vector<std::string>& paths,
                              std::map<std::string, keychain::Bytes>& secrets);
 

@@ -62,12 +62,21 @@ class SecretServiceStore final : public keychain::KeychainStore {
     if (!usableQuery(query))
       return statusFailure;
     ServiceCall call(connection_, connection_.limits().call);
-    FoundItems found = openAndFind(call, query);
-    if (found.status != statusSuccess)
-      return found.status;
+    FoundItems found;
     std::map<std::string, Bytes> secrets;
-    if (const Status status = readSecrets(call, found.unlocked, secrets); status != statusSuccess)
-      return status;
+    // Once more with a new session when the first could not decode what it read.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      if (attempt > 0 && !call.droppedBrokenSession())
+        break;
+      secrets.clear();
+      found = openAndFind(call, query);
+      if (found.status != statusSuccess)
+        return found.status;
+      if (const Status status = readSecrets(call, found.unlocked, secrets);
+          status != statusSuccess) {
+        return status;
+      }
+    }
     for (const auto& path : found.unlocked) {
       if (auto secret = secrets.find(path); secret != secrets.end()) {
         data = std::move(secret->second);
@@ -81,26 +90,35 @@ class SecretServiceStore final : public keychain::KeychainStore {
     if (!usableQuery(query))
       return statusFailure;
     ServiceCall call(connection_, connection_.limits().call);
-    FoundItems found = openAndFind(call, query);
-    if (found.status != statusSuccess)
-      return found.status;
-    // An item that exists but stays locked cannot be changed; it is not "not found" either,
-    // which would have the caller add a second one.
-    if (found.unlocked.empty())
-      return found.locked ? statusNotAvailable : statusItemNotFound;
-    std::vector<MethodCall> calls;
-    for (const auto& path : found.unlocked) {
-      GVariant* secret = encodeSecret(call, data);
-      if (!secret)
-        return statusFailure;
-      calls.push_back(
-          {path, kItemInterface, "SetSecret", g_variant_new("(@(oayays))", secret), nullptr});
+    // Once more with a new session when the service refused the first one's secrets.
+    for (int attempt = 0;; ++attempt) {
+      FoundItems found = openAndFind(call, query);
+      if (found.status != statusSuccess)
+        return found.status;
+      // An item that exists but stays locked cannot be changed; it is not "not found" either,
+      // which would have the caller add a second one.
+      if (found.unlocked.empty())
+        return found.locked ? statusNotAvailable : statusItemNotFound;
+      std::vector<MethodCall> calls;
+      for (const auto& path : found.unlocked) {
+        GVariant* secret = encodeSecret(call, data);
+        if (!secret)
+          return statusFailure;
+        calls.push_back(
+            {path, kItemInterface, "SetSecret", g_variant_new("(@(oayays))", secret), nullptr});
+      }
+      Status status = statusSuccess;
+      bool refused = false;
+      for (const auto& reply : call.call(std::move(calls))) {
+        if (!reply.value && status == statusSuccess) {
+          status = call.statusOf(reply);
+          refused = call.refusedSession(reply);
+        }
+      }
+      if (status == statusSuccess || !refused || attempt > 0)
+        return status;
+      call.dropBrokenSession();
     }
-    for (const auto& reply : call.call(std::move(calls))) {
-      if (!reply.value)
-        return call.statusOf(reply);
-    }
-    return statusSuccess;
   }
 
   Status add(const NewItem& item) override {
@@ -110,25 +128,33 @@ class SecretServiceStore final : public keychain::KeychainStore {
     if (!usableQuery(item.query) || !usableText(item.label))
       return statusFailure;
     ServiceCall call(connection_, connection_.limits().call);
-    if (const Status status = call.open(); status != statusSuccess)
-      return status;
-    const auto collection = call.defaultCollection();
-    // No default collection: making one is the desktop's business, not a key store's.
-    if (!collection || collection->empty())
-      return statusNotAvailable;
-    if (const Status status = unlockCollection(call, *collection); status != statusSuccess)
-      return status;
-    GVariant* secret = encodeSecret(call, item.data);
-    if (!secret)
-      return statusFailure;
-    const MethodReply reply = call.call(
-        {*collection, "org.freedesktop.Secret.Collection", "CreateItem",
-         g_variant_new("(@a{sv}@(oayays)b)",
-                       newItemProperties(item.query.service, item.query.account, item.label),
-                       secret, TRUE),
-         G_VARIANT_TYPE("(oo)")});
-    if (!reply.value)
-      return call.statusOf(reply);
+    MethodReply reply;
+    // Once more with a new session when the service refused the first one's secret; the item
+    // replaces whatever the refused attempt left.
+    for (int attempt = 0;; ++attempt) {
+      if (const Status status = call.open(); status != statusSuccess)
+        return status;
+      const auto collection = call.defaultCollection();
+      // No default collection: making one is the desktop's business, not a key store's.
+      if (!collection || collection->empty())
+        return statusNotAvailable;
+      if (const Status status = unlockCollection(call, *collection); status != statusSuccess)
+        return status;
+      GVariant* secret = encodeSecret(call, item.data);
+      if (!secret)
+        return statusFailure;
+      reply = call.call(
+          {*collection, "org.freedesktop.Secret.Collection", "CreateItem",
+           g_variant_new("(@a{sv}@(oayays)b)",
+                         newItemProperties(item.query.service, item.query.account, item.label),
+                         secret, TRUE),
+           G_VARIANT_TYPE("(oo)")});
+      if (reply.value)
+        break;
+      if (!call.refusedSession(reply) || attempt > 0)
+        return call.statusOf(reply);
+      call.dropBrokenSession();
+    }
     // Some providers confirm every new item through a prompt.
     return call.prompt(promptOf(reply)).completed ? statusSuccess : statusFailure;
   }
@@ -164,21 +190,31 @@ class SecretServiceStore final : public keychain::KeychainStore {
     if (!usableText(serviceName))
       return statusFailure;
     ServiceCall call(connection_, connection_.limits().listing);
-    if (const Status status = call.open(); status != statusSuccess)
-      return status;
-    FoundItems found = findItems(call, ItemSet::login, serviceName, std::nullopt);
-    if (found.status != statusSuccess)
-      return found.status;
-    if (found.unlocked.empty())
-      return statusItemNotFound;
+    FoundItems found;
     std::map<std::string, std::optional<std::string>> accounts;
-    if (const Status status = readAccounts(call, found.unlocked, accounts);
-        status != statusSuccess) {
-      return status;
-    }
     std::map<std::string, Bytes> secrets;
-    if (const Status status = readSecrets(call, found.unlocked, secrets); status != statusSuccess)
-      return status;
+    // Once more with a new session when the first could not decode what it read.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      if (attempt > 0 && !call.droppedBrokenSession())
+        break;
+      accounts.clear();
+      secrets.clear();
+      if (const Status status = call.open(); status != statusSuccess)
+        return status;
+      found = findItems(call, ItemSet::login, serviceName, std::nullopt);
+      if (found.status != statusSuccess)
+        return found.status;
+      if (found.unlocked.empty())
+        return statusItemNotFound;
+      if (const Status status = readAccounts(call, found.unlocked, accounts);
+          status != statusSuccess) {
+        return status;
+      }
+      if (const Status status = readSecrets(call, found.unlocked, secrets);
+          status != statusSuccess) {
+        return status;
+      }
+    }
     for (const auto& path : found.unlocked) {
       ListedItem listed{accounts[path], std::nullopt};
       if (auto secret = secrets.find(path); secret != secrets.end())

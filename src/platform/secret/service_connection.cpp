@@ -396,4 +396,17 @@ keychain::Status ServiceCall::statusOf(const MethodReply& reply) const {
   return statusForError(reply.error.get());
 }
 
+void ServiceCall::dropBrokenSession() {
+  connection_.dropSession();
+  brokenSession_ = true;
+}
+
+bool ServiceCall::refusedSession(const MethodReply& reply) const {
+  // KWallet answers a secret it cannot decrypt with a standard error naming the session.
+  const GError* error = reply.error.get();
+  return isRemoteError(error, "org.freedesktop.Secret.Error.NoSession") ||
+         isRemoteError(error, "org.freedesktop.DBus.Error.UnknownObject") ||
+         isRemoteError(error, "org.freedesktop.DBus.Error.InvalidObjectPath");
+}
+
 }  // namespace quendrix::platform::secret

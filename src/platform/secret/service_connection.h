@@ -111,6 +111,15 @@ class ServiceCall {
   // The store's status for a failed reply.
   keychain::Status statusOf(const MethodReply& reply) const;
 
+  // Drops the session once the two sides turn out to hold different keys for it (KWallet
+  // derives a wrong one from the exchange now and then): secrets from the service do not
+  // decode, or the service refuses ours as of no session. The next open() negotiates a new
+  // one, and the operation may try once more within its budget.
+  void dropBrokenSession();
+  bool droppedBrokenSession() const { return brokenSession_; }
+  // Whether the service answered a call that carried a secret as if it had no such session.
+  bool refusedSession(const MethodReply& reply) const;
+
  private:
   using Clock = ServiceConnection::Clock;
 
@@ -123,6 +132,7 @@ class ServiceCall {
 
   ServiceConnection& connection_;
   Clock::time_point deadline_;
+  bool brokenSession_ = false;
 };
 
 }  // namespace quendrix::platform::secret

@@ -202,6 +202,22 @@ std::optional<TopWindow> AppTest::waitForMainWindow(std::chrono::milliseconds li
   return waitForWindow("normal", "Quendrix", limit);
 }
 
+std::optional<TopWindow> AppTest::waitForMainWindowOf(pid_t shell,
+                                                      std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (true) {
+    for (const TopWindow& window : windowsOfType("normal")) {
+      if (window.name == "Quendrix" && window.pid == shell) {
+        return window;
+      }
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+}
+
 std::optional<TopWindow> AppTest::waitForWindow(const std::string& type, const std::string& name,
                                                 std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;

@@ -73,6 +73,9 @@ class AppTest : public ::testing::Test {
   // The app's one window, once mapped within `limit`.
   std::optional<TopWindow> waitForMainWindow(
       std::chrono::milliseconds limit = std::chrono::seconds(60));
+  // The main window that process `shell` made (its _NET_WM_PID), once mapped within `limit`:
+  // an X server may give a new client the window ids of one that has gone.
+  std::optional<TopWindow> waitForMainWindowOf(pid_t shell, std::chrono::milliseconds limit);
   // The mapped windows of this type ("normal", "dialog").
   std::vector<TopWindow> windowsOfType(const std::string& type);
   // A window of this type and title, once mapped within `limit`.

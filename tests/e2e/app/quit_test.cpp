@@ -29,11 +29,15 @@ TEST_F(Quit, WithAHeavyPageTheShellGoesAtOnceAndTheNextStartOpensItsOwnWindow) {
   EXPECT_EQ(end->status, 0);
   EXPECT_EQ(app->process().errors(), "") << "the shell wrote to its standard error";
 
-  const auto mapped = waitForMainWindow(60s);
+  // What the user sees: the next start runs on, in a window of its own shell, with the page of
+  // its own engine.
+  const auto shell = next->shell(60s);
+  ASSERT_TRUE(shell) << "the next start ran no shell: " << next->process().errors();
+  const auto mapped = waitForMainWindowOf(*shell, 60s);
   ASSERT_TRUE(mapped) << "the next start opened no window: " << next->process().errors();
-  EXPECT_NE(mapped->id, window.id);
   EXPECT_TRUE(log().waitFor("heavy", 2, 60s)) << "the next start showed no page:\n" << log().text();
-  EXPECT_TRUE(next->process().running()) << "the next start handed over and ended";
+  EXPECT_TRUE(next->engine()) << "the next start's shell runs no engine";
+  EXPECT_EQ(next->shell(0ms), shell) << "the next start handed over and ended";
   app = std::move(next);
 }
 

@@ -256,6 +256,26 @@ std::optional<std::string> Screen::windowType(unsigned long window) {
   return type;
 }
 
+std::optional<long> Screen::cardinal(unsigned long window, const char* name) {
+  Atom actualType = None;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long remaining = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display_, window, XInternAtom(display_, name, False), 0, 1, False,
+                         XA_CARDINAL, &actualType, &format, &items, &remaining, &data) != Success ||
+      !data) {
+    return std::nullopt;
+  }
+  std::optional<long> value;
+  // Xlib hands 32-bit items over as longs.
+  if (actualType == XA_CARDINAL && format == 32 && items > 0) {
+    value = *reinterpret_cast<long*>(data);
+  }
+  XFree(data);
+  return value;
+}
+
 std::vector<TopWindow> Screen::windows() {
   std::vector<TopWindow> found;
   if (!display_) {
@@ -286,6 +306,7 @@ std::vector<TopWindow> Screen::windows() {
     if (window.name.empty()) {
       window.name = property(children[index], "WM_NAME", "STRING");
     }
+    window.pid = cardinal(children[index], "_NET_WM_PID").value_or(0);
     found.push_back(window);
   }
   if (children) {

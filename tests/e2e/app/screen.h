@@ -69,6 +69,7 @@ struct TopWindow {
   Rect frame;        // on the root window, as the X server has it
   std::string name;  // _NET_WM_NAME or WM_NAME
   std::string type;  // "normal", "dialog", ...
+  long pid = 0;      // _NET_WM_PID: the process that made it, 0 when it does not say
 };
 
 // One connection to an X display, used from one thread.
@@ -91,6 +92,7 @@ class Screen {
  private:
   std::string property(unsigned long window, const char* name, const char* type);
   std::optional<std::string> windowType(unsigned long window);
+  std::optional<long> cardinal(unsigned long window, const char* name);
 
   ::_XDisplay* display_ = nullptr;
 };

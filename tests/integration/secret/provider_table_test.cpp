@@ -479,6 +479,28 @@ TEST_P(ProviderTable, UnansweredPromptFailsAtTheLimit) {
   EXPECT_EQ(reply->value(), "kept");
 }
 
+// Every bridge opens a session of its own, and each one writes and reads through it what the
+// provider holds (KWallet now and then derives another key from the exchange than the client).
+TEST_P(ProviderTable, EverySessionWritesAndReadsThroughTheProvider) {
+  const std::string name = account("sessions");
+  constexpr int kSessions = 100;
+  std::vector<std::string> failed;
+  for (int i = 0; i < kSessions; ++i) {
+    const std::string value = "value " + std::to_string(i);
+    BridgeRun run(provider_->environment(),
+                  {request(1, "set", name, value), request(2, "get", name)});
+    const auto set = run.next();
+    const auto got = run.next();
+    if (!set || !set->ok() || !got || got->value() != value)
+      failed.push_back(std::to_string(i));
+  }
+  EXPECT_TRUE(failed.empty()) << failed.size() << " of " << kSessions << " sessions failed, "
+                              << failed.front();
+  EXPECT_EQ(holdings(peer(), name),
+            (std::vector<std::pair<std::string, std::string>>{
+                {"app.quendrix.Key", "value " + std::to_string(kSessions - 1)}}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Providers, ProviderTable,
                          ::testing::Values(ProviderKind::gnomeKeyring, ProviderKind::keepassxc,
                                            ProviderKind::kwallet),
