@@ -4,6 +4,7 @@
 #include "app/instance.h"
 #include "app/sandbox_check.h"
 #include "app/sandbox_probe.h"
+#include "app/web_fonts.h"
 #include "platform/desktop.h"
 #include "platform/secret/secret_store.h"
 #include "runtime/process_end.h"
@@ -60,6 +61,8 @@ int runAppMode(std::span<const std::string> arguments) {
     delegate->applicationWillTerminate();
     return 1;  // a display was named but cannot be reached
   }
+  // Before the first web process: system-ui is the desktop's interface font there.
+  prepareWebFonts(desktop->webProcessSetup());
   const int status = desktop->run(delegate, links);
   delegate->waitForEngineEnd(engineGrace);
   runtime::endProcessNow(status);
