@@ -2,6 +2,7 @@
 
 #include "app/app_delegate.h"
 #include "app/instance.h"
+#include "app/rendering.h"
 #include "app/sandbox_check.h"
 #include "app/sandbox_probe.h"
 #include "app/web_fonts.h"
@@ -48,6 +49,8 @@ int runAppMode(std::span<const std::string> arguments) {
   const std::optional<std::filesystem::path> resources = runtime::resourceFolder();
   AppServices services{desktop->services(resources), platform::secret::makeSecretServiceStore(),
                        resources, runtime::homeFolder()};
+  // Before the display is opened and before any web process.
+  desktop->webProcessSetup().setEnvironment(renderingEnvironment(services.gpuRenderNode));
 
   // Everything lives until the loop has ended. By then the engine has been asked to end, the
   // frame is saved and the application's name is free; tearing down the web views and their
