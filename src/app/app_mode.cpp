@@ -3,8 +3,7 @@
 #include "app/app_delegate.h"
 #include "app/instance.h"
 #include "app/rendering.h"
-#include "app/sandbox_check.h"
-#include "app/sandbox_probe.h"
+#include "app/sandbox_trial.h"
 #include "app/web_fonts.h"
 #include "platform/desktop.h"
 #include "platform/secret/secret_store.h"
@@ -36,9 +35,11 @@ int runAppMode(std::span<const std::string> arguments) {
       break;
   }
   // Before the first web process: where its sandbox cannot start, the user learns why and
-  // nothing starts, neither a page outside the sandbox nor the engine.
+  // nothing starts, neither a page outside the sandbox nor the engine. A trial that succeeded
+  // on this boot is not made again.
   if (const std::optional<platform::WebSandbox> sandbox = desktop->webSandbox()) {
-    if (const auto failure = sandboxFailure(*sandbox, probeSandbox(*sandbox))) {
+    const auto record = sandboxTrialRecord(desktop->webProcessSetup().runtimeFolder());
+    if (const auto failure = checkSandbox(*sandbox, record)) {
       if (desktop->openDisplay()) {
         desktop->runErrorAlert(failure->alert);
       }
