@@ -1,9 +1,12 @@
 #include "app/app_mode.h"
 
+#include <cstdlib>
+
 #include "app/app_delegate.h"
 #include "app/instance.h"
 #include "app/rendering.h"
 #include "app/sandbox_trial.h"
+#include "app/startup_levers.h"
 #include "app/web_fonts.h"
 #include "platform/desktop.h"
 #include "platform/secret/secret_store.h"
@@ -34,11 +37,15 @@ int runAppMode(std::span<const std::string> arguments) {
     case InstanceRole::primary:
       break;
   }
+  const StartupLevers levers = startupLevers(std::getenv(benchmarkLeversOffVariable));
+  platform::WebProcessSetup& webProcesses = desktop->webProcessSetup();
   // Before the first web process: where its sandbox cannot start, the user learns why and
   // nothing starts, neither a page outside the sandbox nor the engine. A trial that succeeded
   // on this boot is not made again.
   if (const std::optional<platform::WebSandbox> sandbox = desktop->webSandbox()) {
-    const auto record = sandboxTrialRecord(desktop->webProcessSetup().runtimeFolder());
+    const auto record = levers.trialRecord
+                            ? std::optional(sandboxTrialRecord(webProcesses.runtimeFolder()))
+                            : std::nullopt;
     if (const auto failure = checkSandbox(*sandbox, record)) {
       if (desktop->openDisplay()) {
         desktop->runErrorAlert(failure->alert);
@@ -51,7 +58,9 @@ int runAppMode(std::span<const std::string> arguments) {
   AppServices services{desktop->services(resources), platform::secret::makeSecretServiceStore(),
                        resources, runtime::homeFolder()};
   // Before the display is opened and before any web process.
-  desktop->webProcessSetup().setEnvironment(renderingEnvironment(services.gpuRenderNode));
+  if (levers.leaveOutGl) {
+    webProcesses.setEnvironment(renderingEnvironment(services.gpuRenderNode));
+  }
 
   // Everything lives until the loop has ended. By then the engine has been asked to end, the
   // frame is saved and the application's name is free; tearing down the web views and their
@@ -66,7 +75,9 @@ int runAppMode(std::span<const std::string> arguments) {
     return 1;  // a display was named but cannot be reached
   }
   // Before the first web process: system-ui is the desktop's interface font there.
-  prepareWebFonts(desktop->webProcessSetup());
+  if (levers.interfaceFont) {
+    prepareWebFonts(webProcesses);
+  }
   const int status = desktop->run(delegate, links);
   delegate->waitForEngineEnd(engineGrace);
   runtime::endProcessNow(status);
