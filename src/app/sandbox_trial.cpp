@@ -42,6 +42,21 @@ std::optional<std::string> firstLine(const fs::path& file) {
   return line;
 }
 
+// The seccomp mode from the status file and the security label, "-" for each that is missing.
+std::string confinement(const fs::path& self) {
+  std::string seccomp = "-";
+  std::ifstream status(self / "status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("Seccomp:")) {
+      const std::size_t value = line.find_first_not_of(" \t", 8);
+      seccomp = value == std::string::npos ? "-" : line.substr(value);
+      break;
+    }
+  }
+  std::string label = firstLine(self / "attr" / "current").value_or("-");
+  return seccomp + " " + label;
+}
+
 bool recorded(const fs::path& record, const std::string& key) {
   std::ifstream in(record, std::ios::binary);
   std::string text(longestRecord + 1, '\0');
@@ -75,7 +90,7 @@ void keep(const fs::path& record, const std::string& key) {
 }  // namespace
 
 std::string sandboxTrialKey(const std::string& bootId, const std::vector<ProgramIdentity>& programs,
-                            const UserNamespaceSettings& settings) {
+                            const UserNamespaceSettings& settings, const std::string& confinement) {
   std::ostringstream key;
   key << "boot " << bootId << "\n";
   for (const ProgramIdentity& program : programs) {
@@ -85,6 +100,7 @@ std::string sandboxTrialKey(const std::string& bootId, const std::vector<Program
   key << "userns " << setting(settings.unprivilegedClone) << " "
       << setting(settings.maxUserNamespaces) << " " << setting(settings.appArmorRestriction)
       << "\n";
+  key << "confinement " << confinement << "\n";
   return key.str();
 }
 
@@ -94,7 +110,7 @@ fs::path sandboxTrialRecord(const fs::path& runtimeFolder) {
 
 std::optional<std::string> currentSandboxTrialKey(const platform::WebSandbox& sandbox,
                                                   const fs::path& bootIdFile,
-                                                  const fs::path& sysctls) {
+                                                  const fs::path& sysctls, const fs::path& self) {
   const std::optional<std::string> bootId = firstLine(bootIdFile);
   if (!bootId) {
     return std::nullopt;
@@ -111,7 +127,7 @@ std::optional<std::string> currentSandboxTrialKey(const platform::WebSandbox& sa
     }
     programs.push_back(*found);
   }
-  return sandboxTrialKey(*bootId, programs, readUserNamespaceSettings(sysctls));
+  return sandboxTrialKey(*bootId, programs, readUserNamespaceSettings(sysctls), confinement(self));
 }
 
 std::optional<SandboxFailure> checkSandbox(const platform::WebSandbox& sandbox,

@@ -101,23 +101,41 @@ TEST_F(SandboxTrial, AMissingProgramIsNeverKept) {
   EXPECT_FALSE(fs::exists(record));
 }
 
-TEST_F(SandboxTrial, TheKeyNamesTheBootTheProgramsAndTheSwitches) {
-  write(folder / "boot_id", "2f0c\n");
-  fs::create_directories(folder / "sys" / "user");
-  write(folder / "sys" / "user" / "max_user_namespaces", "100\n");
-  const auto key = currentSandboxTrialKey(sandbox(), folder / "boot_id", folder / "sys");
+TEST_F(SandboxTrial, TheKeyNamesTheBootTheProgramsTheSwitchesAndTheConfinement) {
+  const fs::path bootId = folder / "boot_id";
+  const fs::path sysctls = folder / "sys";
+  const fs::path self = folder / "self";
+  write(bootId, "2f0c\n");
+  fs::create_directories(sysctls / "user");
+  write(sysctls / "user" / "max_user_namespaces", "100\n");
+  fs::create_directories(self / "attr");
+  write(self / "status", "Name:\tquendrix\nSeccomp:\t0\nSeccomp_filters:\t0\n");
+  write(self / "attr" / "current", "unconfined\n");
+  const auto key = currentSandboxTrialKey(sandbox(), bootId, sysctls, self);
   ASSERT_TRUE(key);
   EXPECT_TRUE(key->starts_with("boot 2f0c\nprogram "));
-  EXPECT_TRUE(key->ends_with(launcher.string() + "\nuserns - 100 -\n"));
+  EXPECT_TRUE(key->ends_with(launcher.string() + "\nuserns - 100 -\nconfinement 0 unconfined\n"))
+      << *key;
   // Each of them changes it.
-  write(folder / "boot_id", "9e1a\n");
-  EXPECT_NE(currentSandboxTrialKey(sandbox(), folder / "boot_id", folder / "sys"), key);
-  write(folder / "boot_id", "2f0c\n");
-  write(folder / "sys" / "user" / "max_user_namespaces", "0\n");
-  EXPECT_NE(currentSandboxTrialKey(sandbox(), folder / "boot_id", folder / "sys"), key);
-  EXPECT_EQ(currentSandboxTrialKey(sandbox(), folder / "no-boot-id", folder / "sys"), std::nullopt);
-  EXPECT_NE(sandboxTrialKey("b", {{"/usr/bin/bwrap", 1, 2}}, {}),
-            sandboxTrialKey("b", {{"/usr/bin/bwrap", 1, 3}}, {}));
+  const auto changed = [&](const fs::path& file, const std::string& text) {
+    const std::string before = read(file);
+    write(file, text);
+    const bool differs = currentSandboxTrialKey(sandbox(), bootId, sysctls, self) != key;
+    write(file, before);
+    return differs;
+  };
+  EXPECT_TRUE(changed(bootId, "9e1a\n"));
+  EXPECT_TRUE(changed(sysctls / "user" / "max_user_namespaces", "0\n"));
+  // A filter that may refuse user namespaces, as a container or a test harness sets one.
+  EXPECT_TRUE(changed(self / "status", "Seccomp:\t2\n"));
+  EXPECT_TRUE(changed(self / "attr" / "current", "quendrix (enforce)\n"));
+  EXPECT_FALSE(changed(self / "status", "Name:\tother\nSeccomp:\t0\n"));
+  EXPECT_EQ(currentSandboxTrialKey(sandbox(), folder / "no-boot-id", sysctls, self), std::nullopt);
+  // Where the confinement cannot be read, the key says so and still holds.
+  EXPECT_TRUE(currentSandboxTrialKey(sandbox(), bootId, sysctls, folder / "no-self")
+                  ->ends_with("confinement - -\n"));
+  EXPECT_NE(sandboxTrialKey("b", {{"/usr/bin/bwrap", 1, 2}}, {}, "0 -"),
+            sandboxTrialKey("b", {{"/usr/bin/bwrap", 1, 3}}, {}, "0 -"));
 }
 
 }  // namespace
