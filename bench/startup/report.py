@@ -106,6 +106,8 @@ def ratio_table(warm, fresh):
         if top not in runs or bottom not in runs:
             continue
         value = median(runs[top], key) / median(runs[bottom], key)
+        if value != value:
+            continue  # not measured in this pass
         aim = f"at most {target:g}x" if target is not None else ""
         lines.append(f"  {label:<46}{value:8.2f}x   {aim}")
     if "shell" in warm and "floor" in warm:
