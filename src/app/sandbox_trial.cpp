@@ -68,6 +68,8 @@ bool recorded(const fs::path& record, const std::string& key) {
 // Written beside the record and renamed over it, so that a reader sees a whole key or none.
 void keep(const fs::path& record, const std::string& key) {
   const fs::path folder = record.parent_path();
+  std::error_code error;
+  fs::create_directories(folder.parent_path(), error);
   ::mkdir(folder.c_str(), 0700);
   const std::optional<fs::path> written = runtime::createUniqueFile(folder, ".sandbox-trial-");
   if (!written) {

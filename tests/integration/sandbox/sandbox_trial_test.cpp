@@ -29,8 +29,8 @@ class SandboxTrial : public testing::Test {
     folder = name;
     launcher = folder / "bwrap";
     setLauncher(0);
+    // The runtime folder is made with the record where it is missing.
     record = sandboxTrialRecord(folder / "runtime");
-    fs::create_directory(folder / "runtime");
   }
   void TearDown() override { fs::remove_all(folder); }
 
