@@ -1,6 +1,8 @@
-"""The four ways to show the demo engine that the benchmark starts side by side.
+"""The ways to show the demo engine that the benchmark starts side by side.
 
 shell     the built shell, which starts the engine itself
+shell-*   the same shell with one of its start-up levers turned off by the benchmark's switch,
+          to measure that lever's share (LEVERS)
 chromium  the engine, then Chromium's app mode on the address it printed
 surf      the engine, then surf (a minimal WebKitGTK browser) on the address
 floor     startup_floor: the engine first, a sandboxed web view at once, the address loaded
@@ -21,13 +23,22 @@ import time
 
 import processes
 
-NAMES = ["shell", "chromium", "surf", "floor"]
+NAMES = ["shell", "chromium", "surf", "floor", "shell-font", "shell-gl", "shell-trial"]
+PEERS = ["shell", "chromium", "surf", "floor"]
 LABELS = {
     "shell": "shell",
+    "shell-font": "shell, font alias off",
+    "shell-gl": "shell, GL set up",
+    "shell-trial": "shell, trial every start",
     "chromium": "engine + Chromium --app",
     "surf": "engine + surf",
     "floor": "floor (C, same engine)",
 }
+
+# The shell's benchmark switch and the lever each configuration turns off with it. It is for
+# measuring only: the product documents no such variable.
+LEVERS_OFF = "QUENDRIX_BENCHMARK_LEVERS_OFF"
+LEVERS = {"shell-font": "interface-font", "shell-gl": "gl", "shell-trial": "trial-record"}
 
 # What the shell gives the engine in app mode, besides HOME.
 ENGINE_SEARCH_PATH = "/usr/bin:/bin:/usr/sbin:/sbin"
@@ -101,7 +112,7 @@ class Start:
     def begin(self, deadline):
         """Starts the configuration; time zero is just before its first process starts."""
         self.started = time.time()
-        if self.name == "shell":
+        if self.name == "shell" or self.name in LEVERS:
             self.wrapped([self.layout.shell], env=self.shell_environment(),
                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
         elif self.name == "floor":
@@ -118,6 +129,9 @@ class Start:
     def shell_environment(self):
         environment = dict(self.environment)
         environment["HOME"] = self.user_home  # inside the wrapper, the run's home is there
+        environment.pop(LEVERS_OFF, None)
+        if self.name in LEVERS:
+            environment[LEVERS_OFF] = LEVERS[self.name]
         return environment
 
     def start_engine(self, deadline):

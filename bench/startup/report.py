@@ -2,19 +2,20 @@
 
 import statistics
 
-from configurations import LABELS, NAMES
+from configurations import LABELS, LEVERS, NAMES
 from processes import ROLE_LABELS, ROLES
 
-TIMES = [("engine started", "engine"), ("page served", "served"),
-         ("window shown", "window"), ("page painted", "painted")]
+TIMES = [("address printed", "address"), ("page served", "served"),
+         ("window shown", "window"), ("first text", "first text"), ("page painted", "painted")]
 
 # (label, numerator, denominator, key, where, target)
 RATIOS = [
     ("warm, page painted: shell / Chromium", "shell", "chromium", "page painted", "warm", 0.75),
-    ("warm, page painted: shell / surf", "shell", "surf", "page painted", "warm", 0.65),
+    ("warm, page painted: shell / surf", "shell", "surf", "page painted", "warm", 0.55),
+    ("warm, first text: shell / Chromium", "shell", "chromium", "first text", "warm", None),
     ("warm, page painted: floor / Chromium", "floor", "chromium", "page painted", "warm", None),
     ("first start, page painted: shell / Chromium", "shell", "chromium", "page painted",
-     "fresh", 1.0),
+     "fresh", 0.8),
     ("first start, page painted: floor / Chromium", "floor", "chromium", "page painted",
      "fresh", None),
     ("tree PSS: shell / Chromium", "shell", "chromium", "Pss total", "warm", 0.6),
@@ -45,20 +46,40 @@ def spread(runs, key, digits=0):
 
 
 def run_line(name, index, run):
-    line = (f"  {name:<8} {index:>2}: engine {run['engine started']:6.0f}  served "
-            f"{run['page served']:6.0f}  window {run['window shown']:6.0f}  painted "
-            f"{run['page painted']:6.0f} ms")
+    line = (f"  {name:<11} {index:>2}: address {run['address printed']:6.0f}  served "
+            f"{run['page served']:6.0f}  window {run['window shown']:6.0f}  text "
+            f"{run['first text']:6.0f}  painted {run['page painted']:6.0f} ms")
     if "Pss total" in run:
         line += f"  |  tree RSS {run['Rss total']:6.1f}  PSS {run['Pss total']:6.1f} MiB"
     return line
 
 
 def time_table(title, results, names):
-    lines = [title, f"  {'':<26}" + "".join(f"{heading:>21}" for _, heading in TIMES)]
+    lines = [title, f"  {'':<26}" + "".join(f"{heading:>19}" for _, heading in TIMES)]
     for name in names:
-        runs = results.get(name, [])
+        if name not in results:
+            continue
+        runs = results[name]
         lines.append(f"  {LABELS[name]:<26}"
-                     + "".join(f"{spread(runs, key):>21}" for key, _ in TIMES))
+                     + "".join(f"{spread(runs, key):>19}" for key, _ in TIMES))
+    return lines
+
+
+def lever_table(title, warm):
+    """Each lever's share: the shell with that lever off against the shell with all of them."""
+    if "shell" not in warm or not any(name in warm for name in LEVERS):
+        return []
+    lines = [title, f"  {'':<26}{'first text':>19}{'painted':>19}{'painted, share':>19}"]
+    for name in LEVERS:
+        if name not in warm:
+            continue
+        cells = ""
+        for key in ("first text", "page painted"):
+            cells += f"{median(warm[name], key) - median(warm['shell'], key):>+16.0f} ms"
+        share = median(warm["shell"], "page painted") / median(warm[name], "page painted")
+        cells += f"{share:>18.2f}x"
+        lines.append(f"  {LABELS[name]:<26}{cells}")
+    lines.append("  (time the lever saves, medians; the shell's time over the time without it)")
     return lines
 
 
@@ -67,7 +88,9 @@ def memory_table(results, names, settle):
              "median (min-max) of the warm starts",
              f"  {'':<26}{'RSS':>21}{'PSS':>21}   PSS by part"]
     for name in names:
-        runs = results.get(name, [])
+        if name not in results:
+            continue
+        runs = results[name]
         parts = ", ".join(f"{ROLE_LABELS[part].split(' (')[0]} {median(runs, 'Pss ' + part):.1f}"
                           for part in ROLES if median(runs, "Pss " + part) > 0.05)
         lines.append(f"  {LABELS[name]:<26}{spread(runs, 'Rss total', 1):>21}"
@@ -83,6 +106,8 @@ def ratio_table(warm, fresh):
         if top not in runs or bottom not in runs:
             continue
         value = median(runs[top], key) / median(runs[bottom], key)
+        if value != value:
+            continue  # not measured in this pass
         aim = f"at most {target:g}x" if target is not None else ""
         lines.append(f"  {label:<46}{value:8.2f}x   {aim}")
     if "shell" in warm and "floor" in warm:

@@ -1,9 +1,13 @@
 #include "app/app_mode.h"
 
+#include <cstdlib>
+
 #include "app/app_delegate.h"
 #include "app/instance.h"
-#include "app/sandbox_check.h"
-#include "app/sandbox_probe.h"
+#include "app/rendering.h"
+#include "app/sandbox_trial.h"
+#include "app/startup_levers.h"
+#include "app/web_fonts.h"
 #include "platform/desktop.h"
 #include "platform/secret/secret_store.h"
 #include "runtime/process_end.h"
@@ -33,10 +37,16 @@ int runAppMode(std::span<const std::string> arguments) {
     case InstanceRole::primary:
       break;
   }
+  const StartupLevers levers = startupLevers(std::getenv(benchmarkLeversOffVariable));
+  platform::WebProcessSetup& webProcesses = desktop->webProcessSetup();
   // Before the first web process: where its sandbox cannot start, the user learns why and
-  // nothing starts, neither a page outside the sandbox nor the engine.
+  // nothing starts, neither a page outside the sandbox nor the engine. A trial that succeeded
+  // on this boot is not made again.
   if (const std::optional<platform::WebSandbox> sandbox = desktop->webSandbox()) {
-    if (const auto failure = sandboxFailure(*sandbox, probeSandbox(*sandbox))) {
+    const auto record = levers.trialRecord
+                            ? std::optional(sandboxTrialRecord(webProcesses.runtimeFolder()))
+                            : std::nullopt;
+    if (const auto failure = checkSandbox(*sandbox, record)) {
       if (desktop->openDisplay()) {
         desktop->runErrorAlert(failure->alert);
       }
@@ -47,6 +57,10 @@ int runAppMode(std::span<const std::string> arguments) {
   const std::optional<std::filesystem::path> resources = runtime::resourceFolder();
   AppServices services{desktop->services(resources), platform::secret::makeSecretServiceStore(),
                        resources, runtime::homeFolder()};
+  // Before the display is opened and before any web process.
+  if (levers.leaveOutGl) {
+    webProcesses.setEnvironment(renderingEnvironment(services.gpuRenderNode));
+  }
 
   // Everything lives until the loop has ended. By then the engine has been asked to end, the
   // frame is saved and the application's name is free; tearing down the web views and their
@@ -59,6 +73,10 @@ int runAppMode(std::span<const std::string> arguments) {
   if (!desktop->openDisplay()) {
     delegate->applicationWillTerminate();
     return 1;  // a display was named but cannot be reached
+  }
+  // Before the first web process: system-ui is the desktop's interface font there.
+  if (levers.interfaceFont) {
+    prepareWebFonts(webProcesses);
   }
   const int status = desktop->run(delegate, links);
   delegate->waitForEngineEnd(engineGrace);

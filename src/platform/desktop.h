@@ -12,6 +12,7 @@
 #include "platform/http.h"
 #include "platform/main_queue.h"
 #include "platform/panels.h"
+#include "platform/web_processes.h"
 #include "platform/web_sandbox.h"
 #include "platform/workspace.h"
 
@@ -58,6 +59,8 @@ class Desktop {
   virtual void forward(const std::vector<std::string>& links) = 0;
   // The sandbox the web view starts its content processes in; nothing when it uses none.
   virtual std::optional<WebSandbox> webSandbox() = 0;
+  // What the web processes start with; set up before the first of them.
+  virtual WebProcessSetup& webProcessSetup() = 0;
   // Shows the error in a dialog of its own, outside any window, and returns once the user has
   // dismissed it or the session has asked the process to end (SIGTERM, SIGHUP, SIGINT).
   virtual void runErrorAlert(const ErrorAlert& alert) = 0;

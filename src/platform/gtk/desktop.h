@@ -4,6 +4,7 @@
 
 #include "platform/desktop.h"
 #include "platform/gtk/application_adapter.h"
+#include "platform/gtk/web_process_setup.h"
 
 namespace quendrix::platform::gtk {
 
@@ -24,6 +25,7 @@ class GtkDesktop final : public Desktop {
   void forgetSessionBus() override;
   void forward(const std::vector<std::string>& links) override;
   std::optional<WebSandbox> webSandbox() override;
+  WebProcessSetup& webProcessSetup() override { return webProcesses_; }
   void runErrorAlert(const ErrorAlert& alert) override;
   DesktopServices services(const std::optional<std::filesystem::path>& resources) override;
   int run(std::shared_ptr<ApplicationDelegate> delegate,
@@ -34,6 +36,7 @@ class GtkDesktop final : public Desktop {
 
   std::shared_ptr<ApplicationAdapter> application_;
   std::optional<std::filesystem::path> resources_;
+  GtkWebProcessSetup webProcesses_;
 };
 
 }  // namespace quendrix::platform::gtk

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "platform/gtk/web_process_setup.h"
+
 namespace quendrix::platform::gtk {
 
 glib::GRefPtr<WebKitWebContext> createWebContext() {
@@ -17,6 +19,7 @@ glib::GRefPtr<WebKitWebContext> createWebContext() {
   g_mkdir_with_parents(g_get_user_runtime_dir(), 0700);
   // Before the first web process starts; it cannot be turned on later.
   webkit_web_context_set_sandbox_enabled(context.get(), TRUE);
+  addSharedFolders(context.get());
   return context;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/fake_web_process_setup.h"
+
 namespace quendrix::app {
 namespace {
 
@@ -19,6 +21,7 @@ class FakeDesktop final : public platform::Desktop {
   void forgetSessionBus() override { busForgotten = true; }
   void forward(const std::vector<std::string>& links) override { forwarded = links; }
   std::optional<platform::WebSandbox> webSandbox() override { return std::nullopt; }
+  platform::WebProcessSetup& webProcessSetup() override { return webProcesses; }
   void runErrorAlert(const platform::ErrorAlert&) override {}
   platform::DesktopServices services(const std::optional<std::filesystem::path>&) override {
     return {};
@@ -35,6 +38,7 @@ class FakeDesktop final : public platform::Desktop {
   std::optional<bool> registeredAsLauncher;
   bool busForgotten = false;
   std::optional<std::vector<std::string>> forwarded;
+  FakeWebProcessSetup webProcesses;
 };
 
 TEST(Instance, EveryArgumentAfterTheProgramIsALinkWhenItIsText) {
