@@ -9,7 +9,7 @@ floor     startup_floor: the engine first, a sandboxed web view at once, the add
           when it appears; the least a window around the engine has to do
 
 The first process of each goes through the same wrapper, which mounts the run's fresh home
-over the user's (the shell takes its home from the password database, not from HOME).
+over the user's, HOME naming it, so that every peer starts in the same fresh home.
 """
 
 import os
