@@ -1,6 +1,9 @@
 #include "app/app_mode.h"
 
+#include <cstdio>
+
 #include "app/app_delegate.h"
+#include "app/command_line.h"
 #include "app/instance.h"
 #include "app/sandbox_check.h"
 #include "app/sandbox_probe.h"
@@ -28,6 +31,9 @@ int runAppMode(std::span<const std::string> arguments) {
   switch (claimInstance(*desktop, links)) {
     case InstanceRole::forwarded:
       return 0;
+    case InstanceRole::noDisplay:
+      std::fputs(std::string(noDisplayMessage).c_str(), stderr);
+      return 1;
     case InstanceRole::failed:
       return 1;
     case InstanceRole::primary:
@@ -58,6 +64,7 @@ int runAppMode(std::span<const std::string> arguments) {
   delegate->applicationWillFinishLaunching();
   if (!desktop->openDisplay()) {
     delegate->applicationWillTerminate();
+    std::fputs(std::string(noDisplayMessage).c_str(), stderr);
     return 1;  // a display was named but cannot be reached
   }
   const int status = desktop->run(delegate, links);
