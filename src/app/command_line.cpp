@@ -37,7 +37,9 @@ std::string printable(const std::string& argument) {
 
 Command parseCommandLine(std::span<const std::string> arguments) {
   const auto given = arguments.empty() ? arguments : arguments.subspan(1);
-  const auto has = [&](std::string_view word) { return std::ranges::find(given, word) != given.end(); };
+  const auto has = [&](std::string_view word) {
+    return std::ranges::find(given, word) != given.end();
+  };
   if (has("--help") || has("-h")) {
     return {CommandKind::help, {}};
   }

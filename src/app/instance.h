@@ -21,8 +21,8 @@ enum class InstanceRole {
 };
 
 // Makes this start the session's instance or hands its links to the one that runs. Without a
-// display that it can reach a start can only hand over, and has no display when no instance runs. An instance
-// without a session bus keeps the bus that failed from its children.
+// display that it can reach a start can only hand over, and has no display when no instance runs.
+// An instance without a session bus keeps the bus that failed from its children.
 InstanceRole claimInstance(platform::Desktop& desktop, const std::vector<std::string>& links);
 
 }  // namespace quendrix::app

@@ -183,10 +183,19 @@ void AppTest::giveToSystemUser(const fs::path& folder) {
 }
 
 ToolRun AppTest::forward(const std::string& link) {
+  return runShell({link});
+}
+
+ToolRun AppTest::runShell(const std::vector<std::string>& arguments, bool withDisplay) {
   Environment environment = session_->environment();
   sanitizerOptions(environment);
-  const std::vector<std::string> line =
-      session_->asUser({installation_->executable().string(), link});
+  if (!withDisplay) {
+    environment.erase("DISPLAY");
+    environment.erase("WAYLAND_DISPLAY");
+  }
+  std::vector<std::string> command{installation_->executable().string()};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  const std::vector<std::string> line = session_->asUser(command);
   ChildProcess second(line.front(), std::vector<std::string>(line.begin() + 1, line.end()),
                       environment);
   ToolRun run;

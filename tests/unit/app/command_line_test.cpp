@@ -62,8 +62,8 @@ TEST(CommandLine, AnswersGoToTheirStreamWithTheirStatus) {
 TEST(CommandLine, AnUnknownOptionIsNamedOnOneHarmlessLine) {
   const Answer bad = answerFor({CommandKind::badOption, "-\x1b]0;x\a\n\xc3\xa9"});
   // The escape, the bell, the line feed and both bytes of the accented letter.
-  EXPECT_EQ(bad.err,
-            "quendrix: unknown option '-?]0;x" + std::string(4, '?') + "'; see 'quendrix --help'\n");
+  EXPECT_EQ(bad.err, "quendrix: unknown option '-?]0;x" + std::string(4, '?') +
+                         "'; see 'quendrix --help'\n");
   const Answer longOne = answerFor({CommandKind::badOption, "-" + std::string(500, 'a')});
   EXPECT_LT(longOne.err.size(), 140u);
 }
