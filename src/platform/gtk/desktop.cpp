@@ -12,6 +12,7 @@
 #include "platform/gtk/open_links.h"
 #include "platform/gtk/portal_appearance.h"
 #include "platform/gtk/soup_http_session.h"
+#include "platform/gtk/window_style.h"
 
 namespace quendrix::platform {
 
@@ -57,6 +58,8 @@ GtkDesktop::GtkDesktop() {
   g_set_prgname(applicationId);
   gdk_set_program_class(applicationId);
   g_set_application_name(applicationName);
+  // Before the toolkit and any thread: the environment is changed only here.
+  takeThemeFromEnvironment();
   application_ = ApplicationAdapter::create();
 }
 

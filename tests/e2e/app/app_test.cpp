@@ -137,6 +137,9 @@ std::unique_ptr<RunningApp> AppTest::start(const std::vector<std::string>& argum
   launch.executable = installation_->executable();
   launch.arguments = arguments;
   launch.environment = session_->environment();
+  for (const auto& [name, value] : shellVariables_) {
+    launch.environment[name] = value;
+  }
   sanitizerOptions(launch.environment);
   if (systemUser_) {
     // The session's home is the user's own; the engine writes beside its script.
