@@ -62,6 +62,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   if (!opaqueWebView) {
     webView->setDrawsBackground(false);
   }
+  restoreZoom();
   applyTheme(launchTheme);
   // The starting page's load starts the web process, which then comes up while the window is
   // being made.

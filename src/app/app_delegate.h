@@ -25,6 +25,7 @@
 #include "platform/window.h"
 #include "platform/workspace.h"
 #include "runtime/process.h"
+#include "app/zoom.h"
 #include "webhost/downloads.h"
 
 namespace quendrix::app {
@@ -79,6 +80,7 @@ class AppDelegate final : public platform::ApplicationDelegate,
   void didReceiveScriptMessage(const platform::ScriptMessageBody& body) override;
   void decideDownloadDestination(std::shared_ptr<platform::Download> download,
                                  const std::string& suggestedFilename) override;
+  bool wheelWithPrimaryModifier(double deltaY) override;
 
  private:
   friend class AppDelegateTestAccess;
@@ -86,6 +88,11 @@ class AppDelegate final : public platform::ApplicationDelegate,
   explicit AppDelegate(AppServices services);
 
   void buildMenu();
+  // The program's own menu actions: reload, zoom, print.
+  void performProgramAction(platform::MenuAction action);
+  // The zoom stored by an earlier run, or the actual size; applied to the web view.
+  void restoreZoom();
+  void setZoom(int percent);
   void applyTheme(std::string_view value);
   void showMessage(std::string_view message);
   void startEngine();
@@ -126,6 +133,8 @@ class AppDelegate final : public platform::ApplicationDelegate,
   };
   std::map<unsigned, OngoingDownload> downloads;
   unsigned nextDownload = 1;
+  int zoom = actualSize;  // percent, one of the zoom steps
+  WheelZoom wheelZoom;
 };
 
 }  // namespace quendrix::app

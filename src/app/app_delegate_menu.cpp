@@ -28,7 +28,7 @@ void AppDelegate::performMenuAction(platform::MenuAction action) {
   using platform::MenuAction;
   switch (responderFor(action)) {
     case Responder::program:
-      reload();
+      performProgramAction(action);
       return;
     case Responder::focusedElement:
       if (webView) {

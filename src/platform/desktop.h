@@ -14,6 +14,7 @@
 #include "platform/panels.h"
 #include "platform/web_sandbox.h"
 #include "platform/workspace.h"
+#include "platform/zoom_store.h"
 
 namespace quendrix::platform {
 
@@ -26,6 +27,7 @@ struct DesktopServices {
   std::shared_ptr<HttpSession> http;
   std::shared_ptr<SystemAppearance> systemAppearance;
   std::shared_ptr<FrameStore> frameStore;
+  std::shared_ptr<ZoomStore> zoomStore;
   bool gpuRenderNode = false;                            // a GPU that web content can render on
   std::optional<std::filesystem::path> downloadsFolder;  // the user's, when the desktop names one
 };

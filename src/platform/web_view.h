@@ -61,6 +61,9 @@ class WebViewDelegate {
   // sent (it may name folders, or nothing). The download waits until the delegate answers it.
   virtual void decideDownloadDestination(std::shared_ptr<Download> download,
                                          const std::string& suggestedFilename) = 0;
+  // The wheel turned over the page with the primary modifier held (negative up, one per
+  // notch). Whether the turn was taken; the page gets one that was not.
+  virtual bool wheelWithPrimaryModifier(double /*deltaY*/) { return false; }
 };
 
 struct WebViewConfiguration {
@@ -83,6 +86,11 @@ class WebView {
   virtual void evaluateJavaScript(const std::string& script) = 0;
   virtual void reload() = 0;
   virtual void executeEditingCommand(EditingCommand command) = 0;
+  // The page's zoom: 1 for its actual size.
+  virtual void setZoom(double factor) = 0;
+  // Shows the print dialog for the page, modal to its window, and prints what the user chose
+  // there; returns at once.
+  virtual void print() = 0;
 };
 
 }  // namespace quendrix::platform

@@ -26,6 +26,8 @@ class FakeWebView final : public platform::WebView {
   void evaluateJavaScript(const std::string& script) override;
   void reload() override;
   void executeEditingCommand(platform::EditingCommand command) override;
+  void setZoom(double factor) override;
+  void print() override;
 
   const platform::WebViewConfiguration configuration;
   const std::weak_ptr<platform::WebViewDelegate> delegate;
@@ -36,6 +38,8 @@ class FakeWebView final : public platform::WebView {
   std::vector<std::string> scripts;
   int reloads = 0;
   std::vector<platform::EditingCommand> editingCommands;
+  std::vector<double> zooms;
+  int prints = 0;
 
  private:
   std::shared_ptr<Journal> journal_;

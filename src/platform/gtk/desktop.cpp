@@ -7,6 +7,7 @@
 
 #include "platform/gtk/file_panels.h"
 #include "platform/gtk/key_file_frame_store.h"
+#include "platform/gtk/key_file_zoom_store.h"
 #include "platform/gtk/launch_workspace.h"
 #include "platform/gtk/main_context_queue.h"
 #include "platform/gtk/open_links.h"
@@ -185,6 +186,7 @@ DesktopServices GtkDesktop::services(const std::optional<std::filesystem::path>&
   services.http = std::make_shared<SoupHttpSession>();
   services.systemAppearance = std::make_shared<PortalAppearance>();
   services.frameStore = std::make_shared<KeyFileFrameStore>(KeyFileFrameStore::defaultFile());
+  services.zoomStore = std::make_shared<KeyFileZoomStore>(KeyFileZoomStore::defaultFile());
   services.gpuRenderNode = hasGpuRenderNode();
   if (const gchar* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)) {
     services.downloadsFolder = std::filesystem::path(downloads);

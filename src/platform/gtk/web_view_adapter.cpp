@@ -5,6 +5,7 @@
 
 #include "platform/glib/signal_closure.h"
 #include "platform/gtk/downloads.h"
+#include "platform/gtk/page_printing.h"
 
 namespace quendrix::platform::gtk {
 
@@ -161,6 +162,25 @@ void scriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
   handler->didReceiveScriptMessage(body);
 }
 
+// The wheel with Ctrl alone goes to the delegate first.
+gboolean scrolled(GtkWidget*, GdkEventScroll* event, gpointer data) noexcept {
+  if ((event->state & gtk_accelerator_get_default_mod_mask()) != GDK_CONTROL_MASK) {
+    return FALSE;
+  }
+  double deltaY = 0;
+  if (event->direction == GDK_SCROLL_UP) {
+    deltaY = -1;
+  } else if (event->direction == GDK_SCROLL_DOWN) {
+    deltaY = 1;
+  } else if (event->direction == GDK_SCROLL_SMOOTH) {
+    deltaY = event->delta_y;
+  } else {
+    return FALSE;
+  }
+  auto delegate = delegateOf(data);
+  return delegate && delegate->wheelWithPrimaryModifier(deltaY);
+}
+
 }  // namespace
 
 std::shared_ptr<WebViewAdapter> WebViewAdapter::create(WebKitWebContext* context,
@@ -203,6 +223,7 @@ void WebViewAdapter::connectSignals(const WebViewConfiguration& configuration) {
   glib::connectSignal(view_.get(), "create", createView, weak());
   glib::connectSignal(view_.get(), "run-file-chooser", runFileChooser, weak());
   glib::connectSignal(view_.get(), "script-dialog", scriptDialog, weak());
+  glib::connectSignal(view_.get(), "scroll-event", scrolled, weak());
   context_ = glib::retainGRef(webkit_web_view_get_context(view_.get()));
   downloads_ = answerDownloads(context_.get(), view_.get(), delegate_);
   for (const std::string& name : configuration.scriptMessageHandlerNames) {
@@ -249,6 +270,18 @@ void WebViewAdapter::reload() {
 
 void WebViewAdapter::executeEditingCommand(EditingCommand command) {
   webkit_web_view_execute_editing_command(view_.get(), editingCommandName(command));
+}
+
+}  // namespace quendrix::platform::gtk
+
+namespace quendrix::platform::gtk {
+
+void WebViewAdapter::setZoom(double factor) {
+  webkit_web_view_set_zoom_level(view_.get(), factor);
+}
+
+void WebViewAdapter::print() {
+  printPage(view_.get());
 }
 
 }  // namespace quendrix::platform::gtk

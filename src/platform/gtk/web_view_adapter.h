@@ -32,6 +32,8 @@ class WebViewAdapter final : public WebView {
   void evaluateJavaScript(const std::string& script) override;
   void reload() override;
   void executeEditingCommand(EditingCommand command) override;
+  void setZoom(double factor) override;
+  void print() override;
 
  private:
   WebViewAdapter(WebKitWebContext* context, const WebViewConfiguration& configuration,
