@@ -1,9 +1,11 @@
 #include "app/app_delegate.h"
 
+#include <cstdlib>
 #include <utility>
 
 #include "app/menu.h"
 #include "app/rendering.h"
+#include "app/spelling.h"
 #include "app/status_page.h"
 #include "app/theme.h"
 #include "webhost/page_messages.h"
@@ -54,6 +56,11 @@ void AppDelegate::applicationDidFinishLaunching() {
   platform::WebViewConfiguration configuration;
   configuration.scriptMessageHandlerNames = {std::string(webhost::messageHandlerName)};
   configuration.acceleratedCompositing = usesAcceleratedCompositing(services.gpuRenderNode);
+  const auto variable = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string_view(value ? value : "");
+  };
+  configuration.spellingLanguages = spellingLanguages(variable("LANGUAGE"), variable("LANG"));
   // The delegate is the web view's navigation and UI delegate and its message handler.
   webView = services.application->createWebView(configuration, weak_from_this());
   // Without the compositor a transparent page paints black: the view then takes the theme's

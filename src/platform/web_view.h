@@ -70,6 +70,8 @@ struct WebViewConfiguration {
   std::vector<std::string> scriptMessageHandlerNames;
   // Whether pages go through the accelerated compositor; the platform's default when they do.
   bool acceleratedCompositing = true;
+  // Spelling is checked in text fields in these languages ("de_DE"); none: not checked.
+  std::vector<std::string> spellingLanguages;
 };
 
 class WebView {

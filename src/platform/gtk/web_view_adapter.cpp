@@ -162,6 +162,19 @@ void scriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
   handler->didReceiveScriptMessage(body);
 }
 
+// Spelling for every view of the context, with WebKit's suggestions in the context menu.
+void setSpellChecking(WebKitWebContext* context, const std::vector<std::string>& languages) {
+  std::vector<const gchar*> names;
+  for (const std::string& language : languages) {
+    names.push_back(language.c_str());
+  }
+  names.push_back(nullptr);
+  webkit_web_context_set_spell_checking_enabled(context, !languages.empty());
+  if (!languages.empty()) {
+    webkit_web_context_set_spell_checking_languages(context, names.data());
+  }
+}
+
 // The wheel with Ctrl alone goes to the delegate first.
 gboolean scrolled(GtkWidget*, GdkEventScroll* event, gpointer data) noexcept {
   if ((event->state & gtk_accelerator_get_default_mod_mask()) != GDK_CONTROL_MASK) {
@@ -206,6 +219,7 @@ WebViewAdapter::WebViewAdapter(WebKitWebContext* context, const WebViewConfigura
     webkit_settings_set_hardware_acceleration_policy(settings,
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   }
+  setSpellChecking(context, configuration.spellingLanguages);
 }
 
 WebViewAdapter::~WebViewAdapter() {
