@@ -91,7 +91,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   if (pendingMessage) {
     showMessage(*std::exchange(pendingMessage, std::nullopt));
   } else if (engineURL) {
-    webView->load(platform::UrlRequest{std::string(engineURL->buffer())});
+    loadEnginePage();
   }
 }
 

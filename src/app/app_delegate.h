@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -62,6 +63,7 @@ class AppDelegate final : public platform::ApplicationDelegate,
   void applicationWillTerminate() override;
   bool applicationShouldTerminateAfterLastWindowClosed() override;
   void performMenuAction(platform::MenuAction action) override;
+  void notificationActivated(const std::string& id, bool button) override;
 
   // The menu's Reload: the web view's current page again.
   void reload();
@@ -81,6 +83,8 @@ class AppDelegate final : public platform::ApplicationDelegate,
   void decideDownloadDestination(std::shared_ptr<platform::Download> download,
                                  const std::string& suggestedFilename) override;
   bool wheelWithPrimaryModifier(double deltaY) override;
+  bool showPageNotification(const platform::PageNotification& notification) override;
+  void pageNotificationClosed(std::uint64_t id) override;
 
  private:
   friend class AppDelegateTestAccess;
@@ -96,6 +100,12 @@ class AppDelegate final : public platform::ApplicationDelegate,
   void applyTheme(std::string_view value);
   void showMessage(std::string_view message);
   void startEngine();
+  // The engine's page, whose origin alone may show notifications; once its address is known.
+  void loadEnginePage();
+  // A click on a download's notification or its button.
+  void downloadNotificationActivated(const std::string& id, bool button);
+  // A desktop notification that a download has ended, naming its file.
+  void noticeDownloadEnd(unsigned identifier, const std::filesystem::path& target, bool complete);
 
   // Posted by the engine's handlers; main thread.
   void engineAddressFound(const boost::urls::url& address);
@@ -135,6 +145,11 @@ class AppDelegate final : public platform::ApplicationDelegate,
   unsigned nextDownload = 1;
   int zoom = actualSize;  // percent, one of the zoom steps
   WheelZoom wheelZoom;
+  // The page's notifications on the desktop, by notification id, with what tells the page of a
+  // click.
+  std::map<std::string, std::function<void()>> pageNotifications;
+  // The folders of the finished downloads, by the id of their notification.
+  std::map<std::string, std::filesystem::path> finishedDownloads;
 };
 
 }  // namespace quendrix::app

@@ -50,11 +50,13 @@ void AppDelegate::downloadEnded(unsigned identifier, bool complete) {
   }
   const webhost::DownloadFiles files = found->second.files;
   downloads.erase(found);
+  bool kept = false;
   if (complete) {
-    webhost::completeDownload(files);
+    kept = webhost::completeDownload(files);
   } else {
     webhost::abandonDownload(files);
   }
+  noticeDownloadEnd(identifier, files.target, kept);
 }
 
 void AppDelegate::stopDownloads() {

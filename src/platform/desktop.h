@@ -11,6 +11,7 @@
 #include "platform/frame_store.h"
 #include "platform/http.h"
 #include "platform/main_queue.h"
+#include "platform/notifications.h"
 #include "platform/panels.h"
 #include "platform/web_sandbox.h"
 #include "platform/workspace.h"
@@ -28,6 +29,7 @@ struct DesktopServices {
   std::shared_ptr<SystemAppearance> systemAppearance;
   std::shared_ptr<FrameStore> frameStore;
   std::shared_ptr<ZoomStore> zoomStore;
+  std::shared_ptr<Notifier> notifier;
   bool gpuRenderNode = false;                            // a GPU that web content can render on
   std::optional<std::filesystem::path> downloadsFolder;  // the user's, when the desktop names one
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -39,6 +40,15 @@ class Download {
   virtual void cancel() = 0;
 };
 
+// A notification the page asked to show.
+struct PageNotification {
+  std::uint64_t id = 0;  // the page's, until it closes
+  std::string title;
+  std::string body;
+  // Tells the page that the user clicked it.
+  std::function<void()> clicked;
+};
+
 // What the web view asks of its owner: its navigations, its user interface and its posted
 // messages. Every call arrives on the main thread.
 class WebViewDelegate {
@@ -64,6 +74,10 @@ class WebViewDelegate {
   // The wheel turned over the page with the primary modifier held (negative up, one per
   // notch). Whether the turn was taken; the page gets one that was not.
   virtual bool wheelWithPrimaryModifier(double /*deltaY*/) { return false; }
+  // The page shows a notification (whose permission it has); whether it is shown.
+  virtual bool showPageNotification(const PageNotification& /*notification*/) { return false; }
+  // The page closed it, or it went away with its page.
+  virtual void pageNotificationClosed(std::uint64_t /*id*/) {}
 };
 
 struct WebViewConfiguration {
@@ -93,6 +107,9 @@ class WebView {
   // Shows the print dialog for the page, modal to its window, and prints what the user chose
   // there; returns at once.
   virtual void print() = 0;
+  // Pages of the URL's origin may show notifications without asking; every other origin's
+  // request is denied, as is every other permission.
+  virtual void allowNotifications(const std::string& url) = 0;
 };
 
 }  // namespace quendrix::platform

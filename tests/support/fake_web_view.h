@@ -28,6 +28,7 @@ class FakeWebView final : public platform::WebView {
   void executeEditingCommand(platform::EditingCommand command) override;
   void setZoom(double factor) override;
   void print() override;
+  void allowNotifications(const std::string& url) override;
 
   const platform::WebViewConfiguration configuration;
   const std::weak_ptr<platform::WebViewDelegate> delegate;
@@ -40,6 +41,7 @@ class FakeWebView final : public platform::WebView {
   std::vector<platform::EditingCommand> editingCommands;
   std::vector<double> zooms;
   int prints = 0;
+  std::vector<std::string> notificationOrigins;
 
  private:
   std::shared_ptr<Journal> journal_;

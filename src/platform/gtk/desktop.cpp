@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "platform/gtk/desktop_notifier.h"
 #include "platform/gtk/file_panels.h"
 #include "platform/gtk/key_file_frame_store.h"
 #include "platform/gtk/key_file_zoom_store.h"
@@ -187,6 +188,7 @@ DesktopServices GtkDesktop::services(const std::optional<std::filesystem::path>&
   services.systemAppearance = std::make_shared<PortalAppearance>();
   services.frameStore = std::make_shared<KeyFileFrameStore>(KeyFileFrameStore::defaultFile());
   services.zoomStore = std::make_shared<KeyFileZoomStore>(KeyFileZoomStore::defaultFile());
+  services.notifier = std::make_shared<DesktopNotifier>(gApplication());
   services.gpuRenderNode = hasGpuRenderNode();
   if (const gchar* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)) {
     services.downloadsFolder = std::filesystem::path(downloads);

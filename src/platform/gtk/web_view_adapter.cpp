@@ -162,6 +162,40 @@ void scriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
   handler->didReceiveScriptMessage(body);
 }
 
+struct ClosedNotification {
+  WeakDelegate delegate;
+  std::uint64_t id;
+};
+
+// A page's notification goes to the delegate, and so does its end.
+gboolean showNotification(WebKitWebView*, WebKitNotification* notification,
+                          gpointer data) noexcept {
+  auto delegate = delegateOf(data);
+  if (!delegate) {
+    return FALSE;
+  }
+  const std::uint64_t id = webkit_notification_get_id(notification);
+  const gchar* title = webkit_notification_get_title(notification);
+  const gchar* body = webkit_notification_get_body(notification);
+  PageNotification shown{id, title ? title : "", body ? body : "",
+                         [kept = glib::retainGRef(notification)] {
+                           webkit_notification_clicked(kept.get());
+                         }};
+  if (!delegate->showPageNotification(shown)) {
+    return FALSE;
+  }
+  glib::connectSignal(
+      notification, "closed",
+      +[](WebKitNotification*, gpointer closure) noexcept {
+        const auto& closed = *static_cast<ClosedNotification*>(closure);
+        if (auto owner = closed.delegate.lock()) {
+          owner->pageNotificationClosed(closed.id);
+        }
+      },
+      std::make_unique<ClosedNotification>(ClosedNotification{*static_cast<WeakDelegate*>(data), id}));
+  return TRUE;
+}
+
 // Spelling for every view of the context, with WebKit's suggestions in the context menu.
 void setSpellChecking(WebKitWebContext* context, const std::vector<std::string>& languages) {
   std::vector<const gchar*> names;
@@ -238,6 +272,7 @@ void WebViewAdapter::connectSignals(const WebViewConfiguration& configuration) {
   glib::connectSignal(view_.get(), "run-file-chooser", runFileChooser, weak());
   glib::connectSignal(view_.get(), "script-dialog", scriptDialog, weak());
   glib::connectSignal(view_.get(), "scroll-event", scrolled, weak());
+  glib::connectSignal(view_.get(), "show-notification", showNotification, weak());
   context_ = glib::retainGRef(webkit_web_view_get_context(view_.get()));
   downloads_ = answerDownloads(context_.get(), view_.get(), delegate_);
   for (const std::string& name : configuration.scriptMessageHandlerNames) {
@@ -296,6 +331,13 @@ void WebViewAdapter::setZoom(double factor) {
 
 void WebViewAdapter::print() {
   printPage(view_.get());
+}
+
+void WebViewAdapter::allowNotifications(const std::string& url) {
+  WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(url.c_str());
+  GList allowed{origin, nullptr, nullptr};
+  webkit_web_context_initialize_notification_permissions(context_.get(), &allowed, nullptr);
+  webkit_security_origin_unref(origin);
 }
 
 }  // namespace quendrix::platform::gtk

@@ -34,6 +34,7 @@ class WebViewAdapter final : public WebView {
   void executeEditingCommand(EditingCommand command) override;
   void setZoom(double factor) override;
   void print() override;
+  void allowNotifications(const std::string& url) override;
 
  private:
   WebViewAdapter(WebKitWebContext* context, const WebViewConfiguration& configuration,

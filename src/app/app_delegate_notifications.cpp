@@ -1,0 +1,52 @@
+#include <string>
+
+#include "app/app_delegate.h"
+#include "app/notification_text.h"
+
+namespace quendrix::app {
+
+namespace {
+
+constexpr std::string_view pagePrefix = "page-";
+
+}  // namespace
+
+void AppDelegate::loadEnginePage() {
+  const std::string url(engineURL->buffer());
+  // Only the engine's own pages may notify; a frame of another origin is refused.
+  webView->allowNotifications(url);
+  webView->load(platform::UrlRequest{url});
+}
+
+bool AppDelegate::showPageNotification(const platform::PageNotification& notification) {
+  if (!services.notifier) {
+    return false;
+  }
+  const std::string id = std::string(pagePrefix) + std::to_string(notification.id);
+  pageNotifications[id] = notification.clicked;
+  services.notifier->send({id, cutForNotification(notification.title, notificationTitleLimit),
+                           cutForNotification(notification.body, notificationBodyLimit),
+                           std::nullopt});
+  return true;
+}
+
+void AppDelegate::pageNotificationClosed(std::uint64_t pageId) {
+  const std::string id = std::string(pagePrefix) + std::to_string(pageId);
+  if (pageNotifications.erase(id) > 0 && services.notifier) {
+    services.notifier->withdraw(id);
+  }
+}
+
+void AppDelegate::notificationActivated(const std::string& id, bool button) {
+  if (const auto page = pageNotifications.find(id); page != pageNotifications.end()) {
+    // The window comes forward, then the page hears of the click.
+    services.application->activateIgnoringOtherApps();
+    if (page->second) {
+      page->second();
+    }
+    return;
+  }
+  downloadNotificationActivated(id, button);
+}
+
+}  // namespace quendrix::app
