@@ -13,6 +13,7 @@
 #include <boost/url/url.hpp>
 
 #include "app/frame_autosave.h"
+#include "app/zoom.h"
 #include "keychain/keychain_bridge.h"
 #include "keychain/keychain_store.h"
 #include "platform/appearance.h"
@@ -26,7 +27,6 @@
 #include "platform/window.h"
 #include "platform/workspace.h"
 #include "runtime/process.h"
-#include "app/zoom.h"
 #include "webhost/downloads.h"
 
 namespace quendrix::app {
@@ -83,6 +83,7 @@ class AppDelegate final : public platform::ApplicationDelegate,
   void decideDownloadDestination(std::shared_ptr<platform::Download> download,
                                  const std::string& suggestedFilename) override;
   bool wheelWithPrimaryModifier(double deltaY) override;
+  bool allowsNotifications(const std::optional<std::string>& pageURL) override;
   bool showPageNotification(const platform::PageNotification& notification) override;
   void pageNotificationClosed(std::uint64_t id) override;
 

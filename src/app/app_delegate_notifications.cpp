@@ -1,5 +1,7 @@
 #include <string>
 
+#include <boost/url/parse.hpp>
+
 #include "app/app_delegate.h"
 #include "app/notification_text.h"
 
@@ -9,6 +11,16 @@ namespace {
 
 constexpr std::string_view pagePrefix = "page-";
 
+// Scheme, host and port, as a web origin is; nothing for what is not an absolute URL.
+std::optional<std::string> originOf(std::string_view url) {
+  const auto parsed = boost::urls::parse_uri(url);
+  if (!parsed || !parsed->has_authority()) {
+    return std::nullopt;
+  }
+  return std::string(parsed->scheme()) + "://" + std::string(parsed->encoded_host()) + ":" +
+         std::string(parsed->port());
+}
+
 }  // namespace
 
 void AppDelegate::loadEnginePage() {
@@ -16,6 +28,14 @@ void AppDelegate::loadEnginePage() {
   // Only the engine's own pages may notify; a frame of another origin is refused.
   webView->allowNotifications(url);
   webView->load(platform::UrlRequest{url});
+}
+
+bool AppDelegate::allowsNotifications(const std::optional<std::string>& pageURL) {
+  if (!engineURL || !pageURL) {
+    return false;
+  }
+  const auto page = originOf(*pageURL);
+  return page && page == originOf(engineURL->buffer());
 }
 
 bool AppDelegate::showPageNotification(const platform::PageNotification& notification) {

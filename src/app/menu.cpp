@@ -37,7 +37,8 @@ constexpr std::array selectAllKeys{primary('a')};
 constexpr std::array reloadKeys{primary('r')};
 // "+" is typed with Shift on many layouts, where "=" shares its key: both zoom in, as does the
 // keypad's plus.
-constexpr std::array zoomInKeys{primary('+'), primary('='), KeyShortcut{'+', primaryModifier, true}};
+constexpr std::array zoomInKeys{primary('+'), primary('='),
+                                KeyShortcut{'+', primaryModifier, true}};
 constexpr std::array zoomOutKeys{primary('-'), KeyShortcut{'-', primaryModifier, true}};
 constexpr std::array actualSizeKeys{primary('0'), KeyShortcut{'0', primaryModifier, true}};
 constexpr std::array minimizeKeys{primary('m')};

@@ -74,6 +74,9 @@ class WebViewDelegate {
   // The wheel turned over the page with the primary modifier held (negative up, one per
   // notch). Whether the turn was taken; the page gets one that was not.
   virtual bool wheelWithPrimaryModifier(double /*deltaY*/) { return false; }
+  // The page at `pageURL` asks to show notifications; whether it may. Every other permission
+  // is denied without asking.
+  virtual bool allowsNotifications(const std::optional<std::string>& /*pageURL*/) { return false; }
   // The page shows a notification (whose permission it has); whether it is shown.
   virtual bool showPageNotification(const PageNotification& /*notification*/) { return false; }
   // The page closed it, or it went away with its page.

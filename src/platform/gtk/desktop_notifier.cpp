@@ -40,8 +40,7 @@ void DesktopNotifier::send(const Notification& notification) {
                                                notification.id.c_str());
   if (notification.button) {
     g_notification_add_button_with_target(shown.get(), notification.button->c_str(),
-                                          "app.notification-button", "s",
-                                          notification.id.c_str());
+                                          "app.notification-button", "s", notification.id.c_str());
   }
   g_application_send_notification(application_.get(), notification.id.c_str(), shown.get());
 }

@@ -29,8 +29,8 @@ void printWith(WebKitWebView* view, GtkPrintUnixDialog* dialog) {
   webkit_print_operation_set_page_setup(operation.get(),
                                         gtk_print_unix_dialog_get_page_setup(dialog));
   webkit_print_operation_print(operation.get());
-  g_object_set_data_full(G_OBJECT(view), "quendrix-print-operation",
-                         g_object_ref(operation.get()), g_object_unref);
+  g_object_set_data_full(G_OBJECT(view), "quendrix-print-operation", g_object_ref(operation.get()),
+                         g_object_unref);
 }
 
 }  // namespace

@@ -162,6 +162,24 @@ void scriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
   handler->didReceiveScriptMessage(body);
 }
 
+// A request to notify is the delegate's to answer, for the view's page; the default handler
+// denies every other request.
+gboolean permissionRequest(WebKitWebView* view, WebKitPermissionRequest* request,
+                           gpointer data) noexcept {
+  if (!WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) {
+    return FALSE;
+  }
+  auto delegate = delegateOf(data);
+  const gchar* uri = webkit_web_view_get_uri(view);
+  if (delegate &&
+      delegate->allowsNotifications(uri ? std::optional<std::string>(uri) : std::nullopt)) {
+    webkit_permission_request_allow(request);
+  } else {
+    webkit_permission_request_deny(request);
+  }
+  return TRUE;
+}
+
 struct ClosedNotification {
   WeakDelegate delegate;
   std::uint64_t id;
@@ -177,10 +195,9 @@ gboolean showNotification(WebKitWebView*, WebKitNotification* notification,
   const std::uint64_t id = webkit_notification_get_id(notification);
   const gchar* title = webkit_notification_get_title(notification);
   const gchar* body = webkit_notification_get_body(notification);
-  PageNotification shown{id, title ? title : "", body ? body : "",
-                         [kept = glib::retainGRef(notification)] {
-                           webkit_notification_clicked(kept.get());
-                         }};
+  PageNotification shown{
+      id, title ? title : "", body ? body : "",
+      [kept = glib::retainGRef(notification)] { webkit_notification_clicked(kept.get()); }};
   if (!delegate->showPageNotification(shown)) {
     return FALSE;
   }
@@ -192,7 +209,8 @@ gboolean showNotification(WebKitWebView*, WebKitNotification* notification,
           owner->pageNotificationClosed(closed.id);
         }
       },
-      std::make_unique<ClosedNotification>(ClosedNotification{*static_cast<WeakDelegate*>(data), id}));
+      std::make_unique<ClosedNotification>(
+          ClosedNotification{*static_cast<WeakDelegate*>(data), id}));
   return TRUE;
 }
 
@@ -273,6 +291,7 @@ void WebViewAdapter::connectSignals(const WebViewConfiguration& configuration) {
   glib::connectSignal(view_.get(), "script-dialog", scriptDialog, weak());
   glib::connectSignal(view_.get(), "scroll-event", scrolled, weak());
   glib::connectSignal(view_.get(), "show-notification", showNotification, weak());
+  glib::connectSignal(view_.get(), "permission-request", permissionRequest, weak());
   context_ = glib::retainGRef(webkit_web_view_get_context(view_.get()));
   downloads_ = answerDownloads(context_.get(), view_.get(), delegate_);
   for (const std::string& name : configuration.scriptMessageHandlerNames) {

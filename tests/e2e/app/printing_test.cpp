@@ -45,10 +45,10 @@ TEST_F(Printing, CtrlPOpensThePrintDialogAndPrintingToAFileWritesThePage) {
   ASSERT_TRUE(keyboard().press("Down"));
   std::this_thread::sleep_for(300ms);
   const Rect& frame = dialog->frame;
-  const ToolRun click = runTool("xdotool",
-                                {"mousemove", std::to_string(frame.right() - 45),
-                                 std::to_string(frame.y + 25), "click", "1"},
-                                session().environment());
+  const ToolRun click = runTool(
+      "xdotool",
+      {"mousemove", std::to_string(frame.right() - 45), std::to_string(frame.y + 25), "click", "1"},
+      session().environment());
   ASSERT_EQ(click.exitStatus, 0) << click.errors;
   const fs::path pdf = printed();
   const auto deadline = std::chrono::steady_clock::now() + 30s;
@@ -68,10 +68,9 @@ TEST_F(Printing, CtrlPOpensThePrintDialogAndPrintingToAFileWritesThePage) {
   // The page's text, through poppler or else ghostscript.
   ToolRun text = runTool("pdftotext", {pdf.string(), "-"}, session().environment());
   if (!text.exitStatus) {
-    text = runTool("gs",
-                   {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=txtwrite", "-sOutputFile=-",
-                    pdf.string()},
-                   session().environment());
+    text = runTool(
+        "gs", {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=txtwrite", "-sOutputFile=-", pdf.string()},
+        session().environment());
   }
   if (!text.exitStatus) {
     GTEST_SKIP() << "neither pdftotext nor gs reads the PDF's text here";

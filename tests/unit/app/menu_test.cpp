@@ -44,12 +44,11 @@ TEST(Menu, BarMatchesTheTable) {
   EXPECT_EQ(lines(bar[0]), (std::vector<std::string>{"About Quendrix|", "-", "Hide Quendrix|^h",
                                                      "Print\u2026|^p", "Quit Quendrix|^q"}));
   EXPECT_EQ(bar[1].title, "Edit");
-  EXPECT_EQ(lines(bar[1]), (std::vector<std::string>{"Undo|^z", "Redo|^Z", "-", "Cut|^x",
-                                                     "Copy|^c", "Paste|^v", "Select All|^a"}));
+  EXPECT_EQ(lines(bar[1]), (std::vector<std::string>{"Undo|^z", "Redo|^Z", "-", "Cut|^x", "Copy|^c",
+                                                     "Paste|^v", "Select All|^a"}));
   EXPECT_EQ(bar[2].title, "View");
-  EXPECT_EQ(lines(bar[2]),
-            (std::vector<std::string>{"Reload|^r", "-", "Zoom In|^+ ^= ^k+", "Zoom Out|^- ^k-",
-                                      "Actual Size|^0 ^k0"}));
+  EXPECT_EQ(lines(bar[2]), (std::vector<std::string>{"Reload|^r", "-", "Zoom In|^+ ^= ^k+",
+                                                     "Zoom Out|^- ^k-", "Actual Size|^0 ^k0"}));
   EXPECT_EQ(bar[3].title, "Window");
   EXPECT_EQ(lines(bar[3]), (std::vector<std::string>{"Minimize|^m", "Close|^w"}));
   EXPECT_FALSE(bar[0].windowsMenu || bar[1].windowsMenu || bar[2].windowsMenu);

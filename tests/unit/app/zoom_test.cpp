@@ -11,9 +11,9 @@ TEST(Zoom, StepsUpAndDownAndStopsAtTheEnds) {
     int in;
     int out;
   } cases[] = {
-      {100, 110, 90}, {67, 80, 67}, {300, 300, 250}, {125, 150, 110},
-      {101, 110, 100},  // between steps: to the neighbours
-      {10, 67, 67},     {1000, 300, 300},
+      {100, 110, 90},  {67, 80, 67},     {300, 300, 250},
+      {125, 150, 110}, {101, 110, 100},  // between steps: to the neighbours
+      {10, 67, 67},    {1000, 300, 300},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(zoomedIn(c.from), c.in) << c.from;

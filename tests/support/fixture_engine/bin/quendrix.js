@@ -8,7 +8,8 @@
 // A test may name a page of the pages folder, and words for it, in the file "page" beside bin:
 // that page is served instead, with the words in place of __OPTIONS__. The files of the files
 // folder are served as downloads under /download/; with ?cut the answer stops halfway until
-// the file "cut" beside bin exists, and then breaks off.
+// the file "cut" beside bin exists, and then breaks off. The same pages are served on a second
+// port, another origin, which a page finds in place of __OTHER_ORIGIN__.
 'use strict';
 const fs = require('fs');
 const http = require('http');
@@ -44,7 +45,8 @@ const chosenPage = () => {
   try {
     const [name, ...words] = fs.readFileSync(path.join(folder, 'page'), 'utf8').trim().split(/\s+/);
     const text = fs.readFileSync(path.join(folder, 'pages', path.basename(name) + '.html'), 'utf8');
-    return text.replace('__OPTIONS__', JSON.stringify(words));
+    return text.replace('__OPTIONS__', JSON.stringify(words))
+      .replace('__OTHER_ORIGIN__', `http://127.0.0.1:${other.address().port}`);
   } catch {
     return page;
   }
@@ -76,7 +78,7 @@ const download = (url, response) => {
   cut();
 };
 
-const server = http.createServer((request, response) => {
+const serve = (request, response) => {
   const url = new URL(request.url, 'http://127.0.0.1');
   if (url.pathname === '/report') {
     note(decodeURIComponent(url.search.slice(1)));
@@ -89,7 +91,11 @@ const server = http.createServer((request, response) => {
   }
   response.setHeader('content-type', 'text/html; charset=utf-8');
   response.end(chosenPage());
-});
+};
+const server = http.createServer(serve);
+// The same pages from a second port: another origin, for frames inside the engine's page.
+const other = http.createServer(serve);
+other.listen(0, '127.0.0.1');
 
 note('started ' + process.argv.slice(2).join(' '));
 process.on('SIGTERM', () => {

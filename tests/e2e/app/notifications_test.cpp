@@ -1,0 +1,93 @@
+// A page's notification becomes the app's desktop notification, on a notification server of
+// the session's bus; its click reaches the page, and the page's close() withdraws it. A frame of
+// another origin is refused.
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/e2e/app/fixture_page_test.h"
+
+namespace quendrix::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+class Notifications : public FixturePageTest {
+ protected:
+  void SetUp() override {
+    FixturePageTest::SetUp();
+    serverLog_ = root() / "notifications.log";
+    server_ = std::make_unique<ChildProcess>(
+        "/usr/bin/python3",
+        std::vector<std::string>{fs::path(QUENDRIX_E2E_DIR) / "fake_notification_server.py",
+                                 serverLog_.string()},
+        session().environment());
+    ASSERT_TRUE(server().waitFor("ready", 1, 20s)) << server_->errors();
+  }
+  void TearDown() override {
+    FixturePageTest::TearDown();
+    server_.reset();
+  }
+  PageLog server() const { return PageLog(serverLog_); }
+  // The server's first line that begins with `start`, once it has come.
+  std::optional<std::string> serverLine(const std::string& start) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      for (const std::string& line : server().lines()) {
+        if (line.starts_with(start)) {
+          return line;
+        }
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    return std::nullopt;
+  }
+  void click(const std::string& number) { std::ofstream(serverLog_.string() + ".click") << number; }
+
+ private:
+  fs::path serverLog_;
+  std::unique_ptr<ChildProcess> server_;
+};
+
+TEST_F(Notifications, ThePagesNotificationIsShownClickedAndClosedAndAFrameIsRefused) {
+  startWithPage("window", {"notify"});
+  ASSERT_TRUE(keyboard().press("ctrl+n"));
+  EXPECT_TRUE(log().waitFor("permission granted", 1, 20s)) << log().text();
+  const auto shown = serverLine("notify ");
+  ASSERT_TRUE(shown) << server().text();
+  // notify ID|APP|ICON|SUMMARY|BODY|ACTIONS
+  const std::string fields = shown->substr(7);
+  const std::string number = fields.substr(0, fields.find('|'));
+  EXPECT_NE(fields.find("|Hello|from the page|"), std::string::npos) << *shown;
+  EXPECT_NE(fields.find("app.quendrix.Quendrix"), std::string::npos) << "not the app's icon";
+  EXPECT_NE(fields.find("default"), std::string::npos) << "no default action: " << *shown;
+
+  // A frame of another origin inside the engine's page is denied, and shows nothing.
+  EXPECT_TRUE(log().waitFor("frame-permission denied", 1, 20s)) << log().text();
+
+  click(number);
+  EXPECT_TRUE(log().waitFor("clicked Hello", 1, 20s)) << log().text();
+
+  // A second one, which the page closes itself.
+  ASSERT_TRUE(keyboard().focus(window.id));
+  ASSERT_TRUE(keyboard().press("ctrl+n"));
+  ASSERT_TRUE(log().waitFor("permission granted", 2, 20s)) << log().text();
+  std::optional<std::string> second;
+  for (int attempt = 0; attempt < 200 && !second; ++attempt) {
+    const auto lines = server().lines();
+    if (std::count_if(lines.begin(), lines.end(),
+                      [](const std::string& line) { return line.starts_with("notify "); }) == 2) {
+      second = lines.back().substr(7);
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(second) << server().text();
+  ASSERT_TRUE(keyboard().press("ctrl+k"));
+  EXPECT_TRUE(serverLine("close " + second->substr(0, second->find('|'))))
+      << "close() did not withdraw it:\n"
+      << server().text();
+}
+
+}  // namespace
+}  // namespace quendrix::e2e
