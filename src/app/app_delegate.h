@@ -120,7 +120,16 @@ class AppDelegate final : public platform::ApplicationDelegate,
   void downloadEnded(unsigned identifier, bool complete);
   // Quitting interrupts what is still being written: it is stopped and its temporary file goes.
   void stopDownloads();
+  void downloadProgressed(unsigned identifier, double fraction);
+  // The window's indicator for the downloads that run now.
+  void showDownloadProgress();
 
+ public:
+  // One step of quitting: while downloads run, asks whether to stop them; `proceed` runs with
+  // true to go on quitting, false to stay. Without downloads it runs at once with true.
+  void askToQuitDuringDownloads(std::function<void(bool proceed)> proceed);
+
+ private:
   const AppServices services;
 
   std::shared_ptr<platform::Window> window;
@@ -141,6 +150,7 @@ class AppDelegate final : public platform::ApplicationDelegate,
   struct OngoingDownload {
     std::shared_ptr<platform::Download> download;
     webhost::DownloadFiles files;
+    double fraction = 0;
   };
   std::map<unsigned, OngoingDownload> downloads;
   unsigned nextDownload = 1;
@@ -151,6 +161,8 @@ class AppDelegate final : public platform::ApplicationDelegate,
   std::map<std::string, std::function<void()>> pageNotifications;
   // The folders of the finished downloads, by the id of their notification.
   std::map<std::string, std::filesystem::path> finishedDownloads;
+  std::optional<platform::ProgressIndicator> shownProgress;
+  bool askingToQuit = false;
 };
 
 }  // namespace quendrix::app

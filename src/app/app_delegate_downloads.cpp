@@ -33,6 +33,12 @@ void AppDelegate::downloadChosen(std::shared_ptr<platform::Download> download,
   }
   const unsigned identifier = nextDownload++;
   downloads.emplace(identifier, OngoingDownload{download, *files});
+  download->observeProgress([weakSelf = weak_from_this(), identifier](double fraction) {
+    if (auto self = weakSelf.lock()) {
+      self->downloadProgressed(identifier, fraction);
+    }
+  });
+  showDownloadProgress();
   download->writeTo(files->temporary,
                     [weakSelf = weak_from_this(), identifier, files = *files](bool complete) {
                       if (auto self = weakSelf.lock()) {
@@ -56,6 +62,7 @@ void AppDelegate::downloadEnded(unsigned identifier, bool complete) {
   } else {
     webhost::abandonDownload(files);
   }
+  showDownloadProgress();
   noticeDownloadEnd(identifier, files.target, kept);
 }
 
@@ -66,6 +73,7 @@ void AppDelegate::stopDownloads() {
     ongoing.download->cancel();
     webhost::abandonDownload(ongoing.files);
   }
+  showDownloadProgress();
 }
 
 }  // namespace quendrix::app

@@ -53,7 +53,11 @@ void AppDelegate::performMenuAction(platform::MenuAction action) {
   } else if (action == MenuAction::hide) {
     services.application->hide();
   } else if (action == MenuAction::quit) {
-    services.application->terminate();
+    askToQuitDuringDownloads([weakSelf = weak_from_this()](bool proceed) {
+      if (auto self = weakSelf.lock(); self && proceed) {
+        self->services.application->terminate();
+      }
+    });
   }
 }
 

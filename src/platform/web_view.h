@@ -38,6 +38,9 @@ class Download {
   virtual void writeTo(const std::filesystem::path& file, Ended ended) = 0;
   // Stops the download; nothing more is written.
   virtual void cancel() = 0;
+  // How much of it has arrived, from 0 to 1, as it comes in; on the main thread.
+  using Progress = std::function<void(double fraction)>;
+  virtual void observeProgress(Progress progress) = 0;
 };
 
 // A notification the page asked to show.

@@ -43,6 +43,8 @@ AppDelegateHarness::AppDelegateHarness(std::optional<std::filesystem::path> reso
   services.keychainStore = keychainStore;
   services.frameStore = frameStore;
   services.zoomStore = zoomStore;
+  services.notifier = notifier;
+  services.questions = questions;
   services.resourceFolder = std::move(resources);
   services.homeFolder = "/home/someone";
   services.gpuRenderNode = gpuRenderNode;

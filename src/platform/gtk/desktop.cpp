@@ -13,6 +13,7 @@
 #include "platform/gtk/main_context_queue.h"
 #include "platform/gtk/open_links.h"
 #include "platform/gtk/portal_appearance.h"
+#include "platform/gtk/question_dialogs.h"
 #include "platform/gtk/soup_http_session.h"
 #include "platform/gtk/window_style.h"
 
@@ -189,6 +190,7 @@ DesktopServices GtkDesktop::services(const std::optional<std::filesystem::path>&
   services.frameStore = std::make_shared<KeyFileFrameStore>(KeyFileFrameStore::defaultFile());
   services.zoomStore = std::make_shared<KeyFileZoomStore>(KeyFileZoomStore::defaultFile());
   services.notifier = std::make_shared<DesktopNotifier>(gApplication());
+  services.questions = std::make_shared<QuestionDialogs>();
   services.gpuRenderNode = hasGpuRenderNode();
   if (const gchar* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)) {
     services.downloadsFolder = std::filesystem::path(downloads);

@@ -25,6 +25,7 @@ class FakeDownload final : public platform::Download {
     this->ended = std::move(ended);
   }
   void cancel() override { ++cancels; }
+  void observeProgress(Progress observer) override { progress = std::move(observer); }
 
   // The platform's writer: the data into the file it was given, then the end.
   void finish(const std::string& data, bool complete) {
@@ -35,6 +36,7 @@ class FakeDownload final : public platform::Download {
 
   std::optional<fs::path> written;
   Ended ended;
+  Progress progress;
   int cancels = 0;
 };
 
