@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/e2e/app/fixture_page_test.h"
+#include "tests/e2e/app/notification_test.h"
 
 namespace quendrix::e2e {
 namespace {
@@ -13,42 +13,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-class Notifications : public FixturePageTest {
- protected:
-  void SetUp() override {
-    FixturePageTest::SetUp();
-    serverLog_ = root() / "notifications.log";
-    server_ = std::make_unique<ChildProcess>(
-        "/usr/bin/python3",
-        std::vector<std::string>{fs::path(QUENDRIX_E2E_DIR) / "fake_notification_server.py",
-                                 serverLog_.string()},
-        session().environment());
-    ASSERT_TRUE(server().waitFor("ready", 1, 20s)) << server_->errors();
-  }
-  void TearDown() override {
-    FixturePageTest::TearDown();
-    server_.reset();
-  }
-  PageLog server() const { return PageLog(serverLog_); }
-  // The server's first line that begins with `start`, once it has come.
-  std::optional<std::string> serverLine(const std::string& start) {
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      for (const std::string& line : server().lines()) {
-        if (line.starts_with(start)) {
-          return line;
-        }
-      }
-      std::this_thread::sleep_for(50ms);
-    }
-    return std::nullopt;
-  }
-  void click(const std::string& number) { std::ofstream(serverLog_.string() + ".click") << number; }
-
- private:
-  fs::path serverLog_;
-  std::unique_ptr<ChildProcess> server_;
-};
+class Notifications : public NotificationTest {};
 
 TEST_F(Notifications, ThePagesNotificationIsShownClickedAndClosedAndAFrameIsRefused) {
   startWithPage("window", {"notify"});

@@ -17,8 +17,8 @@ TEST(NotificationText, IsCutBetweenCharactersWithAnEllipsis) {
       {"Hello", 5, "Hello"},
       {"Hello!", 5, "Hell\u2026"},
       {"\u00e9\u00e9\u00e9\u00e9", 3, "\u00e9\u00e9\u2026"},  // never inside a character
-      {"ok \xff\xfe", 10, "ok \uFFFD\uFFFD"},                  // not UTF-8
-      {"\xe2\x82", 10, "\uFFFD\uFFFD"},                        // a cut sequence
+      {"ok \xff\xfe", 10, "ok \uFFFD\uFFFD"},                 // not UTF-8
+      {"\xe2\x82", 10, "\uFFFD\uFFFD"},                       // a cut sequence
       {"", 5, ""},
       {std::string(10000, 'a'), 120, std::string(119, 'a') + "\u2026"},
   };

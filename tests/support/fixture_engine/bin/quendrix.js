@@ -7,7 +7,8 @@
 // "go" with each view it is sent to.
 // A test may name a page of the pages folder, and words for it, in the file "page" beside bin:
 // that page is served instead, with the words in place of __OPTIONS__. The files of the files
-// folder are served as downloads under /download/; with ?cut the answer stops halfway until
+// folder are served as downloads under /download/; with ?slow a megabyte comes every 100 ms; with
+// ?cut the answer stops halfway until
 // the file "cut" beside bin exists, and then breaks off. The same pages are served on a second
 // port, another origin, which a page finds in place of __OTHER_ORIGIN__.
 'use strict';
@@ -65,6 +66,23 @@ const download = (url, response) => {
   response.setHeader('content-type', 'application/octet-stream');
   response.setHeader('content-length', data.length);
   response.setHeader('content-disposition', `attachment; filename="${name}"`);
+  if (url.searchParams.has('slow')) {
+    // A megabyte every 100 ms, as a slow network would bring it.
+    let sent = 0;
+    const next = () => {
+      if (response.destroyed) return;
+      const piece = data.subarray(sent, sent + (1 << 20));
+      sent += piece.length;
+      if (sent >= data.length) {
+        response.end(piece);
+        return;
+      }
+      response.write(piece);
+      setTimeout(next, 100);
+    };
+    next();
+    return;
+  }
   if (!url.searchParams.has('cut')) {
     response.end(data);
     return;
