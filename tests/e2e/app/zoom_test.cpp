@@ -67,6 +67,21 @@ TEST_F(Zoom, TheKeysZoomAndTheZoomOutlivesARestart) {
   EXPECT_TRUE(zoomedTo(150, *actual));
   ASSERT_TRUE(keyboard().press("ctrl+0"));
   EXPECT_TRUE(zoomedTo(100, *actual));
+
+  // The wheel with Ctrl held: a notch up is a step in, a notch down a step out.
+  const auto wheel = [&](const std::string& button) {
+    return runTool("xdotool",
+                   {"mousemove", std::to_string(mapped->frame.x + 500),
+                    std::to_string(mapped->frame.y + 400), "keydown", "ctrl", "click", button,
+                    "keyup", "ctrl"},
+                   session().environment())
+        .exitStatus;
+  };
+  ASSERT_EQ(wheel("4"), 0);
+  EXPECT_TRUE(zoomedTo(110, *actual));
+  ASSERT_EQ(wheel("5"), 0);
+  ASSERT_EQ(wheel("5"), 0);
+  EXPECT_TRUE(zoomedTo(90, *actual));
 }
 
 TEST_F(Zoom, APageThatKeepsItsKeysKeepsItsZoom) {
