@@ -5,7 +5,7 @@
 
 #include "platform/glib/signal_closure.h"
 #include "platform/gtk/downloads.h"
-#include "platform/gtk/page_printing.h"
+#include "platform/gtk/page_services.h"
 
 namespace quendrix::platform::gtk {
 
@@ -162,90 +162,6 @@ void scriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
   handler->didReceiveScriptMessage(body);
 }
 
-// A request to notify is the delegate's to answer, for the view's page; the default handler
-// denies every other request.
-gboolean permissionRequest(WebKitWebView* view, WebKitPermissionRequest* request,
-                           gpointer data) noexcept {
-  if (!WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) {
-    return FALSE;
-  }
-  auto delegate = delegateOf(data);
-  const gchar* uri = webkit_web_view_get_uri(view);
-  if (delegate &&
-      delegate->allowsNotifications(uri ? std::optional<std::string>(uri) : std::nullopt)) {
-    webkit_permission_request_allow(request);
-  } else {
-    webkit_permission_request_deny(request);
-  }
-  return TRUE;
-}
-
-struct ClosedNotification {
-  WeakDelegate delegate;
-  std::uint64_t id;
-};
-
-// A page's notification goes to the delegate, and so does its end.
-gboolean showNotification(WebKitWebView*, WebKitNotification* notification,
-                          gpointer data) noexcept {
-  auto delegate = delegateOf(data);
-  if (!delegate) {
-    return FALSE;
-  }
-  const std::uint64_t id = webkit_notification_get_id(notification);
-  const gchar* title = webkit_notification_get_title(notification);
-  const gchar* body = webkit_notification_get_body(notification);
-  PageNotification shown{
-      id, title ? title : "", body ? body : "",
-      [kept = glib::retainGRef(notification)] { webkit_notification_clicked(kept.get()); }};
-  if (!delegate->showPageNotification(shown)) {
-    return FALSE;
-  }
-  glib::connectSignal(
-      notification, "closed",
-      +[](WebKitNotification*, gpointer closure) noexcept {
-        const auto& closed = *static_cast<ClosedNotification*>(closure);
-        if (auto owner = closed.delegate.lock()) {
-          owner->pageNotificationClosed(closed.id);
-        }
-      },
-      std::make_unique<ClosedNotification>(
-          ClosedNotification{*static_cast<WeakDelegate*>(data), id}));
-  return TRUE;
-}
-
-// Spelling for every view of the context, with WebKit's suggestions in the context menu.
-void setSpellChecking(WebKitWebContext* context, const std::vector<std::string>& languages) {
-  std::vector<const gchar*> names;
-  for (const std::string& language : languages) {
-    names.push_back(language.c_str());
-  }
-  names.push_back(nullptr);
-  webkit_web_context_set_spell_checking_enabled(context, !languages.empty());
-  if (!languages.empty()) {
-    webkit_web_context_set_spell_checking_languages(context, names.data());
-  }
-}
-
-// The wheel with Ctrl alone goes to the delegate first.
-gboolean scrolled(GtkWidget*, GdkEventScroll* event, gpointer data) noexcept {
-  if ((event->state & gtk_accelerator_get_default_mod_mask()) != GDK_CONTROL_MASK) {
-    return FALSE;
-  }
-  double deltaY = 0;
-  if (event->direction == GDK_SCROLL_UP) {
-    deltaY = -1;
-  } else if (event->direction == GDK_SCROLL_DOWN) {
-    deltaY = 1;
-  } else if (event->direction == GDK_SCROLL_SMOOTH) {
-    deltaY = event->delta_y;
-  } else {
-    return FALSE;
-  }
-  auto delegate = delegateOf(data);
-  return delegate && delegate->wheelWithPrimaryModifier(deltaY);
-}
-
 }  // namespace
 
 std::shared_ptr<WebViewAdapter> WebViewAdapter::create(WebKitWebContext* context,
@@ -289,9 +205,7 @@ void WebViewAdapter::connectSignals(const WebViewConfiguration& configuration) {
   glib::connectSignal(view_.get(), "create", createView, weak());
   glib::connectSignal(view_.get(), "run-file-chooser", runFileChooser, weak());
   glib::connectSignal(view_.get(), "script-dialog", scriptDialog, weak());
-  glib::connectSignal(view_.get(), "scroll-event", scrolled, weak());
-  glib::connectSignal(view_.get(), "show-notification", showNotification, weak());
-  glib::connectSignal(view_.get(), "permission-request", permissionRequest, weak());
+  connectPageServices(view_.get(), delegate_);
   context_ = glib::retainGRef(webkit_web_view_get_context(view_.get()));
   downloads_ = answerDownloads(context_.get(), view_.get(), delegate_);
   for (const std::string& name : configuration.scriptMessageHandlerNames) {
@@ -338,25 +252,6 @@ void WebViewAdapter::reload() {
 
 void WebViewAdapter::executeEditingCommand(EditingCommand command) {
   webkit_web_view_execute_editing_command(view_.get(), editingCommandName(command));
-}
-
-}  // namespace quendrix::platform::gtk
-
-namespace quendrix::platform::gtk {
-
-void WebViewAdapter::setZoom(double factor) {
-  webkit_web_view_set_zoom_level(view_.get(), factor);
-}
-
-void WebViewAdapter::print() {
-  printPage(view_.get());
-}
-
-void WebViewAdapter::allowNotifications(const std::string& url) {
-  WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(url.c_str());
-  GList allowed{origin, nullptr, nullptr};
-  webkit_web_context_initialize_notification_permissions(context_.get(), &allowed, nullptr);
-  webkit_security_origin_unref(origin);
 }
 
 }  // namespace quendrix::platform::gtk
