@@ -29,7 +29,7 @@ TEST_F(Notifications, ThePagesNotificationIsShownClickedAndClosedAndAFrameIsRefu
   EXPECT_NE(fields.find("default"), std::string::npos) << "no default action: " << *shown;
 
   // A frame of another origin inside the engine's page is denied, and shows nothing.
-  EXPECT_TRUE(log().waitFor("frame-permission denied", 1, 20s)) << log().text();
+  EXPECT_TRUE(log().waitFor("frame-permission unasked denied", 1, 20s)) << log().text();
 
   click(number);
   EXPECT_TRUE(log().waitFor("clicked Hello", 1, 20s)) << log().text();
@@ -52,6 +52,18 @@ TEST_F(Notifications, ThePagesNotificationIsShownClickedAndClosedAndAFrameIsRefu
   EXPECT_TRUE(serverLine("close " + second->substr(0, second->find('|'))))
       << "close() did not withdraw it:\n"
       << server().text();
+
+  // With a user's gesture in it (a click; the frame sits right of the text area) the frame is
+  // still refused, and it showed nothing at all.
+  const ToolRun pointer = runTool("xdotool",
+                                  {"mousemove", std::to_string(window.frame.x + 600),
+                                   std::to_string(window.frame.y + 200), "click", "1"},
+                                  session().environment());
+  ASSERT_EQ(pointer.exitStatus, 0) << pointer.errors;
+  EXPECT_TRUE(log().waitFor("frame-permission clicked denied", 1, 20s)) << log().text();
+  settle("frame-clicked");
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(server().text().find("from the frame"), std::string::npos) << server().text();
 }
 
 }  // namespace
