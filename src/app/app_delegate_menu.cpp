@@ -41,9 +41,14 @@ void AppDelegate::performMenuAction(platform::MenuAction action) {
       }
       if (action == MenuAction::minimize) {
         window->miniaturize();
-      } else {
-        window->performClose();
+        return;
       }
+      // Closing the one window quits.
+      askToQuitDuringDownloads([weakSelf = weak_from_this()](bool proceed) {
+        if (auto self = weakSelf.lock(); self && proceed && self->window) {
+          self->window->performClose();
+        }
+      });
       return;
     case Responder::application:
       break;

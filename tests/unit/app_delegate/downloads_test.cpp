@@ -176,6 +176,17 @@ TEST_F(AppDelegateDownloads, QuittingDuringADownloadAsksAndStayKeepsItRunning) {
   ASSERT_EQ(harness.questions->asked.size(), 2u);
   harness.questions->completions[1](0);  // Quit
   EXPECT_EQ(harness.application->terminations, 1);
+
+  // Closing the window, which quits, asks the same.
+  AppDelegateHarness closing(std::nullopt, folder);
+  closing.launch();
+  closing.delegate->decideDownloadDestination(std::make_shared<FakeDownload>(), "other.txt");
+  closing.panels->answerSave(0, ModalResponse::ok, folder / "other.txt");
+  closing.delegate->performMenuAction(platform::MenuAction::close);
+  ASSERT_EQ(closing.questions->asked.size(), 1u);
+  EXPECT_TRUE(closing.journal->matching("window.performClose").empty());
+  closing.questions->completions[0](0);
+  EXPECT_EQ(closing.journal->matching("window.performClose").size(), 1u);
 }
 
 }  // namespace quendrix
