@@ -1,9 +1,11 @@
 #include "app/app_delegate.h"
 
+#include <cstdlib>
 #include <utility>
 
 #include "app/menu.h"
 #include "app/rendering.h"
+#include "app/spelling.h"
 #include "app/status_page.h"
 #include "app/theme.h"
 #include "webhost/page_messages.h"
@@ -57,6 +59,11 @@ void AppDelegate::applicationDidFinishLaunching() {
   configuration.scriptMessageHandlerNames = {std::string(webhost::messageHandlerName)};
   configuration.maximumMessageSize = webhost::maximumMessageSize;
   configuration.acceleratedCompositing = usesAcceleratedCompositing(services.gpuRenderNode);
+  const auto variable = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string_view(value ? value : "");
+  };
+  configuration.spellingLanguages = spellingLanguages(variable("LANGUAGE"), variable("LANG"));
   // The delegate is the web view's navigation and UI delegate and its message handler.
   webView = services.application->createWebView(configuration, weak_from_this());
   // Without the compositor a transparent page paints black: the view then takes the theme's
@@ -65,6 +72,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   if (!opaqueWebView) {
     webView->setDrawsBackground(false);
   }
+  restoreZoom();
   applyTheme(launchTheme);
   // The starting page's load starts the web process, which then comes up while the window is
   // being made.
@@ -86,7 +94,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   if (pendingMessage) {
     showMessage(*std::exchange(pendingMessage, std::nullopt));
   } else if (engineURL) {
-    webView->load(platform::UrlRequest{std::string(engineURL->buffer())});
+    loadEnginePage();
   }
 }
 

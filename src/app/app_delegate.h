@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 
 #include "app/frame_autosave.h"
 #include "app/page_dialogs.h"
+#include "app/zoom.h"
 #include "keychain/keychain_bridge.h"
 #include "keychain/keychain_store.h"
 #include "platform/appearance.h"
@@ -65,6 +67,7 @@ class AppDelegate final : public platform::ApplicationDelegate,
   void applicationWillTerminate() override;
   bool applicationShouldTerminateAfterLastWindowClosed() override;
   void performMenuAction(platform::MenuAction action) override;
+  void notificationActivated(const std::string& id, bool button) override;
 
   // The menu's Reload: the web view's current page again.
   void reload();
@@ -86,6 +89,10 @@ class AppDelegate final : public platform::ApplicationDelegate,
   void didReceiveScriptMessage(const platform::ScriptMessageBody& body) override;
   void decideDownloadDestination(std::shared_ptr<platform::Download> download,
                                  const std::string& suggestedFilename) override;
+  bool wheelWithPrimaryModifier(double deltaY) override;
+  bool allowsNotifications(const std::optional<std::string>& pageURL) override;
+  bool showPageNotification(const platform::PageNotification& notification) override;
+  void pageNotificationClosed(std::uint64_t id) override;
 
  private:
   friend class AppDelegateTestAccess;
@@ -93,6 +100,11 @@ class AppDelegate final : public platform::ApplicationDelegate,
   explicit AppDelegate(AppServices services);
 
   void buildMenu();
+  // The program's own menu actions: reload, zoom, print.
+  void performProgramAction(platform::MenuAction action);
+  // The zoom stored by an earlier run, or the actual size; applied to the web view.
+  void restoreZoom();
+  void setZoom(int percent);
   void applyTheme(std::string_view value);
   // Page messages: themes are applied at most once a frame, the last one that came.
   void requestTheme(std::string_view value);
@@ -101,6 +113,12 @@ class AppDelegate final : public platform::ApplicationDelegate,
   void dismissDialogs();
   void showMessage(std::string_view message);
   void startEngine();
+  // The engine's page, whose origin alone may show notifications; once its address is known.
+  void loadEnginePage();
+  // A click on a download's notification or its button.
+  void downloadNotificationActivated(const std::string& id, bool button);
+  // A desktop notification that a download has ended, naming its file.
+  void noticeDownloadEnd(unsigned identifier, const std::filesystem::path& target, bool complete);
 
   // Posted by the engine's handlers; main thread.
   void engineAddressFound(const boost::urls::url& address);
@@ -114,7 +132,16 @@ class AppDelegate final : public platform::ApplicationDelegate,
   void downloadEnded(unsigned identifier, bool complete);
   // Quitting interrupts what is still being written: it is stopped and its temporary file goes.
   void stopDownloads();
+  void downloadProgressed(unsigned identifier, double fraction);
+  // The window's indicator for the downloads that run now.
+  void showDownloadProgress();
 
+ public:
+  // One step of quitting: while downloads run, asks whether to stop them; `proceed` runs with
+  // true to go on quitting, false to stay. Without downloads it runs at once with true.
+  void askToQuitDuringDownloads(std::function<void(bool proceed)> proceed);
+
+ private:
   const AppServices services;
 
   std::shared_ptr<platform::Window> window;
@@ -135,6 +162,7 @@ class AppDelegate final : public platform::ApplicationDelegate,
   struct OngoingDownload {
     std::shared_ptr<platform::Download> download;
     webhost::DownloadFiles files;
+    double fraction = 0;
   };
   std::map<unsigned, OngoingDownload> downloads;
   unsigned nextDownload = 1;
@@ -142,6 +170,15 @@ class AppDelegate final : public platform::ApplicationDelegate,
   PageDialogs pageDialogs;
   std::optional<std::string> pendingTheme;  // applied on the next frame
   bool folderPanelOpen = false;             // one folder panel at a time
+  int zoom = actualSize;                    // percent, one of the zoom steps
+  WheelZoom wheelZoom;
+  // The page's notifications on the desktop, by notification id, with what tells the page of a
+  // click.
+  std::map<std::string, std::function<void()>> pageNotifications;
+  // The folders of the finished downloads, by the id of their notification.
+  std::map<std::string, std::filesystem::path> finishedDownloads;
+  std::optional<platform::ProgressIndicator> shownProgress;
+  bool askingToQuit = false;
 };
 
 }  // namespace quendrix::app

@@ -33,6 +33,12 @@ void AppDelegate::downloadChosen(std::shared_ptr<platform::Download> download,
   }
   const unsigned identifier = nextDownload++;
   downloads.emplace(identifier, OngoingDownload{download, *files});
+  download->observeProgress([weakSelf = weak_from_this(), identifier](double fraction) {
+    if (auto self = weakSelf.lock()) {
+      self->downloadProgressed(identifier, fraction);
+    }
+  });
+  showDownloadProgress();
   download->writeTo(files->temporary,
                     [weakSelf = weak_from_this(), identifier, files = *files](bool complete) {
                       if (auto self = weakSelf.lock()) {
@@ -50,11 +56,14 @@ void AppDelegate::downloadEnded(unsigned identifier, bool complete) {
   }
   const webhost::DownloadFiles files = found->second.files;
   downloads.erase(found);
+  bool kept = false;
   if (complete) {
-    webhost::completeDownload(files);
+    kept = webhost::completeDownload(files);
   } else {
     webhost::abandonDownload(files);
   }
+  showDownloadProgress();
+  noticeDownloadEnd(identifier, files.target, kept);
 }
 
 void AppDelegate::stopDownloads() {
@@ -64,6 +73,7 @@ void AppDelegate::stopDownloads() {
     ongoing.download->cancel();
     webhost::abandonDownload(ongoing.files);
   }
+  showDownloadProgress();
 }
 
 }  // namespace quendrix::app

@@ -67,7 +67,7 @@ void AppDelegate::waitForEngineEnd(std::chrono::milliseconds limit) const {
 void AppDelegate::engineAddressFound(const boost::urls::url& address) {
   engineURL = address;
   if (webView && !stopShown) {
-    webView->load(platform::UrlRequest{std::string(address.buffer())});
+    loadEnginePage();
   }
 }
 

@@ -28,7 +28,7 @@ void AppDelegate::performMenuAction(platform::MenuAction action) {
   using platform::MenuAction;
   switch (responderFor(action)) {
     case Responder::program:
-      reload();
+      performProgramAction(action);
       return;
     case Responder::focusedElement:
       if (webView) {
@@ -41,10 +41,16 @@ void AppDelegate::performMenuAction(platform::MenuAction action) {
       }
       if (action == MenuAction::minimize) {
         window->miniaturize();
-      } else {
-        dismissDialogs();  // the window closes whatever it shows
-        window->performClose();
+        return;
       }
+      // Closing the one window quits: it closes whatever it shows, then a running download
+      // may keep it.
+      dismissDialogs();
+      askToQuitDuringDownloads([weakSelf = weak_from_this()](bool proceed) {
+        if (auto self = weakSelf.lock(); self && proceed && self->window) {
+          self->window->performClose();
+        }
+      });
       return;
     case Responder::application:
       break;
@@ -55,7 +61,11 @@ void AppDelegate::performMenuAction(platform::MenuAction action) {
     services.application->hide();
   } else if (action == MenuAction::quit) {
     dismissDialogs();
-    services.application->terminate();
+    askToQuitDuringDownloads([weakSelf = weak_from_this()](bool proceed) {
+      if (auto self = weakSelf.lock(); self && proceed) {
+        self->services.application->terminate();
+      }
+    });
   }
 }
 

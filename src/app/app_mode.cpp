@@ -1,8 +1,10 @@
 #include "app/app_mode.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/app_delegate.h"
+#include "app/command_line.h"
 #include "app/instance.h"
 #include "app/rendering.h"
 #include "app/sandbox_trial.h"
@@ -32,6 +34,9 @@ int runAppMode(std::span<const std::string> arguments) {
   switch (claimInstance(*desktop, links)) {
     case InstanceRole::forwarded:
       return 0;
+    case InstanceRole::noDisplay:
+      std::fputs(std::string(noDisplayMessage).c_str(), stderr);
+      return 1;
     case InstanceRole::failed:
       return 1;
     case InstanceRole::primary:
@@ -72,6 +77,7 @@ int runAppMode(std::span<const std::string> arguments) {
   delegate->applicationWillFinishLaunching();
   if (!desktop->openDisplay()) {
     delegate->applicationWillTerminate();
+    std::fputs(std::string(noDisplayMessage).c_str(), stderr);
     return 1;  // a display was named but cannot be reached
   }
   // Before the first web process: system-ui is the desktop's interface font there.

@@ -15,11 +15,12 @@ std::vector<std::string> linksFromArguments(std::span<const std::string> argumen
 }
 
 InstanceRole claimInstance(platform::Desktop& desktop, const std::vector<std::string>& links) {
-  // The display itself is opened later, once the engine is on its way.
-  const bool canShowWindows = desktop.displayConfigured();
+  // The primary instance's registration sets up the toolkit, which ends the process when the
+  // display cannot be reached: a start that cannot reach its display only hands over.
+  const bool canShowWindows = desktop.displayConfigured() && desktop.openDisplay();
   switch (desktop.registerInstance(!canShowWindows)) {
     case platform::Registration::failed:
-      return InstanceRole::failed;
+      return canShowWindows ? InstanceRole::failed : InstanceRole::noDisplay;
     case platform::Registration::primary:
       // The web processes' sandbox would try to relay the bus that failed, and aborts when
       // that relay fails.
@@ -31,7 +32,7 @@ InstanceRole claimInstance(platform::Desktop& desktop, const std::vector<std::st
       break;
   }
   if (!canShowWindows && !desktop.instanceRunning()) {
-    return InstanceRole::failed;
+    return InstanceRole::noDisplay;
   }
   desktop.forward(links);
   return InstanceRole::forwarded;

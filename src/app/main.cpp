@@ -1,8 +1,10 @@
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/agent_mode.h"
 #include "app/app_mode.h"
+#include "app/command_line.h"
 #include "app/run_mode.h"
 #include "platform/secret/secret_store.h"
 #include "runtime/pipe.h"
@@ -14,6 +16,13 @@ int main(int argc, char** argv) {
   runtime::ensureStandardStreamsOpen();
   runtime::ignoreBrokenPipeSignal();
   const std::vector<std::string> arguments(argv, argv + argc);
+  if (const app::Command command = app::parseCommandLine(arguments);
+      command.kind != app::CommandKind::run) {
+    const app::Answer answer = app::answerFor(command);
+    std::fputs(answer.out.c_str(), stdout);
+    std::fputs(answer.err.c_str(), stderr);
+    return answer.status;
+  }
   if (app::chooseRunMode(arguments) == app::RunMode::agent) {
     return app::runAgentMode(runtime::resourceFolder(), runtime::homeFolder(),
                              platform::secret::makeSecretServiceStore());

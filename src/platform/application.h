@@ -27,6 +27,8 @@ class ApplicationDelegate {
   virtual void openURLs(const std::vector<std::string>& urls) = 0;
   // An item of the main menu was chosen, by pointer or by its key equivalent.
   virtual void performMenuAction(MenuAction action) = 0;
+  // A desktop notification of the application was clicked, or its button.
+  virtual void notificationActivated(const std::string& /*id*/, bool /*button*/) {}
 };
 
 // The application object: its event loop, its menu and the toolkit's windows and web views.

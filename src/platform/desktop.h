@@ -11,10 +11,13 @@
 #include "platform/frame_store.h"
 #include "platform/http.h"
 #include "platform/main_queue.h"
+#include "platform/notifications.h"
 #include "platform/panels.h"
+#include "platform/question.h"
 #include "platform/web_processes.h"
 #include "platform/web_sandbox.h"
 #include "platform/workspace.h"
+#include "platform/zoom_store.h"
 
 namespace quendrix::platform {
 
@@ -27,6 +30,9 @@ struct DesktopServices {
   std::shared_ptr<HttpSession> http;
   std::shared_ptr<SystemAppearance> systemAppearance;
   std::shared_ptr<FrameStore> frameStore;
+  std::shared_ptr<ZoomStore> zoomStore;
+  std::shared_ptr<Notifier> notifier;
+  std::shared_ptr<Questions> questions;
   bool gpuRenderNode = false;                            // a GPU that web content can render on
   std::optional<std::filesystem::path> downloadsFolder;  // the user's, when the desktop names one
 };

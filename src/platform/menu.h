@@ -17,15 +17,35 @@ enum class MenuAction {
   paste,
   selectAll,
   reload,
+  zoomIn,
+  zoomOut,
+  actualSize,
+  print,
   minimize,
   close,
+};
+
+// Modifiers of a key shortcut, summed.
+enum KeyModifier : unsigned {
+  primaryModifier = 1,  // Ctrl, or the platform's command key
+  shiftModifier = 2,
+};
+
+// A key with its modifiers: the printable character the key types (lower case for a letter),
+// on the main keyboard or on the keypad.
+struct KeyShortcut {
+  char character;
+  unsigned modifiers = primaryModifier;
+  bool keypad = false;
+  bool operator==(const KeyShortcut&) const = default;
 };
 
 struct MenuItem {
   std::string_view title;
   MenuAction action;
-  // One character with the primary modifier, "" for none. An upper-case letter adds Shift.
-  std::string_view keyEquivalent;
+  // The item's keys: the first is the one the menu shows, the others act alike. None: the
+  // item has no key.
+  std::span<const KeyShortcut> keys;
   // The key equivalent acts before the page sees the key. Every other key goes to the page
   // first, and the item acts only when the page has left the key alone.
   bool actsBeforeThePage = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -63,6 +64,18 @@ class Download {
   virtual void writeTo(const std::filesystem::path& file, Ended ended) = 0;
   // Stops the download; nothing more is written.
   virtual void cancel() = 0;
+  // How much of it has arrived, from 0 to 1, as it comes in; on the main thread.
+  using Progress = std::function<void(double fraction)>;
+  virtual void observeProgress(Progress progress) = 0;
+};
+
+// A notification the page asked to show.
+struct PageNotification {
+  std::uint64_t id = 0;  // the page's, until it closes
+  std::string title;
+  std::string body;
+  // Tells the page that the user clicked it.
+  std::function<void()> clicked;
 };
 
 // What the web view asks of its owner: its navigations, its user interface and its posted
@@ -94,6 +107,16 @@ class WebViewDelegate {
   // sent (it may name folders, or nothing). The download waits until the delegate answers it.
   virtual void decideDownloadDestination(std::shared_ptr<Download> download,
                                          const std::string& suggestedFilename) = 0;
+  // The wheel turned over the page with the primary modifier held (negative up, one per
+  // notch). Whether the turn was taken; the page gets one that was not.
+  virtual bool wheelWithPrimaryModifier(double /*deltaY*/) { return false; }
+  // The page at `pageURL` asks to show notifications; whether it may. Every other permission
+  // is denied without asking.
+  virtual bool allowsNotifications(const std::optional<std::string>& /*pageURL*/) { return false; }
+  // The page shows a notification (whose permission it has); whether it is shown.
+  virtual bool showPageNotification(const PageNotification& /*notification*/) { return false; }
+  // The page closed it, or it went away with its page.
+  virtual void pageNotificationClosed(std::uint64_t /*id*/) {}
 };
 
 struct WebViewConfiguration {
@@ -102,6 +125,8 @@ struct WebViewConfiguration {
   bool acceleratedCompositing = true;
   // Bodies longer than this many bytes may be dropped before they reach the delegate.
   std::optional<std::size_t> maximumMessageSize = std::nullopt;
+  // Spelling is checked in text fields in these languages ("de_DE"); none: not checked.
+  std::vector<std::string> spellingLanguages = {};
 };
 
 class WebView {
@@ -120,6 +145,14 @@ class WebView {
   // The address of the main frame's document; nothing before the first load.
   virtual std::optional<std::string> url() const = 0;
   virtual void executeEditingCommand(EditingCommand command) = 0;
+  // The page's zoom: 1 for its actual size.
+  virtual void setZoom(double factor) = 0;
+  // Shows the print dialog for the page, modal to its window, and prints what the user chose
+  // there; returns at once.
+  virtual void print() = 0;
+  // Pages of the URL's origin may show notifications without asking; every other origin's
+  // request is denied, as is every other permission.
+  virtual void allowNotifications(const std::string& url) = 0;
 };
 
 }  // namespace quendrix::platform

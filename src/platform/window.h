@@ -76,6 +76,13 @@ enum class FrameEvent {
   closing,  // about to go away; the window can still be read
 };
 
+// A small indicator of work in progress on the window: its text and how far it is, 0 to 1.
+struct ProgressIndicator {
+  std::string text;
+  double fraction = 0;
+  bool operator==(const ProgressIndicator&) const = default;
+};
+
 class Window {
  public:
   using FrameObserver = std::function<void(FrameEvent)>;
@@ -102,6 +109,8 @@ class Window {
   virtual void applyFrame(const WindowFrame& frame) = 0;
   // Called on the main thread with every change of the frame and once when the window closes.
   virtual void setFrameObserver(FrameObserver observer) = 0;
+  // Shows the indicator in the window's title bar, or takes it away.
+  virtual void showProgress(const std::optional<ProgressIndicator>& indicator) = 0;
 };
 
 }  // namespace quendrix::platform

@@ -42,6 +42,9 @@ AppDelegateHarness::AppDelegateHarness(std::optional<std::filesystem::path> reso
   services.systemAppearance = systemAppearance;
   services.keychainStore = keychainStore;
   services.frameStore = frameStore;
+  services.zoomStore = zoomStore;
+  services.notifier = notifier;
+  services.questions = questions;
   services.resourceFolder = std::move(resources);
   services.homeFolder = "/home/someone";
   services.gpuRenderNode = gpuRenderNode;

@@ -10,9 +10,11 @@
 #include "tests/support/fake_application.h"
 #include "tests/support/fake_frame_store.h"
 #include "tests/support/fake_http_session.h"
+#include "tests/support/fake_notifier.h"
 #include "tests/support/fake_panels.h"
 #include "tests/support/fake_system_appearance.h"
 #include "tests/support/fake_workspace.h"
+#include "tests/support/fake_zoom_store.h"
 #include "tests/support/journal.h"
 #include "tests/support/manual_main_queue.h"
 #include "tests/support/memory_keychain_store.h"
@@ -46,6 +48,9 @@ struct AppDelegateHarness {
   std::shared_ptr<FakeSystemAppearance> systemAppearance = std::make_shared<FakeSystemAppearance>();
   std::shared_ptr<MemoryKeychainStore> keychainStore = std::make_shared<MemoryKeychainStore>();
   std::shared_ptr<FakeFrameStore> frameStore = std::make_shared<FakeFrameStore>();
+  std::shared_ptr<FakeZoomStore> zoomStore = std::make_shared<FakeZoomStore>();
+  std::shared_ptr<FakeNotifier> notifier = std::make_shared<FakeNotifier>();
+  std::shared_ptr<FakeQuestions> questions = std::make_shared<FakeQuestions>();
   std::shared_ptr<app::AppDelegate> delegate;
 };
 

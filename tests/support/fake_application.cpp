@@ -103,6 +103,20 @@ void FakeWebView::executeEditingCommand(platform::EditingCommand command) {
   journal_->record("webView.executeEditingCommand");
 }
 
+void FakeWebView::setZoom(double factor) {
+  zooms.push_back(factor);
+  journal_->record("webView.setZoom");
+}
+
+void FakeWebView::allowNotifications(const std::string& url) {
+  notificationOrigins.push_back(url);
+}
+
+void FakeWebView::print() {
+  ++prints;
+  journal_->record("webView.print");
+}
+
 void FakeWindow::miniaturize() {
   ++miniaturizations;
   journal_->record("window.miniaturize");

@@ -27,6 +27,9 @@ class FakeWebView final : public platform::WebView {
   void reload() override;
   std::optional<std::string> url() const override { return pageURL; }
   void executeEditingCommand(platform::EditingCommand command) override;
+  void setZoom(double factor) override;
+  void print() override;
+  void allowNotifications(const std::string& url) override;
 
   const platform::WebViewConfiguration configuration;
   const std::weak_ptr<platform::WebViewDelegate> delegate;
@@ -38,6 +41,9 @@ class FakeWebView final : public platform::WebView {
   int reloads = 0;
   std::optional<std::string> pageURL;  // what url() reports: the test sets it
   std::vector<platform::EditingCommand> editingCommands;
+  std::vector<double> zooms;
+  int prints = 0;
+  std::vector<std::string> notificationOrigins;
 
  private:
   std::shared_ptr<Journal> journal_;

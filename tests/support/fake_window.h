@@ -30,6 +30,9 @@ class FakeWindow final : public platform::Window {
   std::vector<platform::Monitor> monitors() const override { return screens; }
   void applyFrame(const platform::WindowFrame& frame) override;
   void setFrameObserver(FrameObserver observer) override;
+  void showProgress(const std::optional<platform::ProgressIndicator>& indicator) override {
+    progress.push_back(indicator);
+  }
 
   // What the windowing system would report: a frame change or the close of the window.
   void report(platform::FrameEvent event);
@@ -46,6 +49,7 @@ class FakeWindow final : public platform::Window {
   bool knowsPositions = true;
   std::vector<platform::Monitor> screens{{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}};
   std::vector<platform::WindowFrame> appliedFrames;
+  std::vector<std::optional<platform::ProgressIndicator>> progress;
   FrameObserver frameObserver;
 
  private:

@@ -3,6 +3,7 @@
 #include "platform/glib/signal_closure.h"
 #include "platform/gtk/about_dialog.h"
 #include "platform/gtk/bus_name.h"
+#include "platform/gtk/desktop_notifier.h"
 #include "platform/gtk/menu_bar.h"
 #include "platform/gtk/open_links.h"
 #include "platform/gtk/session_signals.h"
@@ -86,6 +87,15 @@ void ApplicationAdapter::connectSignals() {
         }
       },
       weak());
+  // A click on one of the application's notifications goes to the delegate.
+  addNotificationActions(G_APPLICATION(application),
+                         [weak = weak_from_this()](const std::string& id, bool button) {
+                           auto self = weak.lock();
+                           auto delegate = self ? self->delegate_.lock() : nullptr;
+                           if (delegate) {
+                             delegate->notificationActivated(id, button);
+                           }
+                         });
 }
 
 void ApplicationAdapter::setDelegate(std::weak_ptr<ApplicationDelegate> delegate) {

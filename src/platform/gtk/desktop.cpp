@@ -8,13 +8,17 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/gtk/desktop_notifier.h"
 #include "platform/gtk/file_panels.h"
 #include "platform/gtk/key_file_frame_store.h"
+#include "platform/gtk/key_file_zoom_store.h"
 #include "platform/gtk/launch_workspace.h"
 #include "platform/gtk/main_context_queue.h"
 #include "platform/gtk/open_links.h"
 #include "platform/gtk/portal_appearance.h"
+#include "platform/gtk/question_dialogs.h"
 #include "platform/gtk/soup_http_session.h"
+#include "platform/gtk/window_style.h"
 
 namespace quendrix::platform {
 
@@ -60,6 +64,8 @@ GtkDesktop::GtkDesktop() {
   g_set_prgname(applicationId);
   gdk_set_program_class(applicationId);
   g_set_application_name(applicationName);
+  // Before the toolkit and any thread: the environment is changed only here.
+  takeThemeFromEnvironment();
   application_ = ApplicationAdapter::create();
 }
 
@@ -211,6 +217,9 @@ DesktopServices GtkDesktop::services(const std::optional<std::filesystem::path>&
   services.http = std::make_shared<SoupHttpSession>();
   services.systemAppearance = std::make_shared<PortalAppearance>();
   services.frameStore = std::make_shared<KeyFileFrameStore>(KeyFileFrameStore::defaultFile());
+  services.zoomStore = std::make_shared<KeyFileZoomStore>(KeyFileZoomStore::defaultFile());
+  services.notifier = std::make_shared<DesktopNotifier>(gApplication());
+  services.questions = std::make_shared<QuestionDialogs>();
   services.gpuRenderNode = hasGpuRenderNode();
   if (const gchar* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)) {
     services.downloadsFolder = std::filesystem::path(downloads);

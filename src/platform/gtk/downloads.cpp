@@ -41,11 +41,19 @@ class DownloadAdapter final : public Download,
     }
   }
 
+  void observeProgress(Progress progress) override { progress_ = std::move(progress); }
+
  private:
   void failed() { failed_ = true; }
+  void progressed() {
+    if (download_ && progress_) {
+      progress_(webkit_download_get_estimated_progress(download_.get()));
+    }
+  }
   void finished() {
     // Emitted after failed too, once per download.
     const auto download = std::exchange(download_, nullptr);
+    progress_ = nullptr;
     if (const auto ended = std::exchange(ended_, nullptr)) {
       ended(!failed_);
     }
@@ -53,6 +61,7 @@ class DownloadAdapter final : public Download,
 
   glib::GRefPtr<WebKitDownload> download_;
   Ended ended_;
+  Progress progress_;
   bool failed_ = false;
 };
 
@@ -64,6 +73,12 @@ void DownloadAdapter::watch() {
       download_.get(), "failed",
       +[](WebKitDownload*, GError*, gpointer data) noexcept {
         (*static_cast<SharedDownload*>(data))->failed();
+      },
+      self());
+  glib::connectSignal(
+      download_.get(), "notify::estimated-progress",
+      +[](WebKitDownload*, GParamSpec*, gpointer data) noexcept {
+        (*static_cast<SharedDownload*>(data))->progressed();
       },
       self());
   glib::connectSignal(

@@ -28,13 +28,18 @@ void addAction(GtkApplication* application, const MenuItem& item, const MenuPerf
   g_action_map_add_action(G_ACTION_MAP(application), G_ACTION(action.get()));
 
   const std::string detailed = "app." + name;
-  if (const auto accelerator = acceleratorFor(item.keyEquivalent)) {
-    const gchar* accelerators[] = {accelerator->c_str(), nullptr};
-    gtk_application_set_accels_for_action(application, detailed.c_str(), accelerators);
-  } else {
-    const gchar* none[] = {nullptr};
-    gtk_application_set_accels_for_action(application, detailed.c_str(), none);
+  std::vector<std::string> accelerators;
+  for (const KeyShortcut& key : item.keys) {
+    if (auto accelerator = acceleratorFor(key)) {
+      accelerators.push_back(std::move(*accelerator));
+    }
   }
+  std::vector<const gchar*> pointers;
+  for (const std::string& accelerator : accelerators) {
+    pointers.push_back(accelerator.c_str());
+  }
+  pointers.push_back(nullptr);
+  gtk_application_set_accels_for_action(application, detailed.c_str(), pointers.data());
 }
 
 glib::GRefPtr<GMenu> renderMenu(GtkApplication* application, const Menu& menu,
@@ -112,6 +117,14 @@ std::string_view actionName(MenuAction action) {
       return "select-all";
     case MenuAction::reload:
       return "reload";
+    case MenuAction::zoomIn:
+      return "zoom-in";
+    case MenuAction::zoomOut:
+      return "zoom-out";
+    case MenuAction::actualSize:
+      return "actual-size";
+    case MenuAction::print:
+      return "print";
     case MenuAction::minimize:
       return "minimize";
     case MenuAction::close:
@@ -120,15 +133,36 @@ std::string_view actionName(MenuAction action) {
   return "";
 }
 
-std::optional<std::string> acceleratorFor(std::string_view keyEquivalent) {
-  if (keyEquivalent.empty()) {
+std::optional<std::string> acceleratorFor(const KeyShortcut& key) {
+  guint keyval = 0;
+  if (!key.keypad) {
+    keyval = gdk_unicode_to_keyval(static_cast<unsigned char>(key.character));
+  } else if (key.character >= '0' && key.character <= '9') {
+    keyval = GDK_KEY_KP_0 + static_cast<guint>(key.character - '0');
+  } else if (key.character == '+') {
+    keyval = GDK_KEY_KP_Add;
+  } else if (key.character == '-') {
+    keyval = GDK_KEY_KP_Subtract;
+  }
+  // Accelerators name keys ("plus", "KP_Add"), not the characters they type.
+  const gchar* name = keyval ? gdk_keyval_name(keyval) : nullptr;
+  if (!name) {
     return std::nullopt;
   }
-  const char key = keyEquivalent.front();
-  if (keyEquivalent.size() == 1 && key >= 'A' && key <= 'Z') {
-    return "<Primary><Shift>" + std::string(1, static_cast<char>(key - 'A' + 'a'));
+  std::string accelerator;
+  if (key.modifiers & primaryModifier) {
+    accelerator += "<Primary>";
   }
-  return "<Primary>" + std::string(keyEquivalent);
+  if (key.modifiers & shiftModifier) {
+    accelerator += "<Shift>";
+  }
+  accelerator += name;
+  guint parsed = 0;
+  gtk_accelerator_parse(accelerator.c_str(), &parsed, nullptr);
+  if (parsed == 0) {
+    return std::nullopt;
+  }
+  return accelerator;
 }
 
 }  // namespace quendrix::platform::gtk

@@ -27,7 +27,8 @@ std::vector<std::string> actionsBeforeThePage(std::span<const Menu> menus);
 // The action's name under "app." ("select-all").
 std::string_view actionName(MenuAction action);
 
-// A key equivalent as an accelerator, "<Primary>r" or "<Primary><Shift>z"; nothing for "".
-std::optional<std::string> acceleratorFor(std::string_view keyEquivalent);
+// A key shortcut as an accelerator: "<Primary>r", "<Primary><Shift>z", "<Primary>plus",
+// "<Primary>KP_Add"; nothing for a key that has no accelerator.
+std::optional<std::string> acceleratorFor(const KeyShortcut& key);
 
 }  // namespace quendrix::platform::gtk

@@ -6,6 +6,7 @@
 
 #include "platform/glib/signal_closure.h"
 #include "platform/gtk/downloads.h"
+#include "platform/gtk/page_services.h"
 
 namespace quendrix::platform::gtk {
 
@@ -375,6 +376,7 @@ WebViewAdapter::WebViewAdapter(WebKitWebContext* context, const WebViewConfigura
     webkit_settings_set_hardware_acceleration_policy(settings,
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   }
+  setSpellChecking(context, configuration.spellingLanguages);
 }
 
 WebViewAdapter::~WebViewAdapter() {
@@ -396,6 +398,7 @@ void WebViewAdapter::connectSignals(const WebViewConfiguration& configuration) {
   glib::connectSignal(view_.get(), "key-press-event", userInput, weak());
   glib::connectSignal(view_.get(), "load-changed", loadChanged, weak());
   g_signal_connect(view_.get(), "context-menu", G_CALLBACK(contextMenu), nullptr);
+  connectPageServices(view_.get(), delegate_);
   context_ = glib::retainGRef(webkit_web_view_get_context(view_.get()));
   downloads_ = answerDownloads(context_.get(), view_.get(), delegate_);
   for (const std::string& name : configuration.scriptMessageHandlerNames) {

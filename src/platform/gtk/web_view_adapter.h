@@ -33,6 +33,9 @@ class WebViewAdapter final : public WebView {
   void reload() override;
   std::optional<std::string> url() const override;
   void executeEditingCommand(EditingCommand command) override;
+  void setZoom(double factor) override;
+  void print() override;
+  void allowNotifications(const std::string& url) override;
 
  private:
   WebViewAdapter(WebKitWebContext* context, const WebViewConfiguration& configuration,

@@ -38,6 +38,7 @@ class WindowAdapter final : public Window, public std::enable_shared_from_this<W
   std::vector<Monitor> monitors() const override;
   void applyFrame(const WindowFrame& frame) override;
   void setFrameObserver(FrameObserver observer) override;
+  void showProgress(const std::optional<ProgressIndicator>& indicator) override;
 
  private:
   WindowAdapter(GtkApplication* application, const WindowDescription& description);
@@ -47,6 +48,7 @@ class WindowAdapter final : public Window, public std::enable_shared_from_this<W
   void setMinimumSize();
 
   glib::GRefPtr<GtkWindow> window_;
+  GtkWidget* progress_ = nullptr;  // the header bar's, which owns it; none without a title bar
   WindowStyle style_;
   FrameObserver frameObserver_;
   bool closingReported_ = false;

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <string>
+#include <string_view>
 
 #include "platform/appearance.h"
 #include "platform/glib/glib_ptr.h"
@@ -33,7 +34,16 @@ class WindowStyle {
 std::string cssColor(const Color& color);
 
 // Dark or light for every window, dialog and panel of the application, and for the pages'
-// prefers-color-scheme, which WebKit takes from the theme's variant.
+// prefers-color-scheme, which WebKit takes from the theme's variant. The theme keeps its
+// family (Adwaita, Yaru) but loses a variant in its name, which would win over the choice.
 void setPreferDarkTheme(bool dark);
+
+// Takes a theme that GTK_THEME names out of the environment, before the toolkit reads it: GTK
+// and WebKit would each keep its variant whatever the application asks for. The family it
+// names is kept for setPreferDarkTheme.
+void takeThemeFromEnvironment();
+
+// "Adwaita" for "Adwaita:dark", "Adwaita-dark" or "Adwaita".
+std::string themeFamily(std::string_view name);
 
 }  // namespace quendrix::platform::gtk

@@ -123,6 +123,9 @@ std::unique_ptr<RunningApp> AppTest::start(const std::vector<std::string>& argum
   launch.executable = installation_->executable();
   launch.arguments = arguments;
   launch.environment = session_->environment();
+  for (const auto& [name, value] : shellVariables_) {
+    launch.environment[name] = value;
+  }
   sanitizerOptions(launch.environment);
   if (systemUser_) {
     // The session's home is the user's own; the engine writes beside its script.
@@ -167,10 +170,19 @@ void AppTest::giveToSystemUser(const fs::path& folder) {
 }
 
 ToolRun AppTest::forward(const std::string& link) {
+  return runShell({link});
+}
+
+ToolRun AppTest::runShell(const std::vector<std::string>& arguments, bool withDisplay) {
   Environment environment = session_->environment();
   sanitizerOptions(environment);
-  const std::vector<std::string> line =
-      session_->asUser({installation_->executable().string(), link});
+  if (!withDisplay) {
+    environment.erase("DISPLAY");
+    environment.erase("WAYLAND_DISPLAY");
+  }
+  std::vector<std::string> command{installation_->executable().string()};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  const std::vector<std::string> line = session_->asUser(command);
   ChildProcess second(line.front(), std::vector<std::string>(line.begin() + 1, line.end()),
                       environment);
   ToolRun run;

@@ -65,11 +65,18 @@ class AppTest : public ::testing::Test {
   // Lays out the fixture engine in place of the demo engine; before the first start.
   void useFixtureEngine();
   std::unique_ptr<RunningApp> start(const std::vector<std::string>& arguments = {});
+  // A variable every later start of the shell gets on top of the session's.
+  void setShellVariable(const std::string& name, const std::string& value) {
+    shellVariables_[name] = value;
+  }
   // Asks the shell to quit as the session's end does (SIGTERM) and waits for its end.
   std::optional<runtime::Termination> quit(RunningApp& app);
   // Starts the shell a second time with one link: it hands the link to the running one and
   // ends. The run's exit status and output.
   ToolRun forward(const std::string& link);
+  // Starts the shell once more with these arguments, with the session's display or without
+  // any, and waits for its end.
+  ToolRun runShell(const std::vector<std::string>& arguments, bool withDisplay = true);
   // The app's one window, once mapped within `limit`.
   std::optional<TopWindow> waitForMainWindow(
       std::chrono::milliseconds limit = std::chrono::seconds(60));
@@ -121,6 +128,7 @@ class AppTest : public ::testing::Test {
   bool systemUserWanted_ = false;
   std::unique_ptr<SystemUser> systemUser_;
   std::vector<std::string> wrapper_;
+  Environment shellVariables_;
   std::unique_ptr<PrivateSession> session_;
   std::unique_ptr<Screen> screen_;
   std::unique_ptr<Keyboard> keyboard_;

@@ -7,7 +7,7 @@
 #include <random>
 #include <sstream>
 
-#include "tests/e2e/app/fixture_page_test.h"
+#include "tests/e2e/app/notification_test.h"
 #include "tests/support/folder_contents.h"
 #include "tests/support/poll.h"
 
@@ -23,10 +23,11 @@ using testing::readFile;
 const std::string usersOwn = "the user's own report\n";
 const std::string fromThePage = "made by the page\n";
 
-class Downloads : public FixturePageTest {
+// A session has a notification server, which tells of each download's end.
+class Downloads : public NotificationTest {
  protected:
   void SetUp() override {
-    FixturePageTest::SetUp();
+    NotificationTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) {
       return;
     }

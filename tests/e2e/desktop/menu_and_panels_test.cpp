@@ -80,10 +80,12 @@ TEST(MenuBar, RendersTheTableWithSectionsActionsAndAccelerators) {
   ASSERT_EQ(g_menu_model_get_n_items(model), 4);
   const std::vector<std::string> titles{"Quendrix", "Edit", "View", "Window"};
   const std::vector<std::vector<std::string>> menus{
-      {"About Quendrix=app.about", "--", "Hide Quendrix=app.hide", "Quit Quendrix=app.quit"},
+      {"About Quendrix=app.about", "--", "Hide Quendrix=app.hide", "Print\u2026=app.print",
+       "Quit Quendrix=app.quit"},
       {"Undo=app.undo", "Redo=app.redo", "--", "Cut=app.cut", "Copy=app.copy", "Paste=app.paste",
        "Select All=app.select-all"},
-      {"Reload=app.reload"},
+      {"Reload=app.reload", "--", "Zoom In=app.zoom-in", "Zoom Out=app.zoom-out",
+       "Actual Size=app.actual-size"},
       {"Minimize=app.minimize", "Close=app.close"},
   };
   for (int index = 0; index < 4; ++index) {
@@ -105,6 +107,10 @@ TEST(MenuBar, RendersTheTableWithSectionsActionsAndAccelerators) {
       {"app.redo", {"<Primary><Shift>z"}},
       {"app.select-all", {"<Primary>a"}},
       {"app.reload", {"<Primary>r"}},
+      {"app.zoom-in", {"<Primary>plus", "<Primary>equal", "<Primary>KP_Add"}},
+      {"app.zoom-out", {"<Primary>minus", "<Primary>KP_Subtract"}},
+      {"app.actual-size", {"<Primary>0", "<Primary>KP_0"}},
+      {"app.print", {"<Primary>p"}},
       {"app.minimize", {"<Primary>m"}},
       {"app.close", {"<Primary>w"}},
   };
@@ -119,19 +125,29 @@ TEST(MenuBar, RendersTheTableWithSectionsActionsAndAccelerators) {
   EXPECT_EQ(actionsBeforeThePage(app::mainMenu()), (std::vector<std::string>{"quit", "close"}));
 }
 
-TEST(MenuBar, KeyEquivalentsBecomeAccelerators) {
+TEST(MenuBar, KeyShortcutsBecomeAccelerators) {
+  using platform::KeyShortcut;
+  using platform::primaryModifier;
+  using platform::shiftModifier;
   struct Case {
-    std::string_view key;
+    KeyShortcut key;
     std::optional<std::string> accelerator;
   };
   const Case cases[] = {
-      {"", std::nullopt},
-      {"r", "<Primary>r"},
-      {"z", "<Primary>z"},
-      {"Z", "<Primary><Shift>z"},
+      {{'r'}, "<Primary>r"},
+      {{'z', primaryModifier | shiftModifier}, "<Primary><Shift>z"},
+      {{'+'}, "<Primary>plus"},  // a character is not a key name: "<Primary>+" does not parse
+      {{'='}, "<Primary>equal"},
+      {{'-'}, "<Primary>minus"},
+      {{'0'}, "<Primary>0"},
+      {{'+', primaryModifier, true}, "<Primary>KP_Add"},
+      {{'-', primaryModifier, true}, "<Primary>KP_Subtract"},
+      {{'0', primaryModifier, true}, "<Primary>KP_0"},
+      {{'x', primaryModifier, true}, std::nullopt},  // no such key on the keypad
+      {{'\0'}, std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(acceleratorFor(c.key), c.accelerator) << c.key;
+    EXPECT_EQ(acceleratorFor(c.key), c.accelerator) << c.key.character;
   }
   EXPECT_EQ(actionName(MenuAction::selectAll), "select-all");
 }

@@ -96,7 +96,7 @@ class WebViewAdapterTest : public ::testing::Test {
       GTEST_SKIP() << "no display";
     }
     delegate = std::make_shared<RecordingDelegate>();
-    view = WebViewAdapter::create(sharedContext(), {{"quendrix"}}, delegate);
+    view = WebViewAdapter::create(sharedContext(), {{"quendrix"}, true, {}}, delegate);
     window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_default_size(window, 400, 300);
     gtk_container_add(GTK_CONTAINER(window), view->widget());

@@ -12,8 +12,10 @@
 
 #include "app/frame_autosave.h"
 #include "platform/gtk/key_file_frame_store.h"
+#include "platform/gtk/key_file_zoom_store.h"
 #include "platform/gtk/main_context_queue.h"
 #include "platform/gtk/window_adapter.h"
+#include "platform/gtk/window_style.h"
 #include "tests/e2e/desktop/gtk_test_support.h"
 #include "tests/support/child_process.h"
 #include "tests/support/current_environment.h"
@@ -394,4 +396,31 @@ TEST_F(WindowAdapterTest, AFrameFileThatCannotBeUsedIsIgnoredAndReplacedByAGoodF
 }
 
 }  // namespace
+TEST(WindowStyle, AThemeKeepsItsFamilyAndLosesItsVariant) {
+  struct Case {
+    const char* name;
+    const char* family;
+  } cases[] = {
+      {"Adwaita", "Adwaita"},      {"Adwaita:dark", "Adwaita"},
+      {"Adwaita-dark", "Adwaita"}, {"Yaru-Dark", "Yaru"},
+      {"Arc-Dark:dark", "Arc"},    {"HighContrast", "HighContrast"},
+      {"-dark", "-dark"},          {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(themeFamily(c.name), c.family) << c.name;
+  }
+}
+
+TEST(KeyFileZoomStore, KeepsTheZoomAndReadsNothingFromABrokenFile) {
+  const auto folder = std::filesystem::temp_directory_path() / "quendrix-zoom-store-test";
+  std::filesystem::remove_all(folder);
+  KeyFileZoomStore store(folder / "state" / "zoom.ini");
+  EXPECT_EQ(store.load(), std::nullopt);
+  EXPECT_TRUE(store.save(125));
+  EXPECT_EQ(store.load(), 125);
+  std::ofstream(folder / "state" / "zoom.ini") << "[Page]\npercent=lots\n";
+  EXPECT_EQ(store.load(), std::nullopt);
+  std::filesystem::remove_all(folder);
+}
+
 }  // namespace quendrix::platform::gtk

@@ -11,7 +11,7 @@ namespace {
 class FakeDesktop final : public platform::Desktop {
  public:
   bool displayConfigured() override { return display; }
-  bool openDisplay() override { return display; }
+  bool openDisplay() override { return display && reachable; }
   platform::Registration registerInstance(bool launcher) override {
     registeredAsLauncher = launcher;
     return registration;
@@ -32,6 +32,7 @@ class FakeDesktop final : public platform::Desktop {
   }
 
   bool display = true;
+  bool reachable = true;
   platform::Registration registration = platform::Registration::primary;
   bool bus = true;
   bool running = false;
@@ -73,7 +74,9 @@ TEST(Instance, RoleForEachDesktop) {
        false},
       {"no display, instance running", false, Registration::remote, true, true,
        InstanceRole::forwarded, true, true, false},
-      {"no display, none running", false, Registration::remote, true, false, InstanceRole::failed,
+      {"no display, none running", false, Registration::remote, true, false,
+       InstanceRole::noDisplay, true, false, false},
+      {"no display, no bus", false, Registration::failed, false, false, InstanceRole::noDisplay,
        true, false, false},
       {"registration fails", true, Registration::failed, true, false, InstanceRole::failed, false,
        false, false},
@@ -92,6 +95,20 @@ TEST(Instance, RoleForEachDesktop) {
       EXPECT_EQ(*desktop.forwarded, links) << c.name;
     }
     EXPECT_EQ(desktop.busForgotten, c.forgetsBus) << c.name;
+  }
+}
+
+// A display that is named but cannot be reached: the toolkit would end the process as the
+// primary instance registers, so the start only hands over.
+TEST(Instance, AnUnreachableDisplayOnlyHandsOver) {
+  for (const bool running : {true, false}) {
+    FakeDesktop desktop;
+    desktop.reachable = false;
+    desktop.registration = platform::Registration::remote;
+    desktop.running = running;
+    EXPECT_EQ(claimInstance(desktop, {}),
+              running ? InstanceRole::forwarded : InstanceRole::noDisplay);
+    EXPECT_EQ(desktop.registeredAsLauncher, true);
   }
 }
 

@@ -25,6 +25,7 @@ class FakeDownload final : public platform::Download {
     this->ended = std::move(ended);
   }
   void cancel() override { ++cancels; }
+  void observeProgress(Progress observer) override { progress = std::move(observer); }
 
   // The platform's writer: the data into the file it was given, then the end.
   void finish(const std::string& data, bool complete) {
@@ -35,6 +36,7 @@ class FakeDownload final : public platform::Download {
 
   std::optional<fs::path> written;
   Ended ended;
+  Progress progress;
   int cancels = 0;
 };
 
@@ -116,4 +118,75 @@ TEST_F(AppDelegateDownloads, AFailedDownloadOrAQuitLeavesTheTargetAndNoPartialFi
 }
 
 }  // namespace
+TEST_F(AppDelegateDownloads, ARunningDownloadShowsItsProgressThenANotificationThatOpensItsFolder) {
+  const auto download = begin("report.txt");
+  harness.panels->answerSave(0, ModalResponse::ok, folder / "report.txt");
+  ASSERT_TRUE(download->progress);
+  download->progress(0.371);
+  download->progress(0.372);  // the same whole percent: the window is left as it is
+  download->progress(0.5);
+  const auto& shown = harness.window().progress;
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0], (platform::ProgressIndicator{"report.txt \u2014 0 %", 0}));
+  EXPECT_EQ(shown[1], (platform::ProgressIndicator{"report.txt \u2014 37 %", 0.371}));
+  EXPECT_EQ(shown[2], (platform::ProgressIndicator{"report.txt \u2014 50 %", 0.5}));
+
+  download->finish("the new report\n", true);
+  ASSERT_EQ(shown.size(), 4u);
+  EXPECT_EQ(shown[3], std::nullopt) << "the indicator stayed after the end";
+  ASSERT_EQ(harness.notifier->sent.size(), 1u);
+  const platform::Notification& done = harness.notifier->sent[0];
+  EXPECT_EQ(done.title, "Download complete");
+  EXPECT_EQ(done.body, "report.txt");
+  EXPECT_EQ(done.button, "Show in Folder");
+  harness.delegate->notificationActivated(done.id, true);
+  EXPECT_EQ(harness.workspace->opened.back(), "file://" + folder.string());
+
+  const auto failed = begin("other.txt");
+  harness.panels->answerSave(1, ModalResponse::ok, folder / "other.txt");
+  failed->finish("half", false);
+  ASSERT_EQ(harness.notifier->sent.size(), 2u);
+  EXPECT_EQ(harness.notifier->sent[1].title, "Download failed");
+  EXPECT_EQ(harness.notifier->sent[1].button, std::nullopt);
+  const std::size_t opened = harness.workspace->opened.size();
+  harness.delegate->notificationActivated(harness.notifier->sent[1].id, false);
+  EXPECT_EQ(harness.workspace->opened.size(), opened) << "a failure has no folder to show";
+}
+
+TEST_F(AppDelegateDownloads, QuittingDuringADownloadAsksAndStayKeepsItRunning) {
+  // Without a download, Quit quits at once.
+  AppDelegateHarness idle;
+  idle.launch();
+  idle.delegate->performMenuAction(platform::MenuAction::quit);
+  EXPECT_EQ(idle.application->terminations, 1);
+  EXPECT_TRUE(idle.questions->asked.empty());
+
+  const auto download = begin("report.txt");
+  harness.panels->answerSave(0, ModalResponse::ok, folder / "report.txt");
+  harness.delegate->performMenuAction(platform::MenuAction::quit);
+  harness.delegate->performMenuAction(platform::MenuAction::quit);  // asked once only
+  ASSERT_EQ(harness.questions->asked.size(), 1u);
+  EXPECT_EQ(harness.questions->asked[0].buttons, (std::vector<std::string>{"Quit", "Stay"}));
+  EXPECT_EQ(harness.application->terminations, 0) << "quit before the answer";
+  harness.questions->completions[0](1);  // Stay
+  EXPECT_EQ(harness.application->terminations, 0);
+  EXPECT_EQ(download->cancels, 0);
+
+  harness.delegate->performMenuAction(platform::MenuAction::quit);
+  ASSERT_EQ(harness.questions->asked.size(), 2u);
+  harness.questions->completions[1](0);  // Quit
+  EXPECT_EQ(harness.application->terminations, 1);
+
+  // Closing the window, which quits, asks the same.
+  AppDelegateHarness closing(std::nullopt, folder);
+  closing.launch();
+  closing.delegate->decideDownloadDestination(std::make_shared<FakeDownload>(), "other.txt");
+  closing.panels->answerSave(0, ModalResponse::ok, folder / "other.txt");
+  closing.delegate->performMenuAction(platform::MenuAction::close);
+  ASSERT_EQ(closing.questions->asked.size(), 1u);
+  EXPECT_TRUE(closing.journal->matching("window.performClose").empty());
+  closing.questions->completions[0](0);
+  EXPECT_EQ(closing.journal->matching("window.performClose").size(), 1u);
+}
+
 }  // namespace quendrix

@@ -27,6 +27,9 @@ TEST(AppDelegateMenu, EveryActionReachesItsResponder) {
       {MenuAction::paste, "webView.executeEditingCommand"},
       {MenuAction::selectAll, "webView.executeEditingCommand"},
       {MenuAction::reload, "webView.reload"},
+      {MenuAction::zoomIn, "webView.setZoom"},
+      {MenuAction::zoomOut, "webView.setZoom"},
+      {MenuAction::print, "webView.print"},
       {MenuAction::minimize, "window.miniaturize"},
       {MenuAction::close, "window.performClose"},
   };
@@ -64,6 +67,36 @@ TEST(AppDelegateMenu, BeforeLaunchNothingButTheApplicationAnswers) {
   EXPECT_TRUE(harness.journal->entries().empty());
   harness.delegate->performMenuAction(MenuAction::quit);
   EXPECT_EQ(harness.application->terminations, 1);
+}
+
+TEST(AppDelegateMenu, TheZoomStepsAndIsKeptForTheNextRun) {
+  AppDelegateHarness harness;
+  harness.zoomStore->stored = 110;
+  harness.launch();
+  EXPECT_EQ(harness.webView().zooms, (std::vector<double>{1.1}));
+  harness.delegate->performMenuAction(MenuAction::zoomIn);
+  harness.delegate->performMenuAction(MenuAction::zoomIn);
+  harness.delegate->performMenuAction(MenuAction::zoomOut);
+  EXPECT_EQ(harness.webView().zooms, (std::vector<double>{1.1, 1.25, 1.5, 1.25}));
+  EXPECT_EQ(harness.zoomStore->saves, (std::vector<std::int64_t>{125, 150, 125}));
+  harness.delegate->performMenuAction(MenuAction::actualSize);
+  harness.delegate->performMenuAction(MenuAction::actualSize);  // no change, nothing written
+  EXPECT_EQ(harness.webView().zooms.back(), 1.0);
+  EXPECT_EQ(harness.zoomStore->saves, (std::vector<std::int64_t>{125, 150, 125, 100}));
+}
+
+TEST(AppDelegateMenu, AZoomThatIsNoStepIsNotTakenAndTheWheelZooms) {
+  for (const std::int64_t stored : {0L, 99L, 100L, 5000L}) {
+    AppDelegateHarness harness;
+    harness.zoomStore->stored = stored;
+    harness.launch();
+    EXPECT_TRUE(harness.webView().zooms.empty()) << stored;
+    EXPECT_TRUE(harness.delegate->wheelWithPrimaryModifier(-1)) << stored;
+    EXPECT_TRUE(harness.delegate->wheelWithPrimaryModifier(-1)) << stored;
+    EXPECT_EQ(harness.webView().zooms, (std::vector<double>{1.1, 1.25})) << stored;
+  }
+  AppDelegateHarness before;
+  EXPECT_FALSE(before.delegate->wheelWithPrimaryModifier(-1)) << "no page to zoom yet";
 }
 
 }  // namespace

@@ -6,11 +6,12 @@
 // as its script runs, "ready" with the view's size once painted, "size" after each resize and
 // "go" with each view it is sent to.
 // A test may name a page of the pages folder, and words for it, in the file "page" beside bin:
-// that page is served instead, with the words in place of __OPTIONS__ and the address of a
-// second server, on another port, in place of __OTHER__. That server's page /frame posts
-// folder requests to the shell, by every way a frame has, and reports that it did. The files of the files
-// folder are served as downloads under /download/; with ?cut the answer stops halfway until
-// the file "cut" beside bin exists, and then breaks off.
+// that page is served instead, with the words in place of __OPTIONS__. The files of the files
+// folder are served as downloads under /download/; with ?slow a megabyte comes every 100 ms; with
+// ?cut the answer stops halfway until the file "cut" beside bin exists, and then breaks off. The
+// same pages are served on a second port, another origin, which a page finds in place of
+// __OTHER__ and __OTHER_ORIGIN__; that server's page /frame posts folder requests to the shell,
+// by every way a frame has, and reports that it did.
 'use strict';
 const fs = require('fs');
 const http = require('http');
@@ -42,7 +43,8 @@ const page = `<!doctype html>
     })));
 </script>`;
 
-const other = http.createServer((request, response) => {
+// What the second server answers at /frame.
+const postingFrame = (response) => {
   const main = `http://127.0.0.1:${server.address().port}`;
   response.setHeader('content-type', 'text/html; charset=utf-8');
   response.end(`<!doctype html><script>
@@ -55,15 +57,17 @@ const other = http.createServer((request, response) => {
     }
     fetch('${main}/report?' + encodeURIComponent('other posted ' + Boolean(handler)), {mode: 'no-cors'});
   </script>`);
-});
+};
 
 const chosenPage = () => {
   try {
     const [name, ...words] = fs.readFileSync(path.join(folder, 'page'), 'utf8').trim().split(/\s+/);
     const text = fs.readFileSync(path.join(folder, 'pages', path.basename(name) + '.html'), 'utf8');
+    const origin = `http://127.0.0.1:${other.address().port}`;
     return text
       .replace('__OPTIONS__', JSON.stringify(words))
-      .replace('__OTHER__', `http://127.0.0.1:${other.address().port}`);
+      .replace('__OTHER__', origin)
+      .replace('__OTHER_ORIGIN__', origin);
   } catch {
     return page;
   }
@@ -82,6 +86,23 @@ const download = (url, response) => {
   response.setHeader('content-type', 'application/octet-stream');
   response.setHeader('content-length', data.length);
   response.setHeader('content-disposition', `attachment; filename="${name}"`);
+  if (url.searchParams.has('slow')) {
+    // A megabyte every 100 ms, as a slow network would bring it.
+    let sent = 0;
+    const next = () => {
+      if (response.destroyed) return;
+      const piece = data.subarray(sent, sent + (1 << 20));
+      sent += piece.length;
+      if (sent >= data.length) {
+        response.end(piece);
+        return;
+      }
+      response.write(piece);
+      setTimeout(next, 100);
+    };
+    next();
+    return;
+  }
   if (!url.searchParams.has('cut')) {
     response.end(data);
     return;
@@ -95,7 +116,7 @@ const download = (url, response) => {
   cut();
 };
 
-const server = http.createServer((request, response) => {
+const serve = (request, response) => {
   const url = new URL(request.url, 'http://127.0.0.1');
   if (url.pathname === '/report') {
     note(decodeURIComponent(url.search.slice(1)));
@@ -108,6 +129,15 @@ const server = http.createServer((request, response) => {
   }
   response.setHeader('content-type', 'text/html; charset=utf-8');
   response.end(chosenPage());
+};
+const server = http.createServer(serve);
+// The same pages from a second port: another origin, for frames inside the engine's page.
+const other = http.createServer((request, response) => {
+  if (new URL(request.url, 'http://127.0.0.1').pathname === '/frame') {
+    postingFrame(response);
+    return;
+  }
+  serve(request, response);
 });
 
 note('started ' + process.argv.slice(2).join(' '));

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/web_view.h"
+
+namespace quendrix::platform::gtk {
+
+// What a window offers its page beyond navigation and dialogs: the zoom wheel, notifications and
+// their permission go to the delegate, held weakly; every other permission stays denied.
+void connectPageServices(WebKitWebView* view, const std::weak_ptr<WebViewDelegate>& delegate);
+
+// Spelling for every view of the context, with WebKit's suggestions in the context menu; off
+// for no language.
+void setSpellChecking(WebKitWebContext* context, const std::vector<std::string>& languages);
+
+// The URL's origin may notify in the web processes the context starts from now on, without a
+// request.
+void allowNotificationsFrom(WebKitWebContext* context, const std::string& url);
+
+}  // namespace quendrix::platform::gtk

@@ -1,0 +1,60 @@
+#include "platform/gtk/question_dialogs.h"
+
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <utility>
+
+#include "platform/glib/signal_closure.h"
+#include "platform/gtk/window_adapter.h"
+
+namespace quendrix::platform::gtk {
+
+namespace {
+
+// Runs the completion once: with the chosen button, or with the default one when the dialog
+// goes without an answer.
+struct Answer {
+  Questions::Completion completion;
+  std::size_t fallback;  // the default button's index
+  ~Answer() {
+    if (completion) {
+      completion(fallback);
+    }
+  }
+};
+
+}  // namespace
+
+void QuestionDialogs::beginQuestion(Window& window, const Question& question,
+                                    Completion completion) {
+  auto* adapter = dynamic_cast<WindowAdapter*>(&window);
+  GtkWindow* parent = adapter ? adapter->gtkWindow() : nullptr;
+  // Plain text: never a format string, never markup.
+  GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
+                                             GTK_BUTTONS_NONE, "%s", question.message.c_str());
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s",
+                                           question.detail.c_str());
+  for (std::size_t index = 0; index < question.buttons.size(); ++index) {
+    gtk_dialog_add_button(GTK_DIALOG(dialog), question.buttons[index].c_str(),
+                          static_cast<gint>(index));
+  }
+  const std::size_t fallback = question.buttons.empty() ? 0 : question.buttons.size() - 1;
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), static_cast<gint>(fallback));
+  glib::connectSignal(
+      dialog, "response",
+      +[](GtkDialog* answered, gint response, gpointer data) noexcept {
+        auto& answer = *static_cast<Answer*>(data);
+        // Escape, the close button and the window's end give the default answer.
+        const std::size_t chosen =
+            response >= 0 ? static_cast<std::size_t>(response) : answer.fallback;
+        if (auto completion = std::exchange(answer.completion, nullptr)) {
+          completion(chosen);
+        }
+        gtk_widget_destroy(GTK_WIDGET(answered));
+      },
+      std::make_unique<Answer>(Answer{std::move(completion), fallback}));
+  gtk_window_present(GTK_WINDOW(dialog));
+}
+
+}  // namespace quendrix::platform::gtk
