@@ -93,6 +93,9 @@ class AppDelegate final : public platform::ApplicationDelegate,
   // Posted by the engine's handlers; main thread.
   void engineAddressFound(const boost::urls::url& address);
   void engineEnded(runtime::Termination termination);
+  void engineOutputEnded();  // end of file on its output before the address
+  void decideEngineEnd();
+  void showStopPage();
 
   void requestAccountLink(const std::string& link);
 
@@ -114,6 +117,12 @@ class AppDelegate final : public platform::ApplicationDelegate,
   // The stop page is up. The two engine handlers post from different threads, so an address
   // printed just before a crash can arrive after the stop page; it must not cover it.
   bool stopShown = false;
+  // How the engine ended, once it has; whether its output has reached its end before the
+  // address; and whether the end has been judged (once).
+  std::optional<runtime::Termination> engineTermination;
+  bool engineOutputClosed = false;
+  bool engineEndDecided = false;
+  static constexpr std::chrono::milliseconds outputDrainLimit{1000};
   // The engine was asked to start; it is started once.
   bool engineStarted = false;
   // A status page asked for before the web view existed.

@@ -33,6 +33,13 @@ void AppDelegate::startEngine() {
   output->readEnd().setReadabilityHandler(
       [scanner, weakSelf, mainQueue](std::span<const std::byte> chunk) {
         auto address = scanner->scan(chunk);
+        if (!address && chunk.empty() && !scanner->found()) {
+          mainQueue->post([weakSelf] {
+            if (auto self = weakSelf.lock()) {
+              self->engineOutputEnded();
+            }
+          });
+        }
         if (!address) {
           return;
         }
@@ -66,16 +73,55 @@ void AppDelegate::waitForEngineEnd(std::chrono::milliseconds limit) const {
 
 void AppDelegate::engineAddressFound(const boost::urls::url& address) {
   engineURL = address;
+  // An end that arrived first is judged now: a crash keeps its stop page.
+  if (engineTermination) {
+    decideEngineEnd();
+  }
   if (webView && !stopShown) {
     webView->load(platform::UrlRequest{std::string(address.buffer())});
   }
 }
 
+void AppDelegate::engineOutputEnded() {
+  engineOutputClosed = true;
+  if (engineTermination) {
+    decideEngineEnd();
+  } else if (!engineURL) {
+    // The output closed before the address: none can come, whether the engine runs on.
+    showStopPage();
+  }
+}
+
 void AppDelegate::engineEnded(runtime::Termination termination) {
+  engineTermination = termination;
+  // The two handlers post from different threads: an address printed just before the end may
+  // still be on its way. The end is judged once the output is read to its end, or a moment
+  // later should something the engine left behind hold the output open.
+  if (engineOutputClosed || engineURL) {
+    decideEngineEnd();
+    return;
+  }
+  services.mainQueue->postAfter(outputDrainLimit, [weakSelf = weak_from_this()] {
+    if (auto self = weakSelf.lock()) {
+      self->decideEngineEnd();
+    }
+  });
+}
+
+void AppDelegate::decideEngineEnd() {
   // engine and engineURL keep their values: nothing is restarted.
-  if (supervisor::showsStopMessage(services.application->isRunning(), termination)) {
+  if (!engineTermination || std::exchange(engineEndDecided, true)) {
+    return;
+  }
+  if (supervisor::showsStopMessage(services.application->isRunning(), engineURL.has_value(),
+                                   *engineTermination)) {
+    showStopPage();
+  }
+}
+
+void AppDelegate::showStopPage() {
+  if (!std::exchange(stopShown, true)) {
     showMessage(stoppedMessage);
-    stopShown = true;
   }
 }
 

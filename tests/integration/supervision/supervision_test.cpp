@@ -110,7 +110,7 @@ TEST_F(Supervision, TheAddressAmongOtherOutputIsLoadedAfterTheStartingPage) {
 
 TEST_F(Supervision, ExitStatusThreeBeforeAnyOutputShowsTheStopMessage) {
   start("exit 3");
-  waitForPosts(1);
+  waitForPosts(2);  // the end of its output and its end
   EXPECT_EQ(harness->statusMessages(), (std::vector<std::string>{starting, stopped}));
   EXPECT_TRUE(webView().requestLoads.empty());
   EXPECT_EQ(AppDelegateTestAccess::engineURL(*harness->delegate), std::nullopt);
@@ -128,17 +128,50 @@ TEST_F(Supervision, ASignalAfterThePageReplacesItAndKeepsTheAddress) {
   EXPECT_EQ(AppDelegateTestAccess::engineURL(*harness->delegate), address);
 }
 
-TEST_F(Supervision, ACleanExitChangesNothing) {
-  for (const char* script : {"exit 0", "echo http://127.0.0.1:4321/#c0ffee42\nexit 0"}) {
-    SCOPED_TRACE(script);
-    start(script);
-    const bool prints = std::string(script).starts_with("echo");
-    waitForPosts(prints ? 2 : 1);
-    EXPECT_EQ(harness->statusMessages(), std::vector<std::string>{starting});
-    EXPECT_EQ(webView().requestLoads.size(), prints ? 1u : 0u);
+// A clean exit after the address changes nothing; before it, nothing would ever come, so the
+// stop page replaces the starting page, as it does for an engine that closes its output first.
+TEST_F(Supervision, ACleanExitChangesNothingOnceTheAddressIsKnown) {
+  struct Case {
+    const char* script;
+    std::size_t posts;
+    std::vector<std::string> messages;
+    std::size_t loads;
+  };
+  const Case cases[] = {
+      {"echo http://127.0.0.1:4321/#c0ffee42\nexit 0", 2, {starting}, 1},
+      {"exit 0", 2, {starting, stopped}, 0},
+      {"exec >&-\nsleep 0.3\nexit 0", 2, {starting, stopped}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    start(c.script);
+    waitForPosts(c.posts);
+    EXPECT_EQ(harness->statusMessages(), c.messages);
+    EXPECT_EQ(webView().requestLoads.size(), c.loads);
     EXPECT_FALSE(engine()->isRunning());
     harness.reset();
   }
+}
+
+TEST_F(Supervision, AnEngineThatClosesItsOutputAndRunsOnShowsTheStopPage) {
+  start("exec >&-\nread line\n");
+  waitForPosts(1);
+  EXPECT_EQ(harness->statusMessages(), (std::vector<std::string>{starting, stopped}));
+  EXPECT_TRUE(engine()->isRunning());
+  ::kill(*engine()->processIdentifier(), SIGKILL);
+  waitForPosts(2);
+  EXPECT_EQ(harness->statusMessages(), (std::vector<std::string>{starting, stopped}));
+}
+
+// An address after more log than the pipe holds at once is still found whole.
+TEST_F(Supervision, AnAddressAfterALongLogIsFound) {
+  start(
+      "i=0\nwhile [ $i -lt 1700 ]; do echo 'GET /assets/app.js 200 1.0ms'; i=$((i+1)); "
+      "done\necho 'ready at http://127.0.0.1:4321/#c0ffee42'\nread line\n");
+  waitForLoad();
+  EXPECT_EQ(webView().requestLoads, std::vector<platform::UrlRequest>{{address}});
+  ::kill(*engine()->processIdentifier(), SIGKILL);
+  waitForPosts(2);
 }
 
 TEST_F(Supervision, QuittingSendsOneTerminationRequestAndShowsNothing) {
