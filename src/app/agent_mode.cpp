@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "keychain/keychain_bridge.h"
+#include "runtime/end_signals.h"
 #include "runtime/process.h"
 #include "runtime/run_loop.h"
 #include "supervisor/engine_launch.h"
@@ -11,7 +12,9 @@ namespace quendrix::app {
 
 namespace {
 constexpr auto slice = std::chrono::milliseconds(200);
-}
+// How long the engine and what it started have to end on their request before they are killed.
+constexpr auto engineGrace = std::chrono::milliseconds(3000);
+}  // namespace
 
 int runAgentMode(const std::optional<std::filesystem::path>& resources,
                  const std::filesystem::path& home,
@@ -25,8 +28,11 @@ int runAgentMode(const std::optional<std::filesystem::path>& resources,
   // A launch failure is dropped: the loop below then asks once and ends.
   [[maybe_unused]] auto launchError = engine->launch();
   runtime::RunLoop runLoop;
-  while (engine->isRunning())
+  // Until the engine ends, or the agent is asked to end (main holds those signals for it).
+  while (engine->isRunning() && !runtime::takeEndSignal())
     runLoop.runUntil(std::chrono::steady_clock::now() + slice);
+  // Nothing the engine started outlives the agent.
+  engine->endGroup(engineGrace);
   engine.reset();
   bridge.reset();
   return 0;

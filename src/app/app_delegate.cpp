@@ -88,9 +88,10 @@ void AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::applicationWillTerminate() {
-  // Not awaited: the engine's end is not reported while the application terminates.
+  // Not awaited here: the engine's end is not reported while the application terminates.
+  // Everything the engine started is asked too.
   if (engine) {
-    engine->terminate();
+    engine->terminateGroup();
   }
   stopDownloads();
 }

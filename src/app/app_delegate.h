@@ -65,9 +65,8 @@ class AppDelegate final : public platform::ApplicationDelegate,
   // The menu's Reload: the web view's current page again.
   void reload();
 
-  // Once the application has terminated: gives an engine that was asked to end up to `limit`
-  // to do so, since the shell's own end sends it a second request, which an engine handling
-  // the first may not survive.
+  // Once the application has terminated and its window and name are gone: gives the engine's
+  // process group, asked to end, up to `limit` to do so, then kills what is left.
   void waitForEngineEnd(std::chrono::milliseconds limit) const;
 
   // WebViewDelegate.

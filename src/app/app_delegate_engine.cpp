@@ -67,7 +67,7 @@ void AppDelegate::startEngine() {
 
 void AppDelegate::waitForEngineEnd(std::chrono::milliseconds limit) const {
   if (engine) {
-    engine->waitUntilExit(limit);
+    engine->finishGroup(limit);
   }
 }
 

@@ -13,9 +13,9 @@ namespace quendrix::app {
 
 namespace {
 
-// How long a quit waits for the engine to end on its first request; the window and the
-// application's name are gone already.
-constexpr std::chrono::milliseconds engineGrace{200};
+// How long a quit waits for the engine and what it started to end on their request before they
+// are killed; the window and the application's name are gone already.
+constexpr std::chrono::milliseconds engineGrace{3000};
 
 }  // namespace
 
@@ -58,6 +58,7 @@ int runAppMode(std::span<const std::string> arguments) {
   delegate->applicationWillFinishLaunching();
   if (!desktop->openDisplay()) {
     delegate->applicationWillTerminate();
+    delegate->waitForEngineEnd(engineGrace);
     return 1;  // a display was named but cannot be reached
   }
   const int status = desktop->run(delegate, links);

@@ -5,6 +5,7 @@
 #include "app/app_mode.h"
 #include "app/run_mode.h"
 #include "platform/secret/secret_store.h"
+#include "runtime/end_signals.h"
 #include "runtime/pipe.h"
 #include "runtime/process.h"
 #include "runtime/resource_folder.h"
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
   runtime::ignoreBrokenPipeSignal();
   const std::vector<std::string> arguments(argv, argv + argc);
   if (app::chooseRunMode(arguments) == app::RunMode::agent) {
+    // Before any thread: a request to end reaches the agent's loop, which ends the engine.
+    runtime::holdEndSignals();
     return app::runAgentMode(runtime::resourceFolder(), runtime::homeFolder(),
                              platform::secret::makeSecretServiceStore());
   }
