@@ -83,7 +83,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   if (pendingMessage) {
     showMessage(*std::exchange(pendingMessage, std::nullopt));
   } else if (engineURL) {
-    webView->load(platform::UrlRequest{std::string(engineURL->buffer())});
+    loadEnginePage();
   }
 }
 
@@ -101,9 +101,26 @@ bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() {
 }
 
 void AppDelegate::reload() {
-  if (webView) {
+  if (!webView) {
+    return;
+  }
+  if (pageStopped && engineURL) {
+    loadEnginePage();
+  } else if (shownStatus) {
+    // Loaded from bytes, a status page would reload as nothing.
+    showMessage(std::string(*shownStatus));
+  } else {
     webView->reload();
   }
+}
+
+void AppDelegate::loadEnginePage() {
+  if (!webView || !engineURL) {
+    return;
+  }
+  shownStatus.reset();
+  pageStopped = false;
+  webView->load(platform::UrlRequest{std::string(engineURL->buffer())});
 }
 
 void AppDelegate::buildMenu() {
@@ -128,6 +145,8 @@ void AppDelegate::showMessage(std::string_view message) {
     pendingMessage = std::string(message);  // shown once the web view exists
     return;
   }
+  shownStatus = std::string(message);
+  pageStopped = false;
   webView->loadHTMLString(statusPage(message));
 }
 

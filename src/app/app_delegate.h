@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 #include <boost/url/url.hpp>
 
 #include "app/frame_autosave.h"
+#include "app/page_recovery.h"
 #include "keychain/keychain_bridge.h"
 #include "keychain/keychain_store.h"
 #include "platform/appearance.h"
@@ -38,6 +40,8 @@ struct AppServices : platform::DesktopServices {
   std::shared_ptr<keychain::KeychainStore> keychainStore;
   std::optional<std::filesystem::path> resourceFolder;  // nothing: the engine is never started
   std::filesystem::path homeFolder;
+  // The clock that page recovery reads.
+  std::function<std::chrono::steady_clock::time_point()> now = std::chrono::steady_clock::now;
 };
 
 // The one application delegate of app mode: it owns the window, the web view that fills it,
@@ -62,7 +66,8 @@ class AppDelegate final : public platform::ApplicationDelegate,
   bool applicationShouldTerminateAfterLastWindowClosed() override;
   void performMenuAction(platform::MenuAction action) override;
 
-  // The menu's Reload: the web view's current page again.
+  // The menu's Reload: the web view's current page again; a status page is shown again, and
+  // after a page crash the engine's page is tried again.
   void reload();
 
   // Once the application has terminated and its window and name are gone: gives the engine's
@@ -78,6 +83,8 @@ class AppDelegate final : public platform::ApplicationDelegate,
   void didReceiveScriptMessage(const platform::ScriptMessageBody& body) override;
   void decideDownloadDestination(std::shared_ptr<platform::Download> download,
                                  const std::string& suggestedFilename) override;
+  void webProcessEnded(platform::WebProcessEnd end) override;
+  void webProcessResponsivenessChanged(bool responsive) override;
 
  private:
   friend class AppDelegateTestAccess;
@@ -88,6 +95,10 @@ class AppDelegate final : public platform::ApplicationDelegate,
   void applyTheme(std::string_view value);
   void showMessage(std::string_view message);
   void startEngine();
+  // The engine's page, once its address is known.
+  void loadEnginePage();
+  // A hung page: asks whether to wait or reload, once it has hung long enough.
+  void askAboutHang(unsigned hang);
 
   // Posted by the engine's handlers; main thread.
   void engineAddressFound(const boost::urls::url& address);
@@ -126,6 +137,15 @@ class AppDelegate final : public platform::ApplicationDelegate,
   bool engineStarted = false;
   // A status page asked for before the web view existed.
   std::optional<std::string> pendingMessage;
+  // The status page the view shows, nothing while it shows the engine's page; whether it is
+  // the one after a page crash, which Reload answers by trying the engine's page again.
+  std::optional<std::string> shownStatus;
+  bool pageStopped = false;
+  PageRecovery pageRecovery;
+  // The web process hangs; each hang has its number, so that a question armed for an earlier
+  // one is dropped.
+  bool pageHangs = false;
+  unsigned hangCount = 0;
   // The web view paints its own background in the theme's colour.
   bool opaqueWebView = false;
   struct OngoingDownload {

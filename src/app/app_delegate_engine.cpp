@@ -77,8 +77,8 @@ void AppDelegate::engineAddressFound(const boost::urls::url& address) {
   if (engineTermination) {
     decideEngineEnd();
   }
-  if (webView && !stopShown) {
-    webView->load(platform::UrlRequest{std::string(address.buffer())});
+  if (!stopShown) {
+    loadEnginePage();
   }
 }
 

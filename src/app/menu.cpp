@@ -13,7 +13,7 @@ using platform::MenuSeparator;
 namespace {
 
 constexpr MenuEntry item(std::string_view title, MenuAction action, std::string_view key) {
-  return MenuItem{title, action, key, actsBeforeThePage(action)};
+  return MenuItem{title, action, key, actsBeforeThePage(action), actsWhenNoPageRuns(action)};
 }
 
 constexpr std::array<MenuEntry, 4> applicationEntries{

@@ -36,6 +36,9 @@ class Application {
   // Renders the menu table as the application's menu bar; every chosen item goes to the
   // delegate.
   virtual void installMainMenu(std::span<const Menu> menu) = 0;
+  // Whether a page runs that keys can reach; while none does, the items that act when no page
+  // runs take their keys before the web view.
+  virtual void setPageRunning(bool running) = 0;
   virtual std::shared_ptr<Window> createWindow(const WindowDescription& description) = 0;
   // The delegate answers the web view's navigations, its user interface and the messages
   // posted under the names of the configuration.

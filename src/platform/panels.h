@@ -39,6 +39,14 @@ struct AlertSettings {
   bool operator==(const AlertSettings&) const = default;
 };
 
+// A question with its buttons, left to right; the last one is the default.
+struct QuestionSettings {
+  std::string messageText;
+  std::string informativeText;
+  std::vector<std::string> buttons;
+  bool operator==(const QuestionSettings&) const = default;
+};
+
 class Panels {
  public:
   using OpenPanelCompletion =
@@ -59,6 +67,12 @@ class Panels {
                               SavePanelCompletion completion) = 0;
   // Shows an alert and returns once the user has dismissed it.
   virtual void runAlert(const AlertSettings& settings) = 0;
+  // Asks the question modal to the window and returns at once; the completion runs later on
+  // the main thread, at most once, with the index of the chosen button (nothing when the
+  // question went without an answer, its window closed say).
+  using QuestionCompletion = std::function<void(std::optional<std::size_t> button)>;
+  virtual void beginQuestion(Window& window, const QuestionSettings& settings,
+                             QuestionCompletion completion) = 0;
 };
 
 }  // namespace quendrix::platform

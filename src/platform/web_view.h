@@ -13,6 +13,13 @@ namespace quendrix::platform {
 
 enum class NavigationPolicy { cancel = 0, allow = 1 };
 
+// How a web view's web process ended.
+enum class WebProcessEnd {
+  crashed,
+  exceededMemory,
+  endedByOwner,  // terminateWebProcess
+};
+
 // A posted message body: its text when it is a string, nothing for any other type.
 using ScriptMessageBody = std::optional<std::string>;
 
@@ -61,6 +68,10 @@ class WebViewDelegate {
   // sent (it may name folders, or nothing). The download waits until the delegate answers it.
   virtual void decideDownloadDestination(std::shared_ptr<Download> download,
                                          const std::string& suggestedFilename) = 0;
+  // The web process of the view ended; the view shows nothing live until it loads again.
+  virtual void webProcessEnded(WebProcessEnd end) = 0;
+  // The web process stopped answering, or answers again.
+  virtual void webProcessResponsivenessChanged(bool responsive) = 0;
 };
 
 struct WebViewConfiguration {
@@ -83,6 +94,8 @@ class WebView {
   virtual void evaluateJavaScript(const std::string& script) = 0;
   virtual void reload() = 0;
   virtual void executeEditingCommand(EditingCommand command) = 0;
+  // Ends the web process now (a hung one too); the delegate hears endedByOwner.
+  virtual void terminateWebProcess() = 0;
 };
 
 }  // namespace quendrix::platform

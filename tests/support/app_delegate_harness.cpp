@@ -46,6 +46,7 @@ AppDelegateHarness::AppDelegateHarness(std::optional<std::filesystem::path> reso
   services.homeFolder = "/home/someone";
   services.gpuRenderNode = gpuRenderNode;
   services.downloadsFolder = std::move(downloads);
+  services.now = [clock = clock] { return *clock; };
   delegate = app::AppDelegate::create(std::move(services));
 }
 

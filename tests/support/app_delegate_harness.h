@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -46,6 +47,9 @@ struct AppDelegateHarness {
   std::shared_ptr<FakeSystemAppearance> systemAppearance = std::make_shared<FakeSystemAppearance>();
   std::shared_ptr<MemoryKeychainStore> keychainStore = std::make_shared<MemoryKeychainStore>();
   std::shared_ptr<FakeFrameStore> frameStore = std::make_shared<FakeFrameStore>();
+  // What the delegate's clock reads; the test moves it.
+  std::shared_ptr<std::chrono::steady_clock::time_point> clock =
+      std::make_shared<std::chrono::steady_clock::time_point>();
   std::shared_ptr<app::AppDelegate> delegate;
 };
 

@@ -98,6 +98,11 @@ void FakeWebView::reload() {
   journal_->record("webView.reload");
 }
 
+void FakeWebView::terminateWebProcess() {
+  ++terminations;
+  journal_->record("webView.terminateWebProcess");
+}
+
 void FakeWebView::executeEditingCommand(platform::EditingCommand command) {
   editingCommands.push_back(command);
   journal_->record("webView.executeEditingCommand");
@@ -116,6 +121,12 @@ void FakeWindow::performClose() {
 void FakeApplication::orderFrontStandardAboutPanel() {
   ++aboutPanels;
   journal_->record("application.orderFrontStandardAboutPanel");
+}
+
+void FakeApplication::setPageRunning(bool running) {
+  pageRunning = running;
+  journal_->record(running ? "application.setPageRunning true"
+                           : "application.setPageRunning false");
 }
 
 void FakeApplication::hide() {

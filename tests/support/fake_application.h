@@ -20,6 +20,7 @@ class FakeApplication final : public platform::Application {
   void activateIgnoringOtherApps() override;
   bool isRunning() const override { return running; }
   void installMainMenu(std::span<const platform::Menu> menu) override;
+  void setPageRunning(bool running) override;
   std::shared_ptr<platform::Window> createWindow(
       const platform::WindowDescription& description) override;
   std::shared_ptr<platform::WebView> createWebView(
@@ -30,6 +31,7 @@ class FakeApplication final : public platform::Application {
   void terminate() override;
 
   bool running = true;  // main thread only
+  bool pageRunning = true;
   int activations = 0;
   int aboutPanels = 0;
   int hides = 0;

@@ -26,6 +26,7 @@ class FakeWebView final : public platform::WebView {
   void evaluateJavaScript(const std::string& script) override;
   void reload() override;
   void executeEditingCommand(platform::EditingCommand command) override;
+  void terminateWebProcess() override;
 
   const platform::WebViewConfiguration configuration;
   const std::weak_ptr<platform::WebViewDelegate> delegate;
@@ -35,6 +36,7 @@ class FakeWebView final : public platform::WebView {
   std::vector<platform::UrlRequest> requestLoads;
   std::vector<std::string> scripts;
   int reloads = 0;
+  int terminations = 0;
   std::vector<platform::EditingCommand> editingCommands;
 
  private:

@@ -183,7 +183,13 @@ void ApplicationAdapter::installMainMenu(std::span<const Menu> menu) {
                     delegate->performMenuAction(action);
                   }
                 });
-  *actionsBeforeThePage_ = actionsBeforeThePage(menu);
+  menu_.assign(menu.begin(), menu.end());
+  *actionsBeforeThePage_ = actionsBeforeThePage(menu_, pageRunning_);
+}
+
+void ApplicationAdapter::setPageRunning(bool running) {
+  pageRunning_ = running;
+  *actionsBeforeThePage_ = actionsBeforeThePage(menu_, pageRunning_);
 }
 
 std::shared_ptr<Window> ApplicationAdapter::createWindow(const WindowDescription& description) {

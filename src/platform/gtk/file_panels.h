@@ -11,8 +11,8 @@
 
 namespace quendrix::platform::gtk {
 
-// Open panels on GtkFileChooserNative (the desktop portal's chooser where there is one) and
-// alerts on GtkMessageDialog, each modal to its window.
+// Open panels on GtkFileChooserNative (the desktop portal's chooser where there is one), and
+// alerts and questions on GtkMessageDialog, each modal to its window.
 class FilePanels final : public Panels, public std::enable_shared_from_this<FilePanels> {
  public:
   explicit FilePanels(GtkApplication* application);
@@ -25,6 +25,8 @@ class FilePanels final : public Panels, public std::enable_shared_from_this<File
   void beginSavePanel(Window& window, const SavePanelSettings& settings,
                       SavePanelCompletion completion) override;
   void runAlert(const AlertSettings& settings) override;
+  void beginQuestion(Window& window, const QuestionSettings& settings,
+                     QuestionCompletion completion) override;
 
  private:
   using Answer = std::function<void(bool accepted, GtkFileChooser* chooser)>;

@@ -142,6 +142,31 @@ gboolean scriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data)
   return TRUE;
 }
 
+void webProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                          gpointer data) noexcept {
+  if (auto delegate = delegateOf(data)) {
+    switch (reason) {
+      case WEBKIT_WEB_PROCESS_CRASHED:
+        delegate->webProcessEnded(WebProcessEnd::crashed);
+        return;
+      case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+        delegate->webProcessEnded(WebProcessEnd::exceededMemory);
+        return;
+      case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+        delegate->webProcessEnded(WebProcessEnd::endedByOwner);
+        return;
+    }
+    delegate->webProcessEnded(WebProcessEnd::crashed);
+  }
+}
+
+void responsivenessChanged(GObject* view, GParamSpec*, gpointer data) noexcept {
+  if (auto delegate = delegateOf(data)) {
+    delegate->webProcessResponsivenessChanged(
+        webkit_web_view_get_is_web_process_responsive(WEBKIT_WEB_VIEW(view)));
+  }
+}
+
 void scriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
                    gpointer data) noexcept {
   auto handler = delegateOf(data);
@@ -203,6 +228,9 @@ void WebViewAdapter::connectSignals(const WebViewConfiguration& configuration) {
   glib::connectSignal(view_.get(), "create", createView, weak());
   glib::connectSignal(view_.get(), "run-file-chooser", runFileChooser, weak());
   glib::connectSignal(view_.get(), "script-dialog", scriptDialog, weak());
+  glib::connectSignal(view_.get(), "web-process-terminated", webProcessTerminated, weak());
+  glib::connectSignal(view_.get(), "notify::is-web-process-responsive", responsivenessChanged,
+                      weak());
   context_ = glib::retainGRef(webkit_web_view_get_context(view_.get()));
   downloads_ = answerDownloads(context_.get(), view_.get(), delegate_);
   for (const std::string& name : configuration.scriptMessageHandlerNames) {
@@ -249,6 +277,10 @@ void WebViewAdapter::reload() {
 
 void WebViewAdapter::executeEditingCommand(EditingCommand command) {
   webkit_web_view_execute_editing_command(view_.get(), editingCommandName(command));
+}
+
+void WebViewAdapter::terminateWebProcess() {
+  webkit_web_view_terminate_web_process(view_.get());
 }
 
 }  // namespace quendrix::platform::gtk

@@ -32,6 +32,7 @@ class WebViewAdapter final : public WebView {
   void evaluateJavaScript(const std::string& script) override;
   void reload() override;
   void executeEditingCommand(EditingCommand command) override;
+  void terminateWebProcess() override;
 
  private:
   WebViewAdapter(WebKitWebContext* context, const WebViewConfiguration& configuration,

@@ -44,6 +44,10 @@ class RecordingDelegate final : public WebViewDelegate {
                                  const std::string& suggestedFilename) override {
     downloads.push_back({std::move(download), suggestedFilename});
   }
+  void webProcessEnded(WebProcessEnd end) override { processEnds.push_back(end); }
+  void webProcessResponsivenessChanged(bool responsive) override {
+    responsiveness.push_back(responsive);
+  }
 
   bool navigated(const std::string& url) const {
     return std::find(navigations.begin(), navigations.end(), url) != navigations.end();
@@ -53,6 +57,8 @@ class RecordingDelegate final : public WebViewDelegate {
   std::vector<std::string> newWindows;
   std::vector<std::string> alerts;
   std::vector<ScriptMessageBody> messages;
+  std::vector<WebProcessEnd> processEnds;
+  std::vector<bool> responsiveness;
   int openPanels = 0;
   FileChooserCompletion pendingChooser;
   struct PendingDownload {

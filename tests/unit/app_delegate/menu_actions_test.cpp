@@ -2,6 +2,7 @@
 
 #include "app/app_delegate.h"
 #include "tests/support/app_delegate_harness.h"
+#include "tests/support/app_delegate_test_access.h"
 
 namespace quendrix::testing {
 namespace {
@@ -33,6 +34,8 @@ TEST(AppDelegateMenu, EveryActionReachesItsResponder) {
   for (const auto& c : cases) {
     AppDelegateHarness harness;
     harness.launch();
+    // The engine's page is shown: a status page would be shown again instead.
+    app::AppDelegateTestAccess::engineAddressFound(*harness.delegate, "http://127.0.0.1:1/#ab");
     const std::size_t before = harness.journal->entries().size();
     harness.delegate->performMenuAction(c.action);
     const auto entries = harness.journal->entries();
