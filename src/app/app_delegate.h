@@ -16,6 +16,7 @@
 #include "app/page_recovery.h"
 #include "keychain/keychain_bridge.h"
 #include "keychain/keychain_store.h"
+#include "links/held_links.h"
 #include "platform/appearance.h"
 #include "platform/application.h"
 #include "platform/desktop.h"
@@ -85,6 +86,7 @@ class AppDelegate final : public platform::ApplicationDelegate,
                                  const std::string& suggestedFilename) override;
   void webProcessEnded(platform::WebProcessEnd end) override;
   void webProcessResponsivenessChanged(bool responsive) override;
+  void didFinishLoad(const std::optional<std::string>& url) override;
 
  private:
   friend class AppDelegateTestAccess;
@@ -107,6 +109,8 @@ class AppDelegate final : public platform::ApplicationDelegate,
   void decideEngineEnd();
   void showStopPage();
 
+  // The links of one delivery, as they take effect once the engine's page has loaded.
+  void handleLinks(const std::vector<std::string>& urls);
   void requestAccountLink(const std::string& link);
 
   // Downloads: the data of each goes into its temporary file until it has ended.
@@ -142,6 +146,8 @@ class AppDelegate final : public platform::ApplicationDelegate,
   std::optional<std::string> shownStatus;
   bool pageStopped = false;
   PageRecovery pageRecovery;
+  // Links that came before the engine's page first loaded.
+  links::HeldLinks heldLinks;
   // The web process hangs; each hang has its number, so that a question armed for an earlier
   // one is dropped.
   bool pageHangs = false;

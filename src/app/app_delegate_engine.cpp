@@ -59,6 +59,7 @@ void AppDelegate::startEngine() {
 
   if (auto error = task->launch()) {
     // The handlers never report anything for a task that did not start.
+    heldLinks.drop();
     showMessage(launchFailedMessage(*error));
     return;
   }
@@ -113,6 +114,7 @@ void AppDelegate::decideEngineEnd() {
   if (!engineTermination || std::exchange(engineEndDecided, true)) {
     return;
   }
+  heldLinks.drop();  // an engine that has ended serves no page for them
   if (supervisor::showsStopMessage(services.application->isRunning(), engineURL.has_value(),
                                    *engineTermination)) {
     showStopPage();
@@ -120,6 +122,7 @@ void AppDelegate::decideEngineEnd() {
 }
 
 void AppDelegate::showStopPage() {
+  heldLinks.drop();  // the page they waited for will not come
   if (!std::exchange(stopShown, true)) {
     showMessage(stoppedMessage);
   }

@@ -72,6 +72,8 @@ class WebViewDelegate {
   virtual void webProcessEnded(WebProcessEnd end) = 0;
   // The web process stopped answering, or answers again.
   virtual void webProcessResponsivenessChanged(bool responsive) = 0;
+  // A load of the main frame has finished, or failed and ended; the URL the view shows.
+  virtual void didFinishLoad(const std::optional<std::string>& url) = 0;
 };
 
 struct WebViewConfiguration {

@@ -167,6 +167,16 @@ void responsivenessChanged(GObject* view, GParamSpec*, gpointer data) noexcept {
   }
 }
 
+void loadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) noexcept {
+  if (event != WEBKIT_LOAD_FINISHED) {
+    return;
+  }
+  if (auto delegate = delegateOf(data)) {
+    const gchar* uri = webkit_web_view_get_uri(view);
+    delegate->didFinishLoad(uri ? std::optional<std::string>(uri) : std::nullopt);
+  }
+}
+
 void scriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
                    gpointer data) noexcept {
   auto handler = delegateOf(data);
@@ -229,6 +239,7 @@ void WebViewAdapter::connectSignals(const WebViewConfiguration& configuration) {
   glib::connectSignal(view_.get(), "run-file-chooser", runFileChooser, weak());
   glib::connectSignal(view_.get(), "script-dialog", scriptDialog, weak());
   glib::connectSignal(view_.get(), "web-process-terminated", webProcessTerminated, weak());
+  glib::connectSignal(view_.get(), "load-changed", loadChanged, weak());
   glib::connectSignal(view_.get(), "notify::is-web-process-responsive", responsivenessChanged,
                       weak());
   context_ = glib::retainGRef(webkit_web_view_get_context(view_.get()));

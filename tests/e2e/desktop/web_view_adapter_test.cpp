@@ -45,6 +45,9 @@ class RecordingDelegate final : public WebViewDelegate {
     downloads.push_back({std::move(download), suggestedFilename});
   }
   void webProcessEnded(WebProcessEnd end) override { processEnds.push_back(end); }
+  void didFinishLoad(const std::optional<std::string>& url) override {
+    finishedLoads.push_back(url.value_or(""));
+  }
   void webProcessResponsivenessChanged(bool responsive) override {
     responsiveness.push_back(responsive);
   }
@@ -59,6 +62,7 @@ class RecordingDelegate final : public WebViewDelegate {
   std::vector<ScriptMessageBody> messages;
   std::vector<WebProcessEnd> processEnds;
   std::vector<bool> responsiveness;
+  std::vector<std::string> finishedLoads;
   int openPanels = 0;
   FileChooserCompletion pendingChooser;
   struct PendingDownload {

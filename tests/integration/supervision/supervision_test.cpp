@@ -97,7 +97,8 @@ TEST_F(Supervision, TheAddressAmongOtherOutputIsLoadedAfterTheStartingPage) {
       "HOME=/home/someone", "PATH=/usr/bin:/bin:/usr/sbin:/sbin", "QUENDRIX_KEYCHAIN=app"};
   EXPECT_EQ(environment, expected);
 
-  // Links now reach the page and the engine.
+  // Links now reach the page and the engine, once it has loaded.
+  harness->delegate->didFinishLoad(std::string(address));
   harness->delegate->openURLs(
       {"quendrix://open?view=providers", "quendrix://auth?state=s&token=t"});
   EXPECT_EQ(webView().scripts.back(), "window.quendrixGo && window.quendrixGo('providers')");
