@@ -69,6 +69,11 @@ void AppDelegate::applicationDidFinishLaunching() {
 
   buildMenu();
   window = services.application->createWindow(mainWindowDescription());
+  // Its close button and Close ask the page before the application quits.
+  window->setCloseRequestHandler([weakSelf = weak_from_this()] {
+    auto self = weakSelf.lock();
+    return !self || self->windowShouldClose();
+  });
   // Dark before anything is shown, whatever the system prefers; the page may change it later.
   applyTheme(launchTheme);
   window->setContentView(*webView);

@@ -65,6 +65,7 @@ class AppDelegate final : public platform::ApplicationDelegate,
   void applicationDidFinishLaunching() override;
   void applicationWillTerminate() override;
   bool applicationShouldTerminateAfterLastWindowClosed() override;
+  void applicationQuitRequested(platform::QuitRequest request) override;
   void performMenuAction(platform::MenuAction action) override;
 
   // The menu's Reload: the web view's current page again; a status page is shown again, and
@@ -87,11 +88,21 @@ class AppDelegate final : public platform::ApplicationDelegate,
   void webProcessEnded(platform::WebProcessEnd end) override;
   void webProcessResponsivenessChanged(bool responsive) override;
   void didFinishLoad(const std::optional<std::string>& url) override;
+  void webViewDidClose() override;
+  void beforeUnloadQuestionShown() override;
 
  private:
   friend class AppDelegateTestAccess;
 
   explicit AppDelegate(AppServices services);
+
+  // Quitting: dialogs dismissed, the page asked (unless the session ends), the page closed,
+  // then the application terminated.
+  void requestQuit(bool askPage);
+  bool windowShouldClose();
+  void dismissOpenDialogs();
+  void closePage();
+  void terminateApplication();
 
   void buildMenu();
   void applyTheme(std::string_view value);
@@ -146,6 +157,12 @@ class AppDelegate final : public platform::ApplicationDelegate,
   std::optional<std::string> shownStatus;
   bool pageStopped = false;
   PageRecovery pageRecovery;
+  enum class QuitStage { running, askingPage, closingPage, terminating };
+  QuitStage quitStage = QuitStage::running;
+  unsigned quitAsks = 0;              // each request to the page has its number
+  bool beforeUnloadQuestion = false;  // the page put its leave-page question to the user
+  static constexpr std::chrono::milliseconds pageAnswerLimit{2000};
+  static constexpr std::chrono::milliseconds pageCloseLimit{1000};
   // Links that came before the engine's page first loaded.
   links::HeldLinks heldLinks;
   // The web process hangs; each hang has its number, so that a question armed for an earlier

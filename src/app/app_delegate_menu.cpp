@@ -53,7 +53,7 @@ void AppDelegate::performMenuAction(platform::MenuAction action) {
   } else if (action == MenuAction::hide) {
     services.application->hide();
   } else if (action == MenuAction::quit) {
-    services.application->terminate();
+    requestQuit(/*askPage=*/true);
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -74,6 +75,11 @@ class WebViewDelegate {
   virtual void webProcessResponsivenessChanged(bool responsive) = 0;
   // A load of the main frame has finished, or failed and ended; the URL the view shows.
   virtual void didFinishLoad(const std::optional<std::string>& url) = 0;
+  // The page agreed to close (after tryClose: its beforeunload let it, or the user chose to
+  // leave).
+  virtual void webViewDidClose() = 0;
+  // The page's beforeunload put its leave-page question to the user.
+  virtual void beforeUnloadQuestionShown() = 0;
 };
 
 struct WebViewConfiguration {
@@ -98,6 +104,12 @@ class WebView {
   virtual void executeEditingCommand(EditingCommand command) = 0;
   // Ends the web process now (a hung one too); the delegate hears endedByOwner.
   virtual void terminateWebProcess() = 0;
+  // Asks the page whether it may close: its beforeunload may put the leave-page question. The
+  // delegate hears webViewDidClose when it may; nothing when the user stays.
+  virtual void tryClose() = 0;
+  // Closes the page without asking: its pagehide and unload handlers run, and what they store
+  // is handed on. `closed` runs once on the main thread when that is done, within `limit`.
+  virtual void close(std::chrono::milliseconds limit, std::function<void()> closed) = 0;
 };
 
 }  // namespace quendrix::platform

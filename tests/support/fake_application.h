@@ -28,6 +28,7 @@ class FakeApplication final : public platform::Application {
       std::weak_ptr<platform::WebViewDelegate> delegate) override;
   void orderFrontStandardAboutPanel() override;
   void hide() override;
+  void withdraw() override;
   void terminate() override;
 
   bool running = true;  // main thread only
@@ -36,6 +37,7 @@ class FakeApplication final : public platform::Application {
   int aboutPanels = 0;
   int hides = 0;
   int terminations = 0;
+  int withdrawals = 0;
   std::vector<platform::Menu> menu;
   std::vector<std::shared_ptr<FakeWindow>> windows;
   std::vector<std::shared_ptr<FakeWebView>> webViews;

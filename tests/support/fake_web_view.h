@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +29,8 @@ class FakeWebView final : public platform::WebView {
   void reload() override;
   void executeEditingCommand(platform::EditingCommand command) override;
   void terminateWebProcess() override;
+  void tryClose() override;
+  void close(std::chrono::milliseconds limit, std::function<void()> closed) override;
 
   const platform::WebViewConfiguration configuration;
   const std::weak_ptr<platform::WebViewDelegate> delegate;
@@ -37,6 +41,10 @@ class FakeWebView final : public platform::WebView {
   std::vector<std::string> scripts;
   int reloads = 0;
   int terminations = 0;
+  int closeRequests = 0;
+  // The close in progress: the test runs it to say the page has closed.
+  std::function<void()> pendingClose;
+  std::optional<std::chrono::milliseconds> closeLimit;
   std::vector<platform::EditingCommand> editingCommands;
 
  private:

@@ -42,6 +42,7 @@ class ApplicationAdapter final : public Application,
                                          std::weak_ptr<WebViewDelegate> delegate) override;
   void orderFrontStandardAboutPanel() override;
   void hide() override;
+  void withdraw() override;
   void terminate() override;
 
  private:
@@ -52,6 +53,7 @@ class ApplicationAdapter final : public Application,
   void open(std::vector<std::string> links);
   void shutdown();
   void windowRemoved();
+  void quitRequested(QuitRequest request);
   void launchOnce();
 
   glib::GRefPtr<GtkApplication> application_;

@@ -128,6 +128,22 @@ gboolean runFileChooser(WebKitWebView*, WebKitFileChooserRequest* request, gpoin
   return TRUE;
 }
 
+// Only tells the delegate: the dialog itself stays with whoever shows it.
+gboolean noteBeforeUnload(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) noexcept {
+  if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
+    if (auto delegate = delegateOf(data)) {
+      delegate->beforeUnloadQuestionShown();
+    }
+  }
+  return FALSE;
+}
+
+void pageClosed(WebKitWebView*, gpointer data) noexcept {
+  if (auto delegate = delegateOf(data)) {
+    delegate->webViewDidClose();
+  }
+}
+
 gboolean scriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) noexcept {
   // Confirmations and prompts keep WebKit's own dialogs.
   if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_ALERT) {
@@ -227,7 +243,7 @@ WebViewAdapter::~WebViewAdapter() {
   if (downloads_) {
     g_signal_handler_disconnect(context_.get(), downloads_);
   }
-  if (GtkWidget* parent = gtk_widget_get_parent(widget())) {
+  if (GtkWidget* parent = closed_ ? nullptr : gtk_widget_get_parent(widget())) {
     gtk_container_remove(GTK_CONTAINER(parent), widget());
   }
 }
@@ -237,7 +253,10 @@ void WebViewAdapter::connectSignals(const WebViewConfiguration& configuration) {
   glib::connectSignal(view_.get(), "decide-policy", decidePolicy, weak());
   glib::connectSignal(view_.get(), "create", createView, weak());
   glib::connectSignal(view_.get(), "run-file-chooser", runFileChooser, weak());
+  // Before any handler that shows dialogs, which would end the emission.
+  glib::connectSignal(view_.get(), "script-dialog", noteBeforeUnload, weak());
   glib::connectSignal(view_.get(), "script-dialog", scriptDialog, weak());
+  glib::connectSignal(view_.get(), "close", pageClosed, weak());
   glib::connectSignal(view_.get(), "web-process-terminated", webProcessTerminated, weak());
   glib::connectSignal(view_.get(), "load-changed", loadChanged, weak());
   glib::connectSignal(view_.get(), "notify::is-web-process-responsive", responsivenessChanged,
@@ -253,29 +272,44 @@ void WebViewAdapter::connectSignals(const WebViewConfiguration& configuration) {
 }
 
 void WebViewAdapter::setDrawsBackground(bool draws) {
+  if (closed_) {
+    return;
+  }
   // Transparent: the window's colour shows behind a transparent page.
   const GdkRGBA color = draws ? GdkRGBA{1, 1, 1, 1} : GdkRGBA{0, 0, 0, 0};
   webkit_web_view_set_background_color(view_.get(), &color);
 }
 
 void WebViewAdapter::setBackgroundColor(const Color& color) {
+  if (closed_) {
+    return;
+  }
   const GdkRGBA rgba{color.red, color.green, color.blue, color.alpha};
   webkit_web_view_set_background_color(view_.get(), &rgba);
 }
 
 void WebViewAdapter::loadHTMLString(const std::string& html) {
+  if (closed_) {
+    return;
+  }
   // No base URI: the document has no origin of its own.
   glib::GUniquePtr<GBytes> bytes(g_bytes_new(html.data(), html.size()));
   webkit_web_view_load_bytes(view_.get(), bytes.get(), "text/html", "UTF-8", nullptr);
 }
 
 void WebViewAdapter::load(const UrlRequest& request) {
+  if (closed_) {
+    return;  // the page is gone with the view
+  }
   // WebKit keeps its own cache rules and network timeouts; a request carries only its URI.
   auto uriRequest = glib::adoptGRef(webkit_uri_request_new(request.url.c_str()));
   webkit_web_view_load_request(view_.get(), uriRequest.get());
 }
 
 void WebViewAdapter::evaluateJavaScript(const std::string& script) {
+  if (closed_) {
+    return;
+  }
   // No callback: the result and any error are not looked at.
   webkit_web_view_evaluate_javascript(view_.get(), script.data(),
                                       static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
@@ -283,14 +317,23 @@ void WebViewAdapter::evaluateJavaScript(const std::string& script) {
 }
 
 void WebViewAdapter::reload() {
+  if (closed_) {
+    return;
+  }
   webkit_web_view_reload(view_.get());
 }
 
 void WebViewAdapter::executeEditingCommand(EditingCommand command) {
+  if (closed_) {
+    return;
+  }
   webkit_web_view_execute_editing_command(view_.get(), editingCommandName(command));
 }
 
 void WebViewAdapter::terminateWebProcess() {
+  if (closed_) {
+    return;
+  }
   webkit_web_view_terminate_web_process(view_.get());
 }
 

@@ -33,6 +33,8 @@ class WebViewAdapter final : public WebView {
   void reload() override;
   void executeEditingCommand(EditingCommand command) override;
   void terminateWebProcess() override;
+  void tryClose() override;
+  void close(std::chrono::milliseconds limit, std::function<void()> closed) override;
 
  private:
   WebViewAdapter(WebKitWebContext* context, const WebViewConfiguration& configuration,
@@ -44,6 +46,7 @@ class WebViewAdapter final : public WebView {
   glib::GRefPtr<WebKitWebView> view_;
   glib::GRefPtr<WebKitWebContext> context_;
   gulong downloads_ = 0;  // the handler on the context that hands this view's downloads over
+  bool closed_ = false;   // the page has been closed, and the view destroyed
 };
 
 }  // namespace quendrix::platform::gtk

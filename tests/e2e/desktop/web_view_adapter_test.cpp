@@ -48,6 +48,8 @@ class RecordingDelegate final : public WebViewDelegate {
   void didFinishLoad(const std::optional<std::string>& url) override {
     finishedLoads.push_back(url.value_or(""));
   }
+  void webViewDidClose() override { ++pageCloses; }
+  void beforeUnloadQuestionShown() override { ++beforeUnloadQuestions; }
   void webProcessResponsivenessChanged(bool responsive) override {
     responsiveness.push_back(responsive);
   }
@@ -63,6 +65,8 @@ class RecordingDelegate final : public WebViewDelegate {
   std::vector<WebProcessEnd> processEnds;
   std::vector<bool> responsiveness;
   std::vector<std::string> finishedLoads;
+  int pageCloses = 0;
+  int beforeUnloadQuestions = 0;
   int openPanels = 0;
   FileChooserCompletion pendingChooser;
   struct PendingDownload {

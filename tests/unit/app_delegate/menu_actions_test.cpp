@@ -20,7 +20,7 @@ TEST(AppDelegateMenu, EveryActionReachesItsResponder) {
   const Case cases[] = {
       {MenuAction::about, "application.orderFrontStandardAboutPanel"},
       {MenuAction::hide, "application.hide"},
-      {MenuAction::quit, "application.terminate"},
+      {MenuAction::quit, "webView.tryClose"},  // the page is asked first
       {MenuAction::undo, "webView.executeEditingCommand"},
       {MenuAction::redo, "webView.executeEditingCommand"},
       {MenuAction::cut, "webView.executeEditingCommand"},
@@ -39,8 +39,9 @@ TEST(AppDelegateMenu, EveryActionReachesItsResponder) {
     const std::size_t before = harness.journal->entries().size();
     harness.delegate->performMenuAction(c.action);
     const auto entries = harness.journal->entries();
-    ASSERT_EQ(entries.size(), before + 1) << c.journalEntry;
-    EXPECT_EQ(entries.back(), c.journalEntry);
+    // Closing the window asks the page in turn.
+    ASSERT_EQ(entries.size(), before + (c.action == MenuAction::close ? 2 : 1)) << c.journalEntry;
+    EXPECT_EQ(entries[before], c.journalEntry);
   }
 }
 
