@@ -63,6 +63,10 @@ void AppDelegate::beforeUnloadQuestionShown() {
 void AppDelegate::closePage() {
   quitStage = QuitStage::closingPage;
   // Off the screen and off the bus at once: a new start is not held up by the page's handlers.
+  // The frame is saved first, while the window can still be read.
+  if (frameAutosave) {
+    frameAutosave->saveNow();
+  }
   services.application->withdraw();
   if (!webView) {
     terminateApplication();

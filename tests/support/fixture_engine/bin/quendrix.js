@@ -104,7 +104,21 @@ if (!fs.existsSync(path.join(folder, 'ignore-input'))) {
   process.stdin.resume();
 }
 
-server.listen(0, '127.0.0.1', () => {
+// The port of the last run, kept in the file "port" beside bin, as a real engine keeps its
+// page's origin; any free one when it is taken.
+const portFile = path.join(folder, 'port');
+let wanted = 0;
+try {
+  wanted = Number(fs.readFileSync(portFile, 'utf8').trim()) || 0;
+} catch {}
+server.on('error', (error) => {
+  if (error.code !== 'EADDRINUSE' || wanted === 0) throw error;
+  wanted = 0;
+  server.listen(0, '127.0.0.1');
+});
+server.listen(wanted, '127.0.0.1');
+server.on('listening', () => {
+  fs.writeFileSync(portFile, `${server.address().port}\n`);
   const address = `http://127.0.0.1:${server.address().port}/#5eed0fe2e`;
   const announce = () => {
     if (!fs.existsSync(release)) return setTimeout(announce, 50);
