@@ -24,6 +24,7 @@
 #include "platform/http.h"
 #include "platform/main_queue.h"
 #include "platform/panels.h"
+#include "platform/shell_log.h"
 #include "platform/web_view.h"
 #include "platform/window.h"
 #include "platform/workspace.h"
@@ -41,6 +42,8 @@ struct AppServices : platform::DesktopServices {
   std::shared_ptr<keychain::KeychainStore> keychainStore;
   std::optional<std::filesystem::path> resourceFolder;  // nothing: the engine is never started
   std::filesystem::path homeFolder;
+  // Where the engine's diagnostics and the shell's failures go; nothing keeps none.
+  std::shared_ptr<platform::ShellLog> log;
   // The clock that page recovery reads.
   std::function<std::chrono::steady_clock::time_point()> now = std::chrono::steady_clock::now;
 };
@@ -117,6 +120,8 @@ class AppDelegate final : public platform::ApplicationDelegate,
   void engineAddressFound(const boost::urls::url& address);
   void engineEnded(runtime::Termination termination);
   void engineOutputEnded();  // end of file on its output before the address
+  // A diagnostic line of the engine, bounded already: into the log without the token.
+  void logEngineLine(const std::string& line);
   void decideEngineEnd();
   void showStopPage();
 

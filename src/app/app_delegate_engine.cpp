@@ -2,11 +2,26 @@
 
 #include "app/app_delegate.h"
 #include "app/status_page.h"
+#include "supervisor/engine_diagnostics.h"
 #include "supervisor/engine_launch.h"
 #include "supervisor/output_scanner.h"
 #include "supervisor/stop_decision.h"
 
 namespace quendrix::app {
+
+namespace {
+
+// At most this many of the engine's lines a minute reach the log, both streams together.
+constexpr std::size_t diagnosticLinesPerMinute = 1000;
+
+std::string describeEnd(runtime::Termination termination) {
+  if (termination.reason == runtime::TerminationReason::uncaughtSignal) {
+    return "the engine ended by signal " + std::to_string(termination.status);
+  }
+  return "the engine ended with status " + std::to_string(termination.status);
+}
+
+}  // namespace
 
 void AppDelegate::startEngine() {
   if (std::exchange(engineStarted, true)) {
@@ -20,18 +35,45 @@ void AppDelegate::startEngine() {
   // The task holds the pipe as its standard output; nothing else keeps it.
   const auto output = runtime::Pipe::make();
   task->setStandardOutput(output);
-  // After the environment is set, since attaching extends it.
-  keychain->attach(*task);
-
   const std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
   const std::shared_ptr<platform::MainQueue> mainQueue = services.mainQueue;
+
+  // Each stream's diagnostics are cut and counted on its own reading thread (half the budget
+  // each), then posted; the token is taken out on the main thread, which knows it.
+  const auto postLine = [weakSelf, mainQueue](std::string line) {
+    mainQueue->post([weakSelf, line = std::move(line)] {
+      if (auto self = weakSelf.lock()) {
+        self->logEngineLine(line);
+      }
+    });
+  };
+  if (services.log) {
+    auto errorLines = std::make_shared<supervisor::DiagnosticLines>(diagnosticLinesPerMinute / 2);
+    keychain->setDiagnosticsHandler([errorLines, postLine](std::string_view line) {
+      if (auto kept = errorLines->line(line, std::chrono::steady_clock::now())) {
+        postLine(std::move(*kept));
+      }
+    });
+  }
+  // After the environment is set, since attaching extends it.
+  keychain->attach(*task);
 
   // The reader runs on a thread of its own and touches nothing but its scanner, which it alone
   // uses; it keeps reading and dropping after the address, so the engine never blocks on a full
   // pipe. The scanner is shared because the reader may call a copy of the handler.
   auto scanner = std::make_shared<supervisor::OutputScanner>();
+  // What the engine prints after its address is a diagnostic too.
+  auto outputLines =
+      services.log ? std::make_shared<supervisor::DiagnosticLines>(diagnosticLinesPerMinute / 2)
+                   : nullptr;
   output->readEnd().setReadabilityHandler(
-      [scanner, weakSelf, mainQueue](std::span<const std::byte> chunk) {
+      [scanner, outputLines, postLine, weakSelf, mainQueue](std::span<const std::byte> chunk) {
+        if (scanner->found()) {
+          if (outputLines) {
+            outputLines->feed(chunk, std::chrono::steady_clock::now(), postLine);
+          }
+          return;
+        }
         auto address = scanner->scan(chunk);
         if (!address && chunk.empty() && !scanner->found()) {
           mainQueue->post([weakSelf] {
@@ -60,6 +102,9 @@ void AppDelegate::startEngine() {
   if (auto error = task->launch()) {
     // The handlers never report anything for a task that did not start.
     heldLinks.drop();
+    if (services.log) {
+      services.log->shellFailure("the engine could not start: " + *error);
+    }
     showMessage(launchFailedMessage(*error));
     return;
   }
@@ -80,6 +125,13 @@ void AppDelegate::engineAddressFound(const boost::urls::url& address) {
   }
   if (!stopShown) {
     loadEnginePage();
+  }
+}
+
+void AppDelegate::logEngineLine(const std::string& line) {
+  if (services.log) {
+    services.log->engineLine(
+        supervisor::withoutToken(line, engineURL ? engineURL->fragment() : std::string()));
   }
 }
 
@@ -117,6 +169,9 @@ void AppDelegate::decideEngineEnd() {
   heldLinks.drop();  // an engine that has ended serves no page for them
   if (supervisor::showsStopMessage(services.application->isRunning(), engineURL.has_value(),
                                    *engineTermination)) {
+    if (services.log) {
+      services.log->shellFailure(describeEnd(*engineTermination));
+    }
     showStopPage();
   }
 }

@@ -5,6 +5,7 @@
 #include "app/sandbox_check.h"
 #include "app/sandbox_probe.h"
 #include "platform/desktop.h"
+#include "platform/glib/structured_log.h"
 #include "platform/secret/secret_store.h"
 #include "runtime/process_end.h"
 #include "runtime/resource_folder.h"
@@ -46,7 +47,7 @@ int runAppMode(std::span<const std::string> arguments) {
 
   const std::optional<std::filesystem::path> resources = runtime::resourceFolder();
   AppServices services{desktop->services(resources), platform::secret::makeSecretServiceStore(),
-                       resources, runtime::homeFolder()};
+                       resources, runtime::homeFolder(), platform::glib::makeStructuredLog()};
 
   // Everything lives until the loop has ended. By then the engine has been asked to end, the
   // frame is saved and the application's name is free; tearing down the web views and their

@@ -4,6 +4,7 @@
 #include "app/agent_mode.h"
 #include "app/app_mode.h"
 #include "app/run_mode.h"
+#include "platform/glib/structured_log.h"
 #include "platform/secret/secret_store.h"
 #include "runtime/end_signals.h"
 #include "runtime/pipe.h"
@@ -19,7 +20,8 @@ int main(int argc, char** argv) {
     // Before any thread: a request to end reaches the agent's loop, which ends the engine.
     runtime::holdEndSignals();
     return app::runAgentMode(runtime::resourceFolder(), runtime::homeFolder(),
-                             platform::secret::makeSecretServiceStore());
+                             platform::secret::makeSecretServiceStore(),
+                             platform::glib::makeStructuredLog());
   }
   return app::runAppMode(arguments);
 }

@@ -47,6 +47,7 @@ AppDelegateHarness::AppDelegateHarness(std::optional<std::filesystem::path> reso
   services.gpuRenderNode = gpuRenderNode;
   services.downloadsFolder = std::move(downloads);
   services.now = [clock = clock] { return *clock; };
+  services.log = log;
   delegate = app::AppDelegate::create(std::move(services));
 }
 

@@ -12,6 +12,7 @@
 #include "tests/support/fake_frame_store.h"
 #include "tests/support/fake_http_session.h"
 #include "tests/support/fake_panels.h"
+#include "tests/support/fake_shell_log.h"
 #include "tests/support/fake_system_appearance.h"
 #include "tests/support/fake_workspace.h"
 #include "tests/support/journal.h"
@@ -47,6 +48,7 @@ struct AppDelegateHarness {
   std::shared_ptr<FakeSystemAppearance> systemAppearance = std::make_shared<FakeSystemAppearance>();
   std::shared_ptr<MemoryKeychainStore> keychainStore = std::make_shared<MemoryKeychainStore>();
   std::shared_ptr<FakeFrameStore> frameStore = std::make_shared<FakeFrameStore>();
+  std::shared_ptr<FakeShellLog> log = std::make_shared<FakeShellLog>();
   // What the delegate's clock reads; the test moves it.
   std::shared_ptr<std::chrono::steady_clock::time_point> clock =
       std::make_shared<std::chrono::steady_clock::time_point>();

@@ -145,20 +145,24 @@ exec perl -e 'open(my $out, ">", shift) or die; print $out readlink("/proc/self/
 }
 
 TEST_F(AgentMode, ExitsZeroSilentlyHoweverTheEngineEnds) {
+  // Only the engine's diagnostics and an unexpected end reach the log (standard error here,
+  // without a journal), tagged.
   struct Case {
     const char* name;
     std::string script;
+    std::string output;
   } cases[] = {
-      {"exit 1", "exit 1\n"},
-      {"killed", "kill -KILL $$\n"},
-      {"writes on stderr then exits", "echo 'engine: fatal' >&2; exit 70\n"},
-      {"sleeps briefly", "sleep 0.3\n"},
+      {"exit 1", "exit 1\n", "quendrix: shell: the engine ended with status 1\n"},
+      {"killed", "kill -KILL $$\n", "quendrix: shell: the engine ended by signal 9\n"},
+      {"writes on stderr then exits", "echo 'engine: fatal' >&2; exit 70\n",
+       "quendrix: engine: engine: fatal\nquendrix: shell: the engine ended with status 70\n"},
+      {"sleeps briefly", "sleep 0.3\n", ""},
   };
   for (const auto& c : cases) {
     Installation installation(c.script);
     const ShellRun run = runAgent(installation);
     EXPECT_EQ(run.exitStatus, 0) << c.name;
-    EXPECT_EQ(run.output, "") << c.name;
+    EXPECT_EQ(run.output, c.output) << c.name;
     // One 0.2-second slice past the engine at most, with room for a loaded machine.
     EXPECT_LT(run.elapsed, 2s) << c.name;
   }
@@ -195,7 +199,8 @@ printf '%s\n' "$r1" "$r2" "$r4" "$r5" > "$OUT"
 )");
   const ShellRun run = runAgent(installation);
   EXPECT_EQ(run.exitStatus, 0);
-  EXPECT_EQ(run.output, "");
+  // Its diagnostic line is kept; its requests, whatever their letter case, never are.
+  EXPECT_EQ(run.output, "quendrix: engine: engine starting\n");
   std::istringstream lines(readFile(installation.out()));
   std::string line;
   std::vector<boost::json::value> replies;

@@ -164,6 +164,28 @@ TEST_F(Supervision, AnEngineThatClosesItsOutputAndRunsOnShowsTheStopPage) {
   EXPECT_EQ(harness->statusMessages(), (std::vector<std::string>{starting, stopped}));
 }
 
+// The engine's own lines on its standard error, and what it prints after its address, reach the
+// log tagged as its own, never with the token; its requests never do; an unexpected end is noted.
+TEST_F(Supervision, TheEnginesDiagnosticsAreLoggedWithoutTheToken) {
+  start(
+      "echo boom >&2\n"
+      "echo 'QXKC {\"id\":1,\"op\":\"set\",\"account\":\"a\",\"value\":\"secret\"}' >&2\n"
+      "echo 'listening on http://127.0.0.1:4321/#c0ffee42'\n"
+      "read reply\n"
+      "echo 'my token is c0ffee42' >&2\n"
+      "echo 'after the address'\n"
+      "exit 4\n");
+  waitForLoad();
+  ASSERT_TRUE(harness->mainQueue->runUntil([&] { return harness->log->lines().size() >= 4; }, 20s));
+  harness->mainQueue->runPending();
+  auto lines = harness->log->lines();
+  std::sort(lines.begin(), lines.end());
+  const std::vector<std::string> expected = {"engine: after the address", "engine: boom",
+                                             "engine: my token is (token)",
+                                             "shell: the engine ended with status 4"};
+  EXPECT_EQ(lines, expected);
+}
+
 // An address after more log than the pipe holds at once is still found whole.
 TEST_F(Supervision, AnAddressAfterALongLogIsFound) {
   start(
