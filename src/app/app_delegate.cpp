@@ -98,6 +98,7 @@ void AppDelegate::applicationWillTerminate() {
   if (engine) {
     engine->terminateGroup();
   }
+  logHeldEngineLines();
   stopDownloads();
 }
 

@@ -122,6 +122,7 @@ class AppDelegate final : public platform::ApplicationDelegate,
   void engineOutputEnded();  // end of file on its output before the address
   // A diagnostic line of the engine, bounded already: into the log without the token.
   void logEngineLine(const std::string& line);
+  void logHeldEngineLines();
   void decideEngineEnd();
   void showStopPage();
 
@@ -152,6 +153,9 @@ class AppDelegate final : public platform::ApplicationDelegate,
   std::optional<runtime::Termination> engineTermination;
   bool engineOutputClosed = false;
   bool engineEndDecided = false;
+  // The engine's diagnostics from before its address, which tells the token to take out.
+  std::vector<std::string> heldEngineLines;
+  static constexpr std::size_t heldEngineLineLimit = 200;
   static constexpr std::chrono::milliseconds outputDrainLimit{1000};
   // The engine was asked to start; it is started once.
   bool engineStarted = false;

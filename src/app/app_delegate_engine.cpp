@@ -119,6 +119,7 @@ void AppDelegate::waitForEngineEnd(std::chrono::milliseconds limit) const {
 
 void AppDelegate::engineAddressFound(const boost::urls::url& address) {
   engineURL = address;
+  logHeldEngineLines();
   // An end that arrived first is judged now: a crash keeps its stop page.
   if (engineTermination) {
     decideEngineEnd();
@@ -129,14 +130,33 @@ void AppDelegate::engineAddressFound(const boost::urls::url& address) {
 }
 
 void AppDelegate::logEngineLine(const std::string& line) {
-  if (services.log) {
-    services.log->engineLine(
-        supervisor::withoutToken(line, engineURL ? engineURL->fragment() : std::string()));
+  if (!services.log) {
+    return;
+  }
+  // Until the address tells the token, lines wait (a bounded number), so that a token written
+  // before it is taken out too.
+  if (!engineURL && !engineTermination && !engineOutputClosed) {
+    if (heldEngineLines.size() < heldEngineLineLimit) {
+      heldEngineLines.push_back(line);
+    }
+    return;
+  }
+  services.log->engineLine(
+      supervisor::withoutToken(line, engineURL ? engineURL->fragment() : std::string()));
+}
+
+void AppDelegate::logHeldEngineLines() {
+  for (const std::string& line : std::exchange(heldEngineLines, {})) {
+    if (services.log) {
+      services.log->engineLine(
+          supervisor::withoutToken(line, engineURL ? engineURL->fragment() : std::string()));
+    }
   }
 }
 
 void AppDelegate::engineOutputEnded() {
   engineOutputClosed = true;
+  logHeldEngineLines();
   if (engineTermination) {
     decideEngineEnd();
   } else if (!engineURL) {
@@ -147,6 +167,7 @@ void AppDelegate::engineOutputEnded() {
 
 void AppDelegate::engineEnded(runtime::Termination termination) {
   engineTermination = termination;
+  logHeldEngineLines();
   // The two handlers post from different threads: an address printed just before the end may
   // still be on its way. The end is judged once the output is read to its end, or a moment
   // later should something the engine left behind hold the output open.

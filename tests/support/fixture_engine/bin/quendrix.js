@@ -5,6 +5,11 @@
 // screen. What the page reports goes to log.txt beside bin: "loaded" with the page's visibility
 // as its script runs, "ready" with the view's size once painted, "size" after each resize and
 // "go" with each view it is sent to.
+// Files beside bin make it behave like a difficult engine: "exit-early" exits with status 0
+// before its address, "long-log" prints 65,000 bytes of log lines before it, "ignore-term" notes
+// SIGTERM and runs on, "grandchild" starts a child that holds its standard output and ignores
+// SIGTERM (its pid noted as "grandchild N"), "boom" writes "boom" and its token on standard
+// error.
 // A test may name a page of the pages folder, and words for it, in the file "page" beside bin:
 // that page is served instead, with the words in place of __OPTIONS__. The files of the files
 // folder are served as downloads under /download/; with ?cut the answer stops halfway until
@@ -92,10 +97,20 @@ const server = http.createServer((request, response) => {
 });
 
 note('started ' + process.argv.slice(2).join(' '));
+const behaves = (name) => fs.existsSync(path.join(folder, name));
+if (behaves('exit-early')) process.exit(0);
 process.on('SIGTERM', () => {
   note('terminated');
-  process.exit(0);
+  if (!behaves('ignore-term')) process.exit(0);
 });
+if (behaves('grandchild')) {
+  const child = require('child_process').spawn(
+      '/bin/sh', ['-c', "trap '' TERM; while :; do sleep 1; done"],
+      {stdio: ['ignore', 'inherit', 'ignore']});
+  note('grandchild ' + child.pid);
+  child.unref();
+}
+if (behaves('boom')) process.stderr.write('boom\nthe token is 5eed0fe2e\n');
 // The shell's end closes the keychain channel: the engine goes with it. With the file
 // "ignore-input" beside bin it never reads its input, as a server that keeps running would.
 if (!fs.existsSync(path.join(folder, 'ignore-input'))) {
@@ -123,6 +138,10 @@ server.on('listening', () => {
   const announce = () => {
     if (!fs.existsSync(release)) return setTimeout(announce, 50);
     note('announced');
+    if (behaves('long-log')) {
+      const line = 'GET /assets/some/long/path/app.js 200 1.2ms\n';
+      process.stdout.write(line.repeat(Math.ceil(65000 / line.length)));
+    }
     process.stdout.write(`listening on ${address}\n`);
   };
   announce();
