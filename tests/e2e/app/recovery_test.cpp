@@ -58,6 +58,37 @@ TEST_F(Recovery, ACrashedPageComesBackOnceByItselfThenWithReload) {
   EXPECT_TRUE(log().waitFor("ready", 3, 10s)) << "Reload did not bring it back:\n" << log().text();
 }
 
+// A page whose web process stops answering gets the question whether to wait or reload; Reload
+// brings it back.
+TEST_F(Recovery, AHungPageAsksToWaitOrReload) {
+  startWithPage("storage");
+  const auto processes = app->webProcesses();
+  ASSERT_FALSE(processes.empty());
+  for (const pid_t pid : processes) {
+    ::kill(pid, SIGSTOP);
+  }
+  // WebKit notices a hang when the page does not answer what it is sent, such as keys.
+  ASSERT_TRUE(keyboard().press("a"));
+  std::optional<TopWindow> question;
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (!question && std::chrono::steady_clock::now() < deadline) {
+    ASSERT_TRUE(keyboard().press("b"));
+    const auto dialogs = windowsOfType("dialog");
+    if (!dialogs.empty()) {
+      question = dialogs.front();
+    }
+    std::this_thread::sleep_for(500ms);
+  }
+  ASSERT_TRUE(question) << "no question about the hung page";
+  settle("hung-page-question");
+  ASSERT_TRUE(keyboard().focus(question->id));
+  ASSERT_TRUE(keyboard().press("Return"));  // Reload, the default
+  EXPECT_TRUE(log().waitFor("ready", 2, 20s)) << "the page did not come back:\n" << log().text();
+  for (const pid_t pid : processes) {
+    ::kill(pid, SIGKILL);  // ended by the reload already, unless it failed
+  }
+}
+
 // An engine that exits 0 before its address gets the stop page (and the log says why); one that
 // logs 65,000 bytes first still gets its page.
 TEST_F(Recovery, StartingNeverHangs) {
