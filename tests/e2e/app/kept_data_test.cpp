@@ -37,8 +37,8 @@ TEST_F(KeptData, ACookieAndWhatPagehideStoresSurviveQuitAndANewStartOnTheSamePor
   EXPECT_TRUE(logged("cookie none")) << log().text();
   const std::string firstPort = port();
 
+  const auto pressed = std::chrono::steady_clock::now();  // the key goes out from here
   ASSERT_TRUE(keyboard().press("ctrl+q"));
-  const auto pressed = std::chrono::steady_clock::now();
   while (waitForMainWindow(0ms) && std::chrono::steady_clock::now() - pressed < 10s) {
     std::this_thread::sleep_for(5ms);
   }
