@@ -158,3 +158,30 @@ TEST_F(Recovery, ALinkThatStartsTheAppIsDeliveredOnceThePageHasLoaded) {
 
 }  // namespace
 }  // namespace quendrix::e2e
+
+namespace quendrix::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+class StartingLinks : public AppTest {};
+
+// With the demo engine: a view link and a sign-in link that start the app each take effect
+// once the page has loaded, the sign-in reaching the engine exactly once.
+TEST_F(StartingLinks, ViewAndSignInLinksThatStartTheAppTakeEffectOnce) {
+  auto app = start({"quendrix://open?view=alerts", "quendrix://auth?state=s1&token=t1"});
+  ASSERT_TRUE(waitForMainWindow()) << app->process().errors();
+  EXPECT_TRUE(journal().waitFor("view", {{"view", "alerts"}}, 0, 60s)) << journal().text();
+  const auto linked = journal().waitFor("account-link", {{"state", "s1"}}, 0, 30s);
+  ASSERT_TRUE(linked) << journal().text();
+  EXPECT_TRUE(journal().waitFor("signed-in", {{"linked", true}})) << journal().text();
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(journal().find("account-link").size(), 1u) << journal().text();
+  const auto end = quit(*app);
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->status, 0);
+  EXPECT_EQ(app->process().errors(), "");
+}
+
+}  // namespace
+}  // namespace quendrix::e2e
