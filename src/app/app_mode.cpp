@@ -1,5 +1,7 @@
 #include "app/app_mode.h"
 
+#include <algorithm>
+
 #include "app/app_delegate.h"
 #include "app/instance.h"
 #include "app/sandbox_check.h"
@@ -22,6 +24,7 @@ constexpr std::chrono::milliseconds engineGrace{3000};
 
 int runAppMode(std::span<const std::string> arguments) {
   const std::vector<std::string> links = linksFromArguments(arguments);
+  const std::shared_ptr<platform::ShellLog> log = platform::glib::makeStructuredLog();
   const std::unique_ptr<platform::Desktop> desktop = platform::makeDesktop();
   if (!desktop) {
     return 1;  // a build without a desktop has no window to show
@@ -38,6 +41,9 @@ int runAppMode(std::span<const std::string> arguments) {
   // nothing starts, neither a page outside the sandbox nor the engine.
   if (const std::optional<platform::WebSandbox> sandbox = desktop->webSandbox()) {
     if (const auto failure = sandboxFailure(*sandbox, probeSandbox(*sandbox))) {
+      std::string why = "the web sandbox cannot start: " + failure->alert.message;
+      std::replace(why.begin(), why.end(), '\n', ' ');
+      log->shellFailure(why);
       if (desktop->openDisplay()) {
         desktop->runErrorAlert(failure->alert);
       }
@@ -47,7 +53,7 @@ int runAppMode(std::span<const std::string> arguments) {
 
   const std::optional<std::filesystem::path> resources = runtime::resourceFolder();
   AppServices services{desktop->services(resources), platform::secret::makeSecretServiceStore(),
-                       resources, runtime::homeFolder(), platform::glib::makeStructuredLog()};
+                       resources, runtime::homeFolder(), log};
 
   // Everything lives until the loop has ended. By then the engine has been asked to end, the
   // frame is saved and the application's name is free; tearing down the web views and their

@@ -96,6 +96,7 @@ TEST_F(AppDelegateDownloads, AFailedDownloadOrAQuitLeavesTheTargetAndNoPartialFi
   failed->finish("half a rep", false);
   EXPECT_EQ(readFile(folder / "report.txt"), "the user's own\n");
   EXPECT_EQ(namesIn(folder), std::vector<std::string>{"report.txt"});
+  EXPECT_EQ(harness.log->lines(), std::vector<std::string>{"shell: a download did not complete"});
 
   // Still being written when the application quits: stopped, and its file goes.
   const auto running = begin("report.txt");
