@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/glib/signal_closure.h"
 #include "platform/gtk/web_view_adapter.h"
 
 namespace quendrix::platform::gtk {
@@ -79,7 +80,33 @@ bool webProcessRuns() {
 struct ClosingPage {
   std::function<void()> closed;
   gint64 deadline;  // monotonic, in microseconds
+  glib::GRefPtr<WebKitWebsiteDataManager> data;
+  bool asked = false;
+
+  void finish() {
+    if (auto done = std::exchange(closed, nullptr)) {
+      done();
+    }
+  }
 };
+
+using SharedClosing = std::shared_ptr<ClosingPage>;
+
+// Once the web process has gone, what its page stored may still be on its way into the
+// storage: a request for the local storage's origins queues behind it.
+void askStorage(const SharedClosing& page) {
+  page->asked = true;
+  webkit_website_data_manager_fetch(
+      page->data.get(), WEBKIT_WEBSITE_DATA_LOCAL_STORAGE, nullptr,
+      +[](GObject* manager, GAsyncResult* result, gpointer data) noexcept {
+        const auto page = glib::takeFromCallback<SharedClosing>(data);
+        GList* found = webkit_website_data_manager_fetch_finish(
+            WEBKIT_WEBSITE_DATA_MANAGER(manager), result, nullptr);
+        g_list_free_full(found, reinterpret_cast<GDestroyNotify>(webkit_website_data_unref));
+        (*page)->finish();
+      },
+      glib::releaseToCallback(std::make_unique<SharedClosing>(page)));
+}
 
 }  // namespace
 
@@ -96,22 +123,28 @@ void WebViewAdapter::close(std::chrono::milliseconds limit, std::function<void()
   }
   // Disposing the view closes its page: the web process runs the page's pagehide and unload
   // handlers, hands what they store on, and ends.
+  auto closing = std::make_shared<ClosingPage>(ClosingPage{
+      std::move(closed), g_get_monotonic_time() + static_cast<gint64>(limit.count()) * 1000,
+      glib::retainGRef(webkit_web_view_get_website_data_manager(view_.get()))});
   gtk_widget_destroy(widget());
-  auto closing = std::make_unique<ClosingPage>(ClosingPage{
-      std::move(closed), g_get_monotonic_time() + static_cast<gint64>(limit.count()) * 1000});
   g_timeout_add_full(
       G_PRIORITY_DEFAULT, closePoll,
       +[](gpointer data) noexcept -> gboolean {
-        auto& page = *static_cast<ClosingPage*>(data);
-        if (webProcessRuns() && g_get_monotonic_time() < page.deadline) {
-          return G_SOURCE_CONTINUE;
+        const SharedClosing& page = *static_cast<SharedClosing*>(data);
+        if (!page->closed) {
+          return G_SOURCE_REMOVE;
         }
-        if (auto closed = std::exchange(page.closed, nullptr)) {
-          closed();
+        if (g_get_monotonic_time() >= page->deadline) {
+          page->finish();
+          return G_SOURCE_REMOVE;
         }
-        return G_SOURCE_REMOVE;
+        if (!page->asked && !webProcessRuns()) {
+          askStorage(page);
+        }
+        return G_SOURCE_CONTINUE;
       },
-      closing.release(), +[](gpointer data) { delete static_cast<ClosingPage*>(data); });
+      std::make_unique<SharedClosing>(closing).release(),
+      +[](gpointer data) { delete static_cast<SharedClosing*>(data); });
 }
 
 }  // namespace quendrix::platform::gtk
