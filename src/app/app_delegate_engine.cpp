@@ -66,31 +66,38 @@ void AppDelegate::startEngine() {
   auto outputLines =
       services.log ? std::make_shared<supervisor::DiagnosticLines>(diagnosticLinesPerMinute / 2)
                    : nullptr;
-  output->readEnd().setReadabilityHandler(
-      [scanner, outputLines, postLine, weakSelf, mainQueue](std::span<const std::byte> chunk) {
-        if (scanner->found()) {
-          if (outputLines) {
-            outputLines->feed(chunk, std::chrono::steady_clock::now(), postLine);
-          }
-          return;
+  auto readOutput = [scanner, outputLines, postLine, weakSelf,
+                     mainQueue](std::span<const std::byte> chunk) {
+    if (scanner->found()) {
+      if (outputLines) {
+        outputLines->feed(chunk, std::chrono::steady_clock::now(), postLine);
+      }
+      return;
+    }
+    auto address = scanner->scan(chunk);
+    if (!address && chunk.empty() && !scanner->found()) {
+      mainQueue->post([weakSelf] {
+        if (auto self = weakSelf.lock()) {
+          self->engineOutputEnded();
         }
-        auto address = scanner->scan(chunk);
-        if (!address && chunk.empty() && !scanner->found()) {
-          mainQueue->post([weakSelf] {
-            if (auto self = weakSelf.lock()) {
-              self->engineOutputEnded();
-            }
-          });
-        }
-        if (!address) {
-          return;
-        }
-        mainQueue->post([weakSelf, address = std::move(*address)] {
-          if (auto self = weakSelf.lock()) {
-            self->engineAddressFound(address);
-          }
-        });
       });
+    }
+    if (!address) {
+      return;
+    }
+    // What follows the address's line in the same read is a diagnostic already.
+    const std::string_view text(reinterpret_cast<const char*>(chunk.data()), chunk.size());
+    if (const auto at = text.find(address->buffer()); outputLines && at != text.npos) {
+      if (const auto lineEnd = text.find('\n', at); lineEnd != text.npos) {
+        outputLines->feed(chunk.subspan(lineEnd + 1), std::chrono::steady_clock::now(), postLine);
+      }
+    }
+    mainQueue->post([weakSelf, address = std::move(*address)] {
+      if (auto self = weakSelf.lock()) {
+        self->engineAddressFound(address);
+      }
+    });
+  };
   task->setTerminationHandler([weakSelf, mainQueue](runtime::Termination termination) {
     mainQueue->post([weakSelf, termination] {
       if (auto self = weakSelf.lock()) {
@@ -108,6 +115,9 @@ void AppDelegate::startEngine() {
     showMessage(launchFailedMessage(*error));
     return;
   }
+  // Read from now on: the pipe keeps what came before, and a task that did not start has
+  // nothing to read, not even the end of its output.
+  output->readEnd().setReadabilityHandler(std::move(readOutput));
   engine = std::move(task);
 }
 
@@ -135,7 +145,9 @@ void AppDelegate::logEngineLine(const std::string& line) {
   }
   // Until the address tells the token, lines wait (a bounded number), so that a token written
   // before it is taken out too.
-  if (!engineURL && !engineTermination && !engineOutputClosed) {
+  // The address can only come on the output, so its end (or the judged end of the engine,
+  // should something hold the output open) lets them go.
+  if (!engineURL && !engineOutputClosed && !engineEndDecided) {
     if (heldEngineLines.size() < heldEngineLineLimit) {
       heldEngineLines.push_back(line);
     }
@@ -167,7 +179,6 @@ void AppDelegate::engineOutputEnded() {
 
 void AppDelegate::engineEnded(runtime::Termination termination) {
   engineTermination = termination;
-  logHeldEngineLines();
   // The two handlers post from different threads: an address printed just before the end may
   // still be on its way. The end is judged once the output is read to its end, or a moment
   // later should something the engine left behind hold the output open.
@@ -188,6 +199,7 @@ void AppDelegate::decideEngineEnd() {
     return;
   }
   heldLinks.drop();  // an engine that has ended serves no page for them
+  logHeldEngineLines();
   if (supervisor::showsStopMessage(services.application->isRunning(), engineURL.has_value(),
                                    *engineTermination)) {
     if (services.log) {

@@ -174,6 +174,7 @@ TEST_F(Supervision, TheEnginesDiagnosticsAreLoggedWithoutTheToken) {
       "read reply\n"
       "echo 'my token is c0ffee42' >&2\n"
       "echo 'after the address'\n"
+      "sleep 0.3\n"
       "exit 4\n");
   waitForLoad();
   ASSERT_TRUE(harness->mainQueue->runUntil([&] { return harness->log->lines().size() >= 4; }, 20s));
