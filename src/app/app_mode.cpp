@@ -4,6 +4,7 @@
 
 #include "app/app_delegate.h"
 #include "app/instance.h"
+#include "app/noted_keychain_store.h"
 #include "app/sandbox_check.h"
 #include "app/sandbox_probe.h"
 #include "platform/desktop.h"
@@ -52,8 +53,10 @@ int runAppMode(std::span<const std::string> arguments) {
   }
 
   const std::optional<std::filesystem::path> resources = runtime::resourceFolder();
-  AppServices services{desktop->services(resources), platform::secret::makeSecretServiceStore(),
-                       resources, runtime::homeFolder(), log};
+  AppServices services{
+      desktop->services(resources),
+      std::make_shared<NotedKeychainStore>(platform::secret::makeSecretServiceStore(), log),
+      resources, runtime::homeFolder(), log};
 
   // Everything lives until the loop has ended. By then the engine has been asked to end, the
   // frame is saved and the application's name is free; tearing down the web views and their

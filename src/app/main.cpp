@@ -3,6 +3,7 @@
 
 #include "app/agent_mode.h"
 #include "app/app_mode.h"
+#include "app/noted_keychain_store.h"
 #include "app/run_mode.h"
 #include "platform/glib/structured_log.h"
 #include "platform/secret/secret_store.h"
@@ -19,9 +20,11 @@ int main(int argc, char** argv) {
   if (app::chooseRunMode(arguments) == app::RunMode::agent) {
     // Before any thread: a request to end reaches the agent's loop, which ends the engine.
     runtime::holdEndSignals();
-    return app::runAgentMode(runtime::resourceFolder(), runtime::homeFolder(),
-                             platform::secret::makeSecretServiceStore(),
-                             platform::glib::makeStructuredLog());
+    const auto log = platform::glib::makeStructuredLog();
+    return app::runAgentMode(
+        runtime::resourceFolder(), runtime::homeFolder(),
+        std::make_shared<app::NotedKeychainStore>(platform::secret::makeSecretServiceStore(), log),
+        log);
   }
   return app::runAppMode(arguments);
 }
