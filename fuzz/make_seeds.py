@@ -100,6 +100,9 @@ def scanner():
     yield "two_in_one", chunked(address + b" " + address.replace(b"53124", b"1") + b"\n")
     yield "later_read", chunked(b"starting\n" + address + b"\n" + address + b"\n", cuts=(9, 31))
     yield "split_address", chunked(address, cuts=(12,))
+    yield "split_token", chunked(b"log line\n" + address + b"\nmore\n", cuts=(36,))
+    yield "token_at_end", chunked(b"x\n" + address, cuts=(10, 20))
+    yield "log_then_split", chunked(b"GET / 200\n" * 900 + address + b"\n", cuts=(9000, 9012))
     yield "upper_hex", chunked(b"http://127.0.0.1:1/#abCdef\nhttp://127.0.0.1:1/#Fab\n")
     yield "not_loopback", chunked(b"https://127.0.0.1:1/#ab http://localhost:1/#ab "
                                   b"http://127.0.0.2:1/#ab http://127.0.0.1/#ab "

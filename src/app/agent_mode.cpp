@@ -3,30 +3,63 @@
 #include <chrono>
 
 #include "keychain/keychain_bridge.h"
+#include "runtime/end_signals.h"
 #include "runtime/process.h"
 #include "runtime/run_loop.h"
+#include "supervisor/engine_diagnostics.h"
 #include "supervisor/engine_launch.h"
 
 namespace quendrix::app {
 
 namespace {
 constexpr auto slice = std::chrono::milliseconds(200);
-}
+// How long the engine and what it started have to end on their request before they are killed.
+constexpr auto engineGrace = std::chrono::milliseconds(3000);
+constexpr std::size_t diagnosticLinesPerMinute = 1000;
+}  // namespace
 
 int runAgentMode(const std::optional<std::filesystem::path>& resources,
-                 const std::filesystem::path& home,
-                 std::shared_ptr<keychain::KeychainStore> store) {
+                 const std::filesystem::path& home, std::shared_ptr<keychain::KeychainStore> store,
+                 std::shared_ptr<platform::ShellLog> log) {
   if (!resources)
     return 0;
   auto engine = std::make_unique<runtime::Task>();
   supervisor::describe(*engine, supervisor::agentLaunch(*resources, home));
   auto bridge = keychain::KeychainBridge::create(std::move(store));
+  // Shared: the reading thread may still post while the agent ends.
+  const auto runLoop = std::make_shared<runtime::RunLoop>();
+  if (log) {
+    // Cut and counted on the reading thread, written from the loop.
+    auto lines = std::make_shared<supervisor::DiagnosticLines>(diagnosticLinesPerMinute);
+    bridge->setDiagnosticsHandler([lines, log, runLoop](std::string_view line) {
+      if (auto kept = lines->line(line, std::chrono::steady_clock::now())) {
+        runLoop->post([log, kept = std::move(*kept)] {
+          log->engineLine(supervisor::withoutToken(kept, {}));
+        });
+      }
+    });
+  }
   bridge->attach(*engine);
+  if (log) {
+    engine->setTerminationHandler([log, runLoop](runtime::Termination end) {
+      if (end.reason == runtime::TerminationReason::exit && end.status == 0) {
+        return;
+      }
+      runLoop->post([log, end] {
+        log->shellFailure(end.reason == runtime::TerminationReason::uncaughtSignal
+                              ? "the engine ended by signal " + std::to_string(end.status)
+                              : "the engine ended with status " + std::to_string(end.status));
+      });
+    });
+  }
   // A launch failure is dropped: the loop below then asks once and ends.
   [[maybe_unused]] auto launchError = engine->launch();
-  runtime::RunLoop runLoop;
-  while (engine->isRunning())
-    runLoop.runUntil(std::chrono::steady_clock::now() + slice);
+  // Until the engine ends, or the agent is asked to end (main holds those signals for it).
+  while (engine->isRunning() && !runtime::takeEndSignal())
+    runLoop->runUntil(std::chrono::steady_clock::now() + slice);
+  // Nothing the engine started outlives the agent.
+  engine->endGroup(engineGrace);
+  runLoop->runUntil(std::chrono::steady_clock::now());  // the last diagnostics
   engine.reset();
   bridge.reset();
   return 0;

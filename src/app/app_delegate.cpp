@@ -80,6 +80,11 @@ void AppDelegate::applicationDidFinishLaunching() {
 
   buildMenu();
   window = services.application->createWindow(mainWindowDescription());
+  // Its close button and Close ask the page before the application quits.
+  window->setCloseRequestHandler([weakSelf = weak_from_this()] {
+    auto self = weakSelf.lock();
+    return !self || self->windowShouldClose();
+  });
   // Dark before anything is shown, whatever the system prefers; the page may change it later.
   applyTheme(launchTheme);
   window->setContentView(*webView);
@@ -103,10 +108,12 @@ void AppDelegate::applicationWillQuit() {
 }
 
 void AppDelegate::applicationWillTerminate() {
-  // Not awaited: the engine's end is not reported while the application terminates.
+  // Not awaited here: the engine's end is not reported while the application terminates.
+  // Everything the engine started is asked too.
   if (engine) {
-    engine->terminate();
+    engine->terminateGroup();
   }
+  logHeldEngineLines();
   stopDownloads();
 }
 
@@ -115,9 +122,29 @@ bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() {
 }
 
 void AppDelegate::reload() {
-  if (webView) {
+  if (!webView) {
+    return;
+  }
+  if (pageStopped && engineURL) {
+    loadEnginePage();
+  } else if (shownStatus) {
+    // Loaded from bytes, a status page would reload as nothing.
+    showMessage(std::string(*shownStatus));
+  } else {
     webView->reload();
   }
+}
+
+void AppDelegate::loadEnginePage() {
+  if (!webView || !engineURL) {
+    return;
+  }
+  shownStatus.reset();
+  pageStopped = false;
+  const std::string url(engineURL->buffer());
+  // Only the engine's own pages may notify; a frame of another origin is refused.
+  webView->allowNotifications(url);
+  webView->load(platform::UrlRequest{url});
 }
 
 void AppDelegate::buildMenu() {
@@ -142,6 +169,8 @@ void AppDelegate::showMessage(std::string_view message) {
     pendingMessage = std::string(message);  // shown once the web view exists
     return;
   }
+  shownStatus = std::string(message);
+  pageStopped = false;
   webView->loadHTMLString(statusPage(message));
 }
 

@@ -14,9 +14,11 @@
 
 #include "app/frame_autosave.h"
 #include "app/page_dialogs.h"
+#include "app/page_recovery.h"
 #include "app/zoom.h"
 #include "keychain/keychain_bridge.h"
 #include "keychain/keychain_store.h"
+#include "links/held_links.h"
 #include "platform/appearance.h"
 #include "platform/application.h"
 #include "platform/desktop.h"
@@ -24,6 +26,7 @@
 #include "platform/http.h"
 #include "platform/main_queue.h"
 #include "platform/panels.h"
+#include "platform/shell_log.h"
 #include "platform/web_view.h"
 #include "platform/window.h"
 #include "platform/workspace.h"
@@ -43,6 +46,10 @@ struct AppServices : platform::DesktopServices {
   std::shared_ptr<keychain::KeychainStore> keychainStore;
   std::optional<std::filesystem::path> resourceFolder;  // nothing: the engine is never started
   std::filesystem::path homeFolder;
+  // Where the engine's diagnostics and the shell's failures go; nothing keeps none.
+  std::shared_ptr<platform::ShellLog> log;
+  // The clock that page recovery reads.
+  std::function<std::chrono::steady_clock::time_point()> now = std::chrono::steady_clock::now;
 };
 
 // The one application delegate of app mode: it owns the window, the web view that fills it,
@@ -66,15 +73,16 @@ class AppDelegate final : public platform::ApplicationDelegate,
   void applicationWillQuit() override;
   void applicationWillTerminate() override;
   bool applicationShouldTerminateAfterLastWindowClosed() override;
+  void applicationQuitRequested(platform::QuitRequest request) override;
   void performMenuAction(platform::MenuAction action) override;
   void notificationActivated(const std::string& id, bool button) override;
 
-  // The menu's Reload: the web view's current page again.
+  // The menu's Reload: the web view's current page again; a status page is shown again, and
+  // after a page crash the engine's page is tried again.
   void reload();
 
-  // Once the application has terminated: gives an engine that was asked to end up to `limit`
-  // to do so, since the shell's own end sends it a second request, which an engine handling
-  // the first may not survive.
+  // Once the application has terminated and its window and name are gone: gives the engine's
+  // process group, asked to end, up to `limit` to do so, then kills what is left.
   void waitForEngineEnd(std::chrono::milliseconds limit) const;
 
   // WebViewDelegate.
@@ -93,11 +101,24 @@ class AppDelegate final : public platform::ApplicationDelegate,
   bool allowsNotifications(const std::optional<std::string>& pageURL) override;
   bool showPageNotification(const platform::PageNotification& notification) override;
   void pageNotificationClosed(std::uint64_t id) override;
+  void webProcessEnded(platform::WebProcessEnd end) override;
+  void webProcessResponsivenessChanged(bool responsive) override;
+  void didFinishLoad(const std::optional<std::string>& url) override;
+  void webViewDidClose() override;
+  void beforeUnloadQuestionShown() override;
 
  private:
   friend class AppDelegateTestAccess;
 
   explicit AppDelegate(AppServices services);
+
+  // Quitting: dialogs dismissed, then (unless the session ends) a running download and the
+  // page asked, the page closed, then the application terminated.
+  void requestQuit(bool askPage);
+  void askPageToClose();
+  bool windowShouldClose();
+  void closePage();
+  void terminateApplication();
 
   void buildMenu();
   // The program's own menu actions: reload, zoom, print.
@@ -113,8 +134,10 @@ class AppDelegate final : public platform::ApplicationDelegate,
   void dismissDialogs();
   void showMessage(std::string_view message);
   void startEngine();
-  // The engine's page, whose origin alone may show notifications; once its address is known.
+  // The engine's page, once its address is known; its origin alone may show notifications.
   void loadEnginePage();
+  // A hung page: asks whether to wait or reload, once it has hung long enough.
+  void askAboutHang(unsigned hang);
   // A click on a download's notification or its button.
   void downloadNotificationActivated(const std::string& id, bool button);
   // A desktop notification that a download has ended, naming its file.
@@ -123,7 +146,15 @@ class AppDelegate final : public platform::ApplicationDelegate,
   // Posted by the engine's handlers; main thread.
   void engineAddressFound(const boost::urls::url& address);
   void engineEnded(runtime::Termination termination);
+  void engineOutputEnded();  // end of file on its output before the address
+  // A diagnostic line of the engine, bounded already: into the log without the token.
+  void logEngineLine(const std::string& line);
+  void logHeldEngineLines();
+  void decideEngineEnd();
+  void showStopPage();
 
+  // The links of one delivery, as they take effect once the engine's page has loaded.
+  void handleLinks(const std::vector<std::string>& urls);
   void requestAccountLink(const std::string& link);
 
   // Downloads: the data of each goes into its temporary file until it has ended.
@@ -153,10 +184,36 @@ class AppDelegate final : public platform::ApplicationDelegate,
   // The stop page is up. The two engine handlers post from different threads, so an address
   // printed just before a crash can arrive after the stop page; it must not cover it.
   bool stopShown = false;
+  // How the engine ended, once it has; whether its output has reached its end before the
+  // address; and whether the end has been judged (once).
+  std::optional<runtime::Termination> engineTermination;
+  bool engineOutputClosed = false;
+  bool engineEndDecided = false;
+  // The engine's diagnostics from before its address, which tells the token to take out.
+  std::vector<std::string> heldEngineLines;
+  static constexpr std::size_t heldEngineLineLimit = 200;
+  static constexpr std::chrono::milliseconds outputDrainLimit{1000};
   // The engine was asked to start; it is started once.
   bool engineStarted = false;
   // A status page asked for before the web view existed.
   std::optional<std::string> pendingMessage;
+  // The status page the view shows, nothing while it shows the engine's page; whether it is
+  // the one after a page crash, which Reload answers by trying the engine's page again.
+  std::optional<std::string> shownStatus;
+  bool pageStopped = false;
+  PageRecovery pageRecovery;
+  enum class QuitStage { running, askingPage, closingPage, terminating };
+  QuitStage quitStage = QuitStage::running;
+  unsigned quitAsks = 0;              // each request to the page has its number
+  bool beforeUnloadQuestion = false;  // the page put its leave-page question to the user
+  static constexpr std::chrono::milliseconds pageAnswerLimit{2000};
+  static constexpr std::chrono::milliseconds pageCloseLimit{1000};
+  // Links that came before the engine's page first loaded.
+  links::HeldLinks heldLinks;
+  // The web process hangs; each hang has its number, so that a question armed for an earlier
+  // one is dropped.
+  bool pageHangs = false;
+  unsigned hangCount = 0;
   // The web view paints its own background in the theme's colour.
   bool opaqueWebView = false;
   struct OngoingDownload {

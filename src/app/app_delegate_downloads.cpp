@@ -61,6 +61,10 @@ void AppDelegate::downloadEnded(unsigned identifier, bool complete) {
     kept = webhost::completeDownload(files);
   } else {
     webhost::abandonDownload(files);
+    // Without its name: the log says what failed, not what the user keeps.
+    if (services.log) {
+      services.log->shellFailure("a download did not complete");
+    }
   }
   showDownloadProgress();
   noticeDownloadEnd(identifier, files.target, kept);

@@ -2,11 +2,26 @@
 
 #include "app/app_delegate.h"
 #include "app/status_page.h"
+#include "supervisor/engine_diagnostics.h"
 #include "supervisor/engine_launch.h"
 #include "supervisor/output_scanner.h"
 #include "supervisor/stop_decision.h"
 
 namespace quendrix::app {
+
+namespace {
+
+// At most this many of the engine's lines a minute reach the log, both streams together.
+constexpr std::size_t diagnosticLinesPerMinute = 1000;
+
+std::string describeEnd(runtime::Termination termination) {
+  if (termination.reason == runtime::TerminationReason::uncaughtSignal) {
+    return "the engine ended by signal " + std::to_string(termination.status);
+  }
+  return "the engine ended with status " + std::to_string(termination.status);
+}
+
+}  // namespace
 
 void AppDelegate::startEngine() {
   if (std::exchange(engineStarted, true)) {
@@ -20,28 +35,69 @@ void AppDelegate::startEngine() {
   // The task holds the pipe as its standard output; nothing else keeps it.
   const auto output = runtime::Pipe::make();
   task->setStandardOutput(output);
-  // After the environment is set, since attaching extends it.
-  keychain->attach(*task);
-
   const std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
   const std::shared_ptr<platform::MainQueue> mainQueue = services.mainQueue;
+
+  // Each stream's diagnostics are cut and counted on its own reading thread (half the budget
+  // each), then posted; the token is taken out on the main thread, which knows it.
+  const auto postLine = [weakSelf, mainQueue](std::string line) {
+    mainQueue->post([weakSelf, line = std::move(line)] {
+      if (auto self = weakSelf.lock()) {
+        self->logEngineLine(line);
+      }
+    });
+  };
+  if (services.log) {
+    auto errorLines = std::make_shared<supervisor::DiagnosticLines>(diagnosticLinesPerMinute / 2);
+    keychain->setDiagnosticsHandler([errorLines, postLine](std::string_view line) {
+      if (auto kept = errorLines->line(line, std::chrono::steady_clock::now())) {
+        postLine(std::move(*kept));
+      }
+    });
+  }
+  // After the environment is set, since attaching extends it.
+  keychain->attach(*task);
 
   // The reader runs on a thread of its own and touches nothing but its scanner, which it alone
   // uses; it keeps reading and dropping after the address, so the engine never blocks on a full
   // pipe. The scanner is shared because the reader may call a copy of the handler.
   auto scanner = std::make_shared<supervisor::OutputScanner>();
-  output->readEnd().setReadabilityHandler(
-      [scanner, weakSelf, mainQueue](std::span<const std::byte> chunk) {
-        auto address = scanner->scan(chunk);
-        if (!address) {
-          return;
+  // What the engine prints after its address is a diagnostic too.
+  auto outputLines =
+      services.log ? std::make_shared<supervisor::DiagnosticLines>(diagnosticLinesPerMinute / 2)
+                   : nullptr;
+  auto readOutput = [scanner, outputLines, postLine, weakSelf,
+                     mainQueue](std::span<const std::byte> chunk) {
+    if (scanner->found()) {
+      if (outputLines) {
+        outputLines->feed(chunk, std::chrono::steady_clock::now(), postLine);
+      }
+      return;
+    }
+    auto address = scanner->scan(chunk);
+    if (!address && chunk.empty() && !scanner->found()) {
+      mainQueue->post([weakSelf] {
+        if (auto self = weakSelf.lock()) {
+          self->engineOutputEnded();
         }
-        mainQueue->post([weakSelf, address = std::move(*address)] {
-          if (auto self = weakSelf.lock()) {
-            self->engineAddressFound(address);
-          }
-        });
       });
+    }
+    if (!address) {
+      return;
+    }
+    // What follows the address's line in the same read is a diagnostic already.
+    const std::string_view text(reinterpret_cast<const char*>(chunk.data()), chunk.size());
+    if (const auto at = text.find(address->buffer()); outputLines && at != text.npos) {
+      if (const auto lineEnd = text.find('\n', at); lineEnd != text.npos) {
+        outputLines->feed(chunk.subspan(lineEnd + 1), std::chrono::steady_clock::now(), postLine);
+      }
+    }
+    mainQueue->post([weakSelf, address = std::move(*address)] {
+      if (auto self = weakSelf.lock()) {
+        self->engineAddressFound(address);
+      }
+    });
+  };
   task->setTerminationHandler([weakSelf, mainQueue](runtime::Termination termination) {
     mainQueue->post([weakSelf, termination] {
       if (auto self = weakSelf.lock()) {
@@ -52,30 +108,111 @@ void AppDelegate::startEngine() {
 
   if (auto error = task->launch()) {
     // The handlers never report anything for a task that did not start.
+    heldLinks.drop();
+    if (services.log) {
+      services.log->shellFailure("the engine could not start: " + *error);
+    }
     showMessage(launchFailedMessage(*error));
     return;
   }
+  // Read from now on: the pipe keeps what came before, and a task that did not start has
+  // nothing to read, not even the end of its output.
+  output->readEnd().setReadabilityHandler(std::move(readOutput));
   engine = std::move(task);
 }
 
 void AppDelegate::waitForEngineEnd(std::chrono::milliseconds limit) const {
   if (engine) {
-    engine->waitUntilExit(limit);
+    engine->finishGroup(limit);
   }
 }
 
 void AppDelegate::engineAddressFound(const boost::urls::url& address) {
   engineURL = address;
-  if (webView && !stopShown) {
+  logHeldEngineLines();
+  // An end that arrived first is judged now: a crash keeps its stop page.
+  if (engineTermination) {
+    decideEngineEnd();
+  }
+  if (!stopShown) {
     loadEnginePage();
   }
 }
 
+void AppDelegate::logEngineLine(const std::string& line) {
+  if (!services.log) {
+    return;
+  }
+  // Until the address tells the token, lines wait (a bounded number), so that a token written
+  // before it is taken out too.
+  // The address can only come on the output, so its end (or the judged end of the engine,
+  // should something hold the output open) lets them go.
+  if (!engineURL && !engineOutputClosed && !engineEndDecided) {
+    if (heldEngineLines.size() < heldEngineLineLimit) {
+      heldEngineLines.push_back(line);
+    }
+    return;
+  }
+  services.log->engineLine(
+      supervisor::withoutToken(line, engineURL ? engineURL->fragment() : std::string()));
+}
+
+void AppDelegate::logHeldEngineLines() {
+  for (const std::string& line : std::exchange(heldEngineLines, {})) {
+    if (services.log) {
+      services.log->engineLine(
+          supervisor::withoutToken(line, engineURL ? engineURL->fragment() : std::string()));
+    }
+  }
+}
+
+void AppDelegate::engineOutputEnded() {
+  engineOutputClosed = true;
+  logHeldEngineLines();
+  if (engineTermination) {
+    decideEngineEnd();
+  } else if (!engineURL) {
+    // The output closed before the address: none can come, whether the engine runs on.
+    showStopPage();
+  }
+}
+
 void AppDelegate::engineEnded(runtime::Termination termination) {
+  engineTermination = termination;
+  // The two handlers post from different threads: an address printed just before the end may
+  // still be on its way. The end is judged once the output is read to its end, or a moment
+  // later should something the engine left behind hold the output open.
+  if (engineOutputClosed || engineURL) {
+    decideEngineEnd();
+    return;
+  }
+  services.mainQueue->postAfter(outputDrainLimit, [weakSelf = weak_from_this()] {
+    if (auto self = weakSelf.lock()) {
+      self->decideEngineEnd();
+    }
+  });
+}
+
+void AppDelegate::decideEngineEnd() {
   // engine and engineURL keep their values: nothing is restarted.
-  if (supervisor::showsStopMessage(services.application->isRunning(), termination)) {
+  if (!engineTermination || std::exchange(engineEndDecided, true)) {
+    return;
+  }
+  heldLinks.drop();  // an engine that has ended serves no page for them
+  logHeldEngineLines();
+  if (supervisor::showsStopMessage(services.application->isRunning(), engineURL.has_value(),
+                                   *engineTermination)) {
+    if (services.log) {
+      services.log->shellFailure(describeEnd(*engineTermination));
+    }
+    showStopPage();
+  }
+}
+
+void AppDelegate::showStopPage() {
+  heldLinks.drop();  // the page they waited for will not come
+  if (!std::exchange(stopShown, true)) {
     showMessage(stoppedMessage);
-    stopShown = true;
   }
 }
 

@@ -7,8 +7,30 @@
 namespace quendrix::app {
 
 void AppDelegate::openURLs(const std::vector<std::string>& urls) {
-  // Every navigation link comes before every sign-in link; nothing at all before the engine's
-  // address is known, and nothing is kept for later.
+  // Until the engine's page has first loaded, links wait for it; they go if the engine stops
+  // first.
+  if (heldLinks.holding()) {
+    heldLinks.hold(urls);
+    return;
+  }
+  handleLinks(urls);
+}
+
+void AppDelegate::didFinishLoad(const std::optional<std::string>& url) {
+  // Only the engine's own page releases the links: its origin, which a status page lacks.
+  if (!heldLinks.holding() || !url || !engineURL || shownStatus) {
+    return;
+  }
+  const auto origin = engineURL->encoded_origin();
+  if (!url->starts_with(origin) || url->size() == origin.size() || (*url)[origin.size()] != '/') {
+    return;
+  }
+  handleLinks(heldLinks.release());
+}
+
+void AppDelegate::handleLinks(const std::vector<std::string>& urls) {
+  // Every navigation link comes before every sign-in link; nothing at all while the engine's
+  // address is unknown.
   for (const links::LinkAction& action : links::routeLinks(urls, engineURL.has_value())) {
     if (const auto* show = std::get_if<links::ShowView>(&action)) {
       if (window) {

@@ -43,14 +43,10 @@ void AppDelegate::performMenuAction(platform::MenuAction action) {
         window->miniaturize();
         return;
       }
-      // Closing the one window quits: it closes whatever it shows, then a running download
-      // may keep it.
+      // Closing the one window quits, as the window's own close button does; the window
+      // closes whatever it shows first.
       dismissDialogs();
-      askToQuitDuringDownloads([weakSelf = weak_from_this()](bool proceed) {
-        if (auto self = weakSelf.lock(); self && proceed && self->window) {
-          self->window->performClose();
-        }
-      });
+      window->performClose();
       return;
     case Responder::application:
       break;
@@ -60,12 +56,7 @@ void AppDelegate::performMenuAction(platform::MenuAction action) {
   } else if (action == MenuAction::hide) {
     services.application->hide();
   } else if (action == MenuAction::quit) {
-    dismissDialogs();
-    askToQuitDuringDownloads([weakSelf = weak_from_this()](bool proceed) {
-      if (auto self = weakSelf.lock(); self && proceed) {
-        self->services.application->terminate();
-      }
-    });
+    requestQuit(/*askPage=*/true);
   }
 }
 

@@ -23,13 +23,6 @@ std::optional<std::string> originOf(std::string_view url) {
 
 }  // namespace
 
-void AppDelegate::loadEnginePage() {
-  const std::string url(engineURL->buffer());
-  // Only the engine's own pages may notify; a frame of another origin is refused.
-  webView->allowNotifications(url);
-  webView->load(platform::UrlRequest{url});
-}
-
 bool AppDelegate::allowsNotifications(const std::optional<std::string>& pageURL) {
   if (!engineURL || !pageURL) {
     return false;

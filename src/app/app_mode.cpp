@@ -1,16 +1,19 @@
 #include "app/app_mode.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "app/app_delegate.h"
 #include "app/command_line.h"
 #include "app/instance.h"
+#include "app/noted_keychain_store.h"
 #include "app/rendering.h"
 #include "app/sandbox_trial.h"
 #include "app/startup_levers.h"
 #include "app/web_fonts.h"
 #include "platform/desktop.h"
+#include "platform/glib/structured_log.h"
 #include "platform/secret/secret_store.h"
 #include "runtime/process_end.h"
 #include "runtime/resource_folder.h"
@@ -19,14 +22,15 @@ namespace quendrix::app {
 
 namespace {
 
-// How long a quit waits for the engine to end on its first request; the window and the
-// application's name are gone already.
-constexpr std::chrono::milliseconds engineGrace{200};
+// How long a quit waits for the engine and what it started to end on their request before they
+// are killed; the window and the application's name are gone already.
+constexpr std::chrono::milliseconds engineGrace{3000};
 
 }  // namespace
 
 int runAppMode(std::span<const std::string> arguments) {
   const std::vector<std::string> links = linksFromArguments(arguments);
+  const std::shared_ptr<platform::ShellLog> log = platform::glib::makeStructuredLog();
   const std::unique_ptr<platform::Desktop> desktop = platform::makeDesktop();
   if (!desktop) {
     return 1;  // a build without a desktop has no window to show
@@ -52,6 +56,9 @@ int runAppMode(std::span<const std::string> arguments) {
                             ? std::optional(sandboxTrialRecord(webProcesses.runtimeFolder()))
                             : std::nullopt;
     if (const auto failure = checkSandbox(*sandbox, record)) {
+      std::string why = "the web sandbox cannot start: " + failure->alert.message;
+      std::replace(why.begin(), why.end(), '\n', ' ');
+      log->shellFailure(why);
       if (desktop->openDisplay()) {
         desktop->runErrorAlert(failure->alert);
       }
@@ -60,8 +67,10 @@ int runAppMode(std::span<const std::string> arguments) {
   }
 
   const std::optional<std::filesystem::path> resources = runtime::resourceFolder();
-  AppServices services{desktop->services(resources), platform::secret::makeSecretServiceStore(),
-                       resources, runtime::homeFolder()};
+  AppServices services{
+      desktop->services(resources),
+      std::make_shared<NotedKeychainStore>(platform::secret::makeSecretServiceStore(), log),
+      resources, runtime::homeFolder(), log};
   // Before the display is opened and before any web process.
   if (levers.leaveOutGl) {
     webProcesses.setEnvironment(renderingEnvironment(services.gpuRenderNode));
@@ -78,6 +87,7 @@ int runAppMode(std::span<const std::string> arguments) {
   if (!desktop->openDisplay()) {
     delegate->applicationWillTerminate();
     std::fputs(std::string(noDisplayMessage).c_str(), stderr);
+    delegate->waitForEngineEnd(engineGrace);
     return 1;  // a display was named but cannot be reached
   }
   // Before the first web process: system-ui is the desktop's interface font there.

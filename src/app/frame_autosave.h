@@ -30,6 +30,9 @@ class FrameAutosave : public std::enable_shared_from_this<FrameAutosave> {
                                               std::string name);
   // A change not saved yet is saved now.
   ~FrameAutosave();
+  // Saves the frame now, while the window is shown: for a window that is taken off the screen
+  // before it closes.
+  void saveNow() { save(); }
   FrameAutosave(const FrameAutosave&) = delete;
   FrameAutosave& operator=(const FrameAutosave&) = delete;
 

@@ -5,8 +5,11 @@
 #include "app/agent_mode.h"
 #include "app/app_mode.h"
 #include "app/command_line.h"
+#include "app/noted_keychain_store.h"
 #include "app/run_mode.h"
+#include "platform/glib/structured_log.h"
 #include "platform/secret/secret_store.h"
+#include "runtime/end_signals.h"
 #include "runtime/pipe.h"
 #include "runtime/process.h"
 #include "runtime/resource_folder.h"
@@ -24,8 +27,13 @@ int main(int argc, char** argv) {
     return answer.status;
   }
   if (app::chooseRunMode(arguments) == app::RunMode::agent) {
-    return app::runAgentMode(runtime::resourceFolder(), runtime::homeFolder(),
-                             platform::secret::makeSecretServiceStore());
+    // Before any thread: a request to end reaches the agent's loop, which ends the engine.
+    runtime::holdEndSignals();
+    const auto log = platform::glib::makeStructuredLog();
+    return app::runAgentMode(
+        runtime::resourceFolder(), runtime::homeFolder(),
+        std::make_shared<app::NotedKeychainStore>(platform::secret::makeSecretServiceStore(), log),
+        log);
   }
   return app::runAppMode(arguments);
 }

@@ -18,7 +18,7 @@ using platform::shiftModifier;
 
 constexpr MenuEntry item(std::string_view title, MenuAction action,
                          std::span<const KeyShortcut> keys = {}) {
-  return MenuItem{title, action, keys, actsBeforeThePage(action)};
+  return MenuItem{title, action, keys, actsBeforeThePage(action), actsWhenNoPageRuns(action)};
 }
 
 constexpr KeyShortcut primary(char character) {

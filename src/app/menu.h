@@ -27,4 +27,10 @@ constexpr bool actsBeforeThePage(platform::MenuAction action) {
   return action == platform::MenuAction::quit || action == platform::MenuAction::close;
 }
 
+// While no page runs (its process crashed or hangs), Reload acts before the page too: the
+// page would never hand the key back, and Reload is what brings a page back.
+constexpr bool actsWhenNoPageRuns(platform::MenuAction action) {
+  return action == platform::MenuAction::reload;
+}
+
 }  // namespace quendrix::app

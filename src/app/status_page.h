@@ -10,6 +10,8 @@ inline constexpr std::string_view startingMessage = "Starting Quendrix\xE2\x80\x
 inline constexpr std::string_view launchFailedPrefix = "Couldn't start Quendrix: ";
 inline constexpr std::string_view stoppedMessage =
     "Quendrix stopped unexpectedly. Quit and open it again.";
+inline constexpr std::string_view pageStoppedMessage =
+    "The page stopped unexpectedly. Reload to try again.";
 
 // The launch failure message: the prefix followed directly by the launcher's description.
 std::string launchFailedMessage(std::string_view description);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -32,6 +33,12 @@ class KeychainBridge : public std::enable_shared_from_this<KeychainBridge> {
   // Before the launch: adds QUENDRIX_KEYCHAIN=app to the task's environment, takes its standard
   // input and error, starts listening and queues the migration. Once per bridge.
   void attach(runtime::Task& task);
+  // Before attach: every line of the engine's standard error that is no request (its
+  // diagnostics) goes to `handler`, on the reading thread. Request lines, however malformed,
+  // never do: they may carry secrets.
+  void setDiagnosticsHandler(std::function<void(std::string_view line)> handler) {
+    diagnostics = std::move(handler);
+  }
 
  private:
   friend class KeychainBridgeTestAccess;
@@ -57,7 +64,8 @@ class KeychainBridge : public std::enable_shared_from_this<KeychainBridge> {
   const std::shared_ptr<KeychainStore> store;
   const std::shared_ptr<runtime::Pipe> toEngine = runtime::Pipe::make();
   const std::shared_ptr<runtime::Pipe> fromEngine = runtime::Pipe::make();
-  LineFramer buffer;  // touched only by receive
+  LineFramer buffer;                                  // touched only by receive
+  std::function<void(std::string_view)> diagnostics;  // set before attach; then only receive
   // Declared after everything its jobs use, so that it stops first.
   runtime::SerialQueue queue{"com.quendrix.keychain"};
   bool migrated = false;  // touched only on the queue

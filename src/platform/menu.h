@@ -49,6 +49,9 @@ struct MenuItem {
   // The key equivalent acts before the page sees the key. Every other key goes to the page
   // first, and the item acts only when the page has left the key alone.
   bool actsBeforeThePage = false;
+  // The key equivalent also acts before the page while no page runs (it crashed or hangs),
+  // since such a page never hands a key back.
+  bool actsWhenNoPageRuns = false;
 };
 
 struct MenuSeparator {};

@@ -33,7 +33,8 @@ struct SavePanelSettings {
   bool operator==(const SavePanelSettings&) const = default;
 };
 
-enum class PageDialogKind { alert, confirm, prompt };
+// A leave-page question is a confirmation whose buttons say Stay and Leave.
+enum class PageDialogKind { alert, confirm, prompt, leavePage };
 
 // A dialog for a page's script, with the application's name as its title.
 struct PageDialogSettings {
@@ -51,6 +52,14 @@ struct PageDialogResponse {
   std::string text;       // the prompt's text field after OK
   bool suppress = false;  // the user chose to see no more dialogs of the page
   bool operator==(const PageDialogResponse&) const = default;
+};
+
+// A question with its buttons, left to right; the last one is the default.
+struct QuestionSettings {
+  std::string messageText;
+  std::string informativeText;
+  std::vector<std::string> buttons;
+  bool operator==(const QuestionSettings&) const = default;
 };
 
 class Panels {
@@ -80,6 +89,12 @@ class Panels {
   // Ends every panel and dialog still open as its cancel would; each completion has run when
   // this returns.
   virtual void cancelAll() = 0;
+  // Asks the question modal to the window and returns at once; the completion runs later on
+  // the main thread, at most once, with the index of the chosen button (nothing when the
+  // question went without an answer, its window closed say).
+  using QuestionCompletion = std::function<void(std::optional<std::size_t> button)>;
+  virtual void beginQuestion(Window& window, const QuestionSettings& settings,
+                             QuestionCompletion completion) = 0;
 };
 
 }  // namespace quendrix::platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -14,6 +15,13 @@
 namespace quendrix::platform {
 
 enum class NavigationPolicy { cancel = 0, allow = 1 };
+
+// How a web view's web process ended.
+enum class WebProcessEnd {
+  crashed,
+  exceededMemory,
+  endedByOwner,  // terminateWebProcess
+};
 
 // A posted message body: its text when it is a string, nothing for any other type.
 using ScriptMessageBody = std::optional<std::string>;
@@ -117,6 +125,17 @@ class WebViewDelegate {
   virtual bool showPageNotification(const PageNotification& /*notification*/) { return false; }
   // The page closed it, or it went away with its page.
   virtual void pageNotificationClosed(std::uint64_t /*id*/) {}
+  // The web process of the view ended; the view shows nothing live until it loads again.
+  virtual void webProcessEnded(WebProcessEnd end) = 0;
+  // The web process stopped answering, or answers again.
+  virtual void webProcessResponsivenessChanged(bool responsive) = 0;
+  // A load of the main frame has finished, or failed and ended; the URL the view shows.
+  virtual void didFinishLoad(const std::optional<std::string>& url) = 0;
+  // The page agreed to close (after tryClose: its beforeunload let it, or the user chose to
+  // leave).
+  virtual void webViewDidClose() = 0;
+  // The page's beforeunload put its leave-page question to the user.
+  virtual void beforeUnloadQuestionShown() = 0;
 };
 
 struct WebViewConfiguration {
@@ -153,6 +172,14 @@ class WebView {
   // Pages of the URL's origin may show notifications without asking; every other origin's
   // request is denied, as is every other permission.
   virtual void allowNotifications(const std::string& url) = 0;
+  // Ends the web process now (a hung one too); the delegate hears endedByOwner.
+  virtual void terminateWebProcess() = 0;
+  // Asks the page whether it may close: its beforeunload may put the leave-page question. The
+  // delegate hears webViewDidClose when it may; nothing when the user stays.
+  virtual void tryClose() = 0;
+  // Closes the page without asking: its pagehide and unload handlers run, and what they store
+  // is handed on. `closed` runs once on the main thread when that is done, within `limit`.
+  virtual void close(std::chrono::milliseconds limit, std::function<void()> closed) = 0;
 };
 
 }  // namespace quendrix::platform

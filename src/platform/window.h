@@ -96,6 +96,9 @@ class Window {
   virtual void miniaturize() = 0;
   // As if the user closed it.
   virtual void performClose() = 0;
+  // Asked whenever the window is to close at the user's request (its close button, or
+  // performClose): true lets it close now, false keeps it open. Without one it closes.
+  virtual void setCloseRequestHandler(std::function<bool()> handler) = 0;
 
   // Nothing while the window is not shown. The position only where positionsKnown().
   virtual std::optional<FrameReading> currentFrame() const = 0;

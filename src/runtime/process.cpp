@@ -12,7 +12,9 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 
 namespace quendrix::runtime {
 
@@ -22,6 +24,7 @@ struct Task::State {
   pid_t pid = -1;
   bool launched = false;
   bool ended = false;  // reaped; the pid may belong to another process from now on
+  bool ownGroup = false;
   TerminationHandler handler;
 };
 
@@ -65,6 +68,7 @@ struct ChildStart {
   int streams[3] = {-1, -1, -1};
   int errorPipe = -1;  // write end, close-on-exec
   pid_t parent = -1;
+  bool ownGroup = false;
 };
 
 // Zero bits, larger than any architecture's layout of the kernel's signal action and signal set:
@@ -87,6 +91,8 @@ constexpr unsigned long kernelSignalSetSize = (_NSIG - 1) / 8;
     failChild(start.errorPipe);
   if (::getppid() != start.parent)
     ::_exit(127);
+  if (start.ownGroup && ::setpgid(0, 0) != 0)
+    failChild(start.errorPipe);
   for (int fd = 0; fd < 3; ++fd) {
     const int source = start.streams[fd];
     if (source < 0)
@@ -213,6 +219,7 @@ std::optional<std::string> Task::launch() {
   for (int i = 0; i < 3; ++i)
     start.streams[i] = streams[i].fd;
   start.parent = ::getpid();
+  start.ownGroup = ownGroup_;
 
   int errorPipe[2];
   if (::pipe2(errorPipe, O_CLOEXEC) != 0)
@@ -233,6 +240,10 @@ std::optional<std::string> Task::launch() {
   ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   if (pid < 0)
     return describeLaunchError(executable_, forkError);
+  // Here as well, so that the group exists before anything is sent to it; after exec this
+  // fails harmlessly, the child having done it itself.
+  if (ownGroup_)
+    ::setpgid(pid, pid);
 
   // The write end closes in the child when exec succeeds; before that it carries exec's errno.
   errorWrite.close();
@@ -254,6 +265,7 @@ std::optional<std::string> Task::launch() {
     std::lock_guard lock(state_->mutex);
     state_->pid = pid;
     state_->launched = true;
+    state_->ownGroup = ownGroup_;
   }
   waiter_ = std::thread([state = state_, pid] {
     ::pthread_setname_np(::pthread_self(), "quendrix-wait");
@@ -298,6 +310,92 @@ void Task::terminate() {
   std::lock_guard lock(state_->mutex);
   if (state_->launched && !state_->ended)
     ::kill(state_->pid, SIGTERM);
+}
+
+namespace {
+
+constexpr auto groupPoll = std::chrono::milliseconds(20);
+
+// The group's number stays taken while any of its processes is there, so it is signalled
+// only while one is: a group found empty is never signalled again.
+bool signalGroup(pid_t group, int signal) {
+  return ::kill(-group, signal) == 0 || errno == EPERM;
+}
+
+// Whether a process of the group runs, not counting ended ones that nobody has reaped yet (an
+// orphan waits for whoever adopts it, which may be slow to reap).
+bool groupRuns(pid_t group) {
+  if (!signalGroup(group, 0))
+    return false;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line))
+      continue;
+    // pid (name) state ppid pgrp ...; the name may hold any character, ")" too.
+    const std::size_t nameEnd = line.rfind(')');
+    if (nameEnd == std::string::npos)
+      continue;
+    std::istringstream fields(line.substr(nameEnd + 1));
+    char state = 0;
+    long parent = 0;
+    long processGroup = 0;
+    if (fields >> state >> parent >> processGroup && processGroup == group && state != 'Z' &&
+        state != 'X')
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void Task::terminateGroup() {
+  std::lock_guard lock(state_->mutex);
+  if (!state_->launched)
+    return;
+  if (state_->ownGroup) {
+    signalGroup(state_->pid, SIGTERM);
+  } else if (!state_->ended) {
+    ::kill(state_->pid, SIGTERM);
+  }
+}
+
+bool Task::groupAlive() const {
+  pid_t group = -1;
+  {
+    std::lock_guard lock(state_->mutex);
+    if (!state_->launched)
+      return false;
+    if (!state_->ownGroup)
+      return !state_->ended;
+    group = state_->pid;
+  }
+  return groupRuns(group);
+}
+
+void Task::endGroup(std::chrono::milliseconds grace) {
+  terminateGroup();
+  finishGroup(grace);
+}
+
+void Task::finishGroup(std::chrono::milliseconds grace) {
+  const auto deadline = std::chrono::steady_clock::now() + grace;
+  while (groupAlive()) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      std::lock_guard lock(state_->mutex);
+      if (state_->ownGroup) {
+        signalGroup(state_->pid, SIGKILL);
+      } else if (!state_->ended) {
+        ::kill(state_->pid, SIGKILL);
+      }
+      return;
+    }
+    std::this_thread::sleep_for(groupPoll);
+  }
 }
 
 std::optional<pid_t> Task::processIdentifier() const {

@@ -37,7 +37,8 @@ using StandardStream = std::variant<Inherit, NullDevice, std::shared_ptr<Pipe>>;
 // A child process started by path, never looked up on PATH, with exactly the environment given.
 // Every descriptor other than 0, 1 and 2 is closed in the child, and its signal mask and
 // dispositions are reset. The child gets SIGTERM when the shell ends, however it ends. It is
-// reaped exactly once, by a waiter thread that then runs the termination handler.
+// reaped exactly once, by a waiter thread that then runs the termination handler. A child may
+// lead a process group of its own, so that whatever it starts can be ended with it.
 class Task {
  public:
   using TerminationHandler = std::function<void(Termination)>;
@@ -56,6 +57,8 @@ class Task {
   void setStandardError(StandardStream stream) { error_ = std::move(stream); }
   // Runs once on the waiter thread after the child has been reaped.
   void setTerminationHandler(TerminationHandler handler);
+  // The child leads a new process group, which everything it starts joins unless it leaves.
+  void setOwnProcessGroup(bool own) { ownGroup_ = own; }
 
   const std::filesystem::path& executable() const { return executable_; }
   const std::vector<std::string>& arguments() const { return arguments_; }
@@ -73,6 +76,16 @@ class Task {
   bool isRunning() const;
   // Sends SIGTERM while the child runs; nothing once it has been reaped.
   void terminate();
+  // With a group of its own: SIGTERM to every process left in the group, the child reaped or
+  // not; SIGKILL to what is left once `grace` has passed. Returns once the group is empty or
+  // the SIGKILL was sent. Without a group, the child alone, the same way.
+  void endGroup(std::chrono::milliseconds grace);
+  // The second half of endGroup, once the group has been sent SIGTERM.
+  void finishGroup(std::chrono::milliseconds grace);
+  // SIGTERM to the group (or the child alone); returns at once.
+  void terminateGroup();
+  // Whether a process of the group (or the child) is still there.
+  bool groupAlive() const;
   // Returns once the child has been reaped, or false when `limit` passed first. A task that was
   // never launched has nothing to wait for.
   bool waitUntilExit(std::chrono::milliseconds limit) const;
@@ -87,6 +100,7 @@ class Task {
   StandardStream input_;
   StandardStream output_;
   StandardStream error_;
+  bool ownGroup_ = false;
   std::shared_ptr<State> state_;
   std::thread waiter_;
 };

@@ -34,6 +34,8 @@ void describe(runtime::Task& task, const EngineLaunch& launch) {
   task.setExecutable(launch.executable);
   task.setArguments(launch.arguments);
   task.setEnvironment(launch.environment);
+  // Whatever the engine starts goes with it.
+  task.setOwnProcessGroup(true);
   // A pipe is the caller's to make and read; the null device needs nobody.
   if (launch.standardOutput == EngineLaunch::Output::nullDevice) {
     task.setStandardOutput(runtime::NullDevice{});

@@ -25,7 +25,8 @@ EngineLaunch agentLaunch(const std::filesystem::path& resources, const std::file
 EngineLaunch appLaunch(const std::filesystem::path& resources, const std::filesystem::path& home);
 
 // Sets the executable, the arguments and the environment on the task, in this order, and the
-// null device as its standard output where the launch asks for it.
+// null device as its standard output where the launch asks for it. The engine leads a process
+// group of its own.
 void describe(runtime::Task& task, const EngineLaunch& launch);
 
 }  // namespace quendrix::supervisor

@@ -57,24 +57,47 @@ std::optional<std::string_view> findEngineAddress(std::string_view text) {
   }
 }
 
-std::optional<boost::urls::url> OutputScanner::scan(std::span<const std::byte> chunk) {
-  if (found_ || chunk.empty()) {
-    return std::nullopt;
-  }
-  // The chunk is searched as it stands. The pattern is ASCII, and no ASCII byte belongs to an
-  // invalid UTF-8 sequence, so decoding the chunk first could never change the match.
-  const std::string_view text(reinterpret_cast<const char*>(chunk.data()), chunk.size());
-  const auto match = findEngineAddress(text);
-  if (!match) {
-    return std::nullopt;
-  }
-  auto parsed = text::parseUri(*match);
+std::optional<boost::urls::url> OutputScanner::take(std::string_view match) {
+  auto parsed = text::parseUri(match);
   if (!parsed) {
     return std::nullopt;
   }
   // Set before the address leaves this thread, so no later chunk can yield a second one.
   found_ = true;
-  return boost::urls::url(*parsed);
+  boost::urls::url address(*parsed);  // before the carry it views goes
+  std::string().swap(carry_);
+  return address;
+}
+
+std::optional<boost::urls::url> OutputScanner::scan(std::span<const std::byte> chunk) {
+  if (found_) {
+    return std::nullopt;
+  }
+  if (chunk.empty()) {
+    // The end of the output: a match held back for its token ends here.
+    auto match = findEngineAddress(carry_);
+    auto address = match ? take(*match) : std::nullopt;
+    carry_.clear();
+    return address;
+  }
+  // Searched as bytes. The pattern is ASCII, and no ASCII byte belongs to an invalid UTF-8
+  // sequence, so decoding first could never change the match; it holds no line end either, so
+  // only the last line can go on in the next read.
+  carry_.append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
+  const std::string_view text = carry_;
+  if (const auto match = findEngineAddress(text)) {
+    const std::size_t start = static_cast<std::size_t>(match->data() - text.data());
+    if (start + match->size() < text.size()) {
+      return take(*match);
+    }
+    carry_.erase(0, start);  // the token may go on in the next read
+  } else if (const std::size_t lineEnd = text.rfind('\n'); lineEnd != std::string_view::npos) {
+    carry_.erase(0, lineEnd + 1);
+  }
+  if (carry_.size() > carryLimit) {
+    carry_.erase(0, carry_.size() - carryLimit);
+  }
+  return std::nullopt;
 }
 
 }  // namespace quendrix::supervisor

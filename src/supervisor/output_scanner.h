@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include <boost/url/url.hpp>
@@ -13,17 +14,23 @@ namespace quendrix::supervisor {
 // One pass over the text.
 std::optional<std::string_view> findEngineAddress(std::string_view text);
 
-// Watches the engine's standard output for the address of its interface. Each chunk is searched
-// on its own, as bytes: nothing is carried from one chunk to the next, so an address split over
-// two chunks is never found. At most one address is ever returned; after that every chunk is
-// dropped unread. One thread at a time.
+// Watches the engine's standard output for the address of its interface. The unfinished last
+// line of a read is carried into the next (its last 64 KiB at most), so an address cut by a
+// read is still found whole; a match that reaches the end of what has been read waits for the
+// next byte or the end of the output (an empty chunk), since its token may go on. At most one
+// address is ever returned; after that every chunk is dropped unread. One thread at a time.
 class OutputScanner {
  public:
+  static constexpr std::size_t carryLimit = 64 * 1024;
+
   std::optional<boost::urls::url> scan(std::span<const std::byte> chunk);
   bool found() const { return found_; }
 
  private:
+  std::optional<boost::urls::url> take(std::string_view match);
+
   bool found_ = false;
+  std::string carry_;  // the text after the last line end read so far
 };
 
 }  // namespace quendrix::supervisor

@@ -2,9 +2,13 @@
 
 namespace quendrix::supervisor {
 
-bool showsStopMessage(bool applicationRunning, runtime::Termination termination) {
+bool showsStopMessage(bool applicationRunning, bool addressKnown,
+                      runtime::Termination termination) {
   if (!applicationRunning) {
     return false;
+  }
+  if (!addressKnown) {
+    return true;
   }
   return termination.reason == runtime::TerminationReason::uncaughtSignal ||
          termination.status != 0;

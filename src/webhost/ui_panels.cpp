@@ -33,8 +33,9 @@ platform::PageDialogKind shownKind(platform::ScriptDialogKind kind) {
     case platform::ScriptDialogKind::prompt:
       return platform::PageDialogKind::prompt;
     case platform::ScriptDialogKind::confirm:
-    case platform::ScriptDialogKind::beforeUnload:
       return platform::PageDialogKind::confirm;
+    case platform::ScriptDialogKind::beforeUnload:
+      return platform::PageDialogKind::leavePage;
   }
   return platform::PageDialogKind::alert;
 }

@@ -49,6 +49,8 @@ AppDelegateHarness::AppDelegateHarness(std::optional<std::filesystem::path> reso
   services.homeFolder = "/home/someone";
   services.gpuRenderNode = gpuRenderNode;
   services.downloadsFolder = std::move(downloads);
+  services.now = [clock = clock] { return *clock; };
+  services.log = log;
   delegate = app::AppDelegate::create(std::move(services));
 }
 

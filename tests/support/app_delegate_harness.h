@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "tests/support/fake_http_session.h"
 #include "tests/support/fake_notifier.h"
 #include "tests/support/fake_panels.h"
+#include "tests/support/fake_shell_log.h"
 #include "tests/support/fake_system_appearance.h"
 #include "tests/support/fake_workspace.h"
 #include "tests/support/fake_zoom_store.h"
@@ -51,6 +53,10 @@ struct AppDelegateHarness {
   std::shared_ptr<FakeZoomStore> zoomStore = std::make_shared<FakeZoomStore>();
   std::shared_ptr<FakeNotifier> notifier = std::make_shared<FakeNotifier>();
   std::shared_ptr<FakeQuestions> questions = std::make_shared<FakeQuestions>();
+  std::shared_ptr<FakeShellLog> log = std::make_shared<FakeShellLog>();
+  // What the delegate's clock reads; the test moves it.
+  std::shared_ptr<std::chrono::steady_clock::time_point> clock =
+      std::make_shared<std::chrono::steady_clock::time_point>();
   std::shared_ptr<app::AppDelegate> delegate;
 };
 

@@ -98,6 +98,22 @@ void FakeWebView::reload() {
   journal_->record("webView.reload");
 }
 
+void FakeWebView::tryClose() {
+  ++closeRequests;
+  journal_->record("webView.tryClose");
+}
+
+void FakeWebView::close(std::chrono::milliseconds limit, std::function<void()> closed) {
+  closeLimit = limit;
+  pendingClose = std::move(closed);
+  journal_->record("webView.close");
+}
+
+void FakeWebView::terminateWebProcess() {
+  ++terminations;
+  journal_->record("webView.terminateWebProcess");
+}
+
 void FakeWebView::executeEditingCommand(platform::EditingCommand command) {
   editingCommands.push_back(command);
   journal_->record("webView.executeEditingCommand");
@@ -125,11 +141,26 @@ void FakeWindow::miniaturize() {
 void FakeWindow::performClose() {
   ++closes;
   journal_->record("window.performClose");
+  // As the toolkit does: the handler is asked before the window closes.
+  if (!closeRequestHandler || closeRequestHandler()) {
+    closed = true;
+  }
 }
 
 void FakeApplication::orderFrontStandardAboutPanel() {
   ++aboutPanels;
   journal_->record("application.orderFrontStandardAboutPanel");
+}
+
+void FakeApplication::setPageRunning(bool running) {
+  pageRunning = running;
+  journal_->record(running ? "application.setPageRunning true"
+                           : "application.setPageRunning false");
+}
+
+void FakeApplication::withdraw() {
+  ++withdrawals;
+  journal_->record("application.withdraw");
 }
 
 void FakeApplication::hide() {

@@ -20,6 +20,7 @@ class FakeApplication final : public platform::Application {
   void activateIgnoringOtherApps() override;
   bool isRunning() const override { return running; }
   void installMainMenu(std::span<const platform::Menu> menu) override;
+  void setPageRunning(bool running) override;
   std::shared_ptr<platform::Window> createWindow(
       const platform::WindowDescription& description) override;
   std::shared_ptr<platform::WebView> createWebView(
@@ -27,13 +28,16 @@ class FakeApplication final : public platform::Application {
       std::weak_ptr<platform::WebViewDelegate> delegate) override;
   void orderFrontStandardAboutPanel() override;
   void hide() override;
+  void withdraw() override;
   void terminate() override;
 
   bool running = true;  // main thread only
+  bool pageRunning = true;
   int activations = 0;
   int aboutPanels = 0;
   int hides = 0;
   int terminations = 0;
+  int withdrawals = 0;
   std::vector<platform::Menu> menu;
   std::vector<std::shared_ptr<FakeWindow>> windows;
   std::vector<std::shared_ptr<FakeWebView>> webViews;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +32,9 @@ class FakeWebView final : public platform::WebView {
   void setZoom(double factor) override;
   void print() override;
   void allowNotifications(const std::string& url) override;
+  void terminateWebProcess() override;
+  void tryClose() override;
+  void close(std::chrono::milliseconds limit, std::function<void()> closed) override;
 
   const platform::WebViewConfiguration configuration;
   const std::weak_ptr<platform::WebViewDelegate> delegate;
@@ -40,6 +45,11 @@ class FakeWebView final : public platform::WebView {
   std::vector<std::string> scripts;
   int reloads = 0;
   std::optional<std::string> pageURL;  // what url() reports: the test sets it
+  int terminations = 0;
+  int closeRequests = 0;
+  // The close in progress: the test runs it to say the page has closed.
+  std::function<void()> pendingClose;
+  std::optional<std::chrono::milliseconds> closeLimit;
   std::vector<platform::EditingCommand> editingCommands;
   std::vector<double> zooms;
   int prints = 0;

@@ -24,6 +24,9 @@ class FakeWindow final : public platform::Window {
   void makeKeyAndOrderFront() override;
   void miniaturize() override;
   void performClose() override;
+  void setCloseRequestHandler(std::function<bool()> handler) override {
+    closeRequestHandler = std::move(handler);
+  }
 
   std::optional<platform::FrameReading> currentFrame() const override { return shown; }
   bool positionsKnown() const override { return knowsPositions; }
@@ -44,6 +47,8 @@ class FakeWindow final : public platform::Window {
   int timesMadeKey = 0;
   int miniaturizations = 0;
   int closes = 0;
+  std::function<bool()> closeRequestHandler;
+  bool closed = false;  // a close request was let through
 
   std::optional<platform::FrameReading> shown;  // nothing: not on screen
   bool knowsPositions = true;

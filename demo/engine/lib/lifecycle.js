@@ -3,14 +3,12 @@
 // How an engine run ends: on SIGTERM (the shell quits), on SIGINT (a terminal), or when
 // standard input closes (the shell has gone, so nobody would answer the keychain any more).
 
-const { log } = require('./log');
-
 function onShutdown(stop) {
   let stopping = false;
   const end = (reason) => {
     if (stopping) return;
     stopping = true;
-    log(`stopping (${reason})`);
+    // A normal end says nothing: the shell keeps every diagnostic; the journal notes the reason.
     Promise.resolve()
       .then(() => stop(reason))
       .catch(() => {})

@@ -43,10 +43,24 @@ class EngineServer {
     this.host = null;
   }
 
-  listen() {
+  // Listens on the preferred port, or on any free one when that is taken (or 0).
+  async listen(preferred = 0) {
+    if (preferred) {
+      try {
+        return await this.listenOn(preferred);
+      } catch (error) {
+        if (error.code !== 'EADDRINUSE' && error.code !== 'EACCES') throw error;
+      }
+    }
+    return this.listenOn(0);
+  }
+
+  listenOn(wanted) {
     return new Promise((resolve, reject) => {
-      this.server.once('error', reject);
-      this.server.listen(0, '127.0.0.1', () => {
+      const failed = (error) => reject(error);
+      this.server.once('error', failed);
+      this.server.listen(wanted, '127.0.0.1', () => {
+        this.server.off('error', failed);
         const { port } = this.server.address();
         this.host = `127.0.0.1:${port}`;
         resolve(port);

@@ -245,3 +245,38 @@ describe('ending', () => {
     });
   }
 });
+
+describe('app mode port', () => {
+  test('serves on the port of the last run, and on another one while that is taken', async () => {
+    const fs = require('node:fs');
+    const os = require('node:os');
+    const path = require('node:path');
+    const home = fs.mkdtempSync(path.join(os.tmpdir(), 'quendrix-engine-port-'));
+    const engines = [];
+    const run = async () => {
+      const engine = startEngine(['app', '--no-open'], { home });
+      engines.push(engine);
+      return (await engine.address()).port;
+    };
+    try {
+      const first = await run();
+      assert.equal(fs.readFileSync(path.join(home, '.local/state/quendrix-demo/port'), 'utf8'), `${first}\n`);
+      await engines[0].stop();
+      assert.equal(await run(), first, 'the port of the last run');
+      const taken = await run();
+      assert.notEqual(taken, first, 'the port is still taken');
+      await engines[1].stop();
+      await engines[2].stop();
+      assert.equal(await run(), taken, 'the port of the run before');
+
+      // A start under the shell says nothing on standard error but its keychain requests.
+      assert.deepEqual(engines[3].diagnostics().filter((line) => line !== ''), []);
+      fs.writeFileSync(path.join(home, '.local/state/quendrix-demo/port'), 'x\n');
+      await engines[3].stop();
+      assert.ok((await run()) > 0, 'an unreadable port file: any free port');
+    } finally {
+      for (const engine of engines) await engine.stop();
+      fs.rmSync(home, { recursive: true, force: true });
+    }
+  });
+});

@@ -30,9 +30,10 @@ function waitFor(check, { timeoutMs = 10000, what = 'condition' } = {}) {
   });
 }
 
-// Starts the engine the way the shell does: exactly HOME, PATH and QUENDRIX_KEYCHAIN.
-function startEngine(args, { keychain = true } = {}) {
-  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'quendrix-engine-test-'));
+// Starts the engine the way the shell does: exactly HOME, PATH and QUENDRIX_KEYCHAIN. A home
+// given is the caller's to remove; otherwise a fresh one goes with the engine.
+function startEngine(args, { keychain = true, home: givenHome } = {}) {
+  const home = givenHome ?? fs.mkdtempSync(path.join(os.tmpdir(), 'quendrix-engine-test-'));
   const env = { HOME: home, PATH: '/usr/bin:/bin:/usr/sbin:/sbin' };
   if (keychain) env.QUENDRIX_KEYCHAIN = 'app';
   const child = spawn(process.execPath, [script, ...args], { env, stdio: ['pipe', 'pipe', 'pipe'] });
@@ -75,7 +76,7 @@ function startEngine(args, { keychain = true } = {}) {
   engine.stop = async () => {
     if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
     await engine.exited;
-    fs.rmSync(home, { recursive: true, force: true });
+    if (!givenHome) fs.rmSync(home, { recursive: true, force: true });
   };
   return engine;
 }

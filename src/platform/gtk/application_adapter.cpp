@@ -122,11 +122,11 @@ void ApplicationAdapter::startup() {
   // The application stays up while its delegate wants it, not merely while it has windows.
   g_application_hold(G_APPLICATION(application_.get()));
   gtk_application_set_menubar(application_.get(), G_MENU_MODEL(menuBar_.get()));
-  // The session's request to end (logout, a terminal's interrupt) quits the application the
-  // ordinary way, so that the delegate hears of it.
+  // The session's request to end (logout, a terminal's interrupt) quits the application without
+  // asking anybody; the delegate closes the page first.
   onSessionEndRequest([weak = weak_from_this()] {
     if (auto self = weak.lock()) {
-      self->terminate();
+      self->quitRequested(QuitRequest::session);
     }
   });
   running_ = true;
@@ -168,6 +168,15 @@ void ApplicationAdapter::shutdown() {
   }
 }
 
+void ApplicationAdapter::quitRequested(QuitRequest request) {
+  auto delegate = delegate_.lock();
+  if (!delegate || !launched_) {
+    terminate();
+    return;
+  }
+  delegate->applicationQuitRequested(request);
+}
+
 void ApplicationAdapter::windowRemoved() {
   if (gtk_application_get_windows(application_.get()) != nullptr || !running_) {
     return;
@@ -197,7 +206,13 @@ void ApplicationAdapter::installMainMenu(std::span<const Menu> menu) {
                     delegate->performMenuAction(action);
                   }
                 });
-  *actionsBeforeThePage_ = actionsBeforeThePage(menu);
+  menu_.assign(menu.begin(), menu.end());
+  *actionsBeforeThePage_ = actionsBeforeThePage(menu_, pageRunning_);
+}
+
+void ApplicationAdapter::setPageRunning(bool running) {
+  pageRunning_ = running;
+  *actionsBeforeThePage_ = actionsBeforeThePage(menu_, pageRunning_);
 }
 
 std::shared_ptr<Window> ApplicationAdapter::createWindow(const WindowDescription& description) {
@@ -221,6 +236,16 @@ void ApplicationAdapter::orderFrontStandardAboutPanel() {
 void ApplicationAdapter::hide() {
   for (GList* item = gtk_application_get_windows(application_.get()); item; item = item->next) {
     gtk_window_iconify(GTK_WINDOW(item->data));
+  }
+}
+
+void ApplicationAdapter::withdraw() {
+  for (GList* item = gtk_application_get_windows(application_.get()); item; item = item->next) {
+    gtk_widget_hide(GTK_WIDGET(item->data));
+  }
+  releaseApplicationName(G_APPLICATION(application_.get()));
+  if (GdkDisplay* display = gdk_display_get_default()) {
+    gdk_display_flush(display);
   }
 }
 

@@ -38,11 +38,13 @@ class ApplicationAdapter final : public Application,
   void activateIgnoringOtherApps() override;
   bool isRunning() const override;
   void installMainMenu(std::span<const Menu> menu) override;
+  void setPageRunning(bool running) override;
   std::shared_ptr<Window> createWindow(const WindowDescription& description) override;
   std::shared_ptr<WebView> createWebView(const WebViewConfiguration& configuration,
                                          std::weak_ptr<WebViewDelegate> delegate) override;
   void orderFrontStandardAboutPanel() override;
   void hide() override;
+  void withdraw() override;
   void terminate() override;
 
  private:
@@ -53,6 +55,7 @@ class ApplicationAdapter final : public Application,
   void open(std::vector<std::string> links);
   void shutdown();
   void windowRemoved();
+  void quitRequested(QuitRequest request);
   void launchOnce();
 
   glib::GRefPtr<GtkApplication> application_;
@@ -60,6 +63,8 @@ class ApplicationAdapter final : public Application,
   glib::GRefPtr<WebKitWebContext> webContext_;
   // Shared with every window's key routing, which reads it on each key press.
   ActionsBeforeThePage actionsBeforeThePage_ = std::make_shared<std::vector<std::string>>();
+  std::vector<Menu> menu_;  // the installed table, which lives as long as the program
+  bool pageRunning_ = true;
   std::weak_ptr<ApplicationDelegate> delegate_;
   bool launched_ = false;
   bool running_ = false;

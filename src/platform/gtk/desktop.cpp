@@ -238,7 +238,13 @@ int GtkDesktop::run(std::shared_ptr<ApplicationDelegate> delegate,
   // whatever the window manager draws.
   g_object_set(gtk_settings_get_default(), "gtk-dialogs-use-header", TRUE, nullptr);
   application_->setDelegate(delegate);
-  return application_->run(links);
+  const int status = application_->run(links);
+  // The windows are gone: the display hears it now, not only when the process ends, which may
+  // wait for the engine.
+  if (GdkDisplay* display = gdk_display_get_default()) {
+    gdk_display_flush(display);
+  }
+  return status;
 }
 
 }  // namespace quendrix::platform::gtk

@@ -83,11 +83,12 @@ void renderMenuBar(GtkApplication* application, GMenu* bar, std::span<const Menu
   }
 }
 
-std::vector<std::string> actionsBeforeThePage(std::span<const Menu> menus) {
+std::vector<std::string> actionsBeforeThePage(std::span<const Menu> menus, bool pageRuns) {
   std::vector<std::string> names;
   for (const Menu& menu : menus) {
     for (const MenuEntry& entry : menu.entries) {
-      if (const auto* item = std::get_if<MenuItem>(&entry); item && item->actsBeforeThePage) {
+      const auto* item = std::get_if<MenuItem>(&entry);
+      if (item && (item->actsBeforeThePage || (!pageRuns && item->actsWhenNoPageRuns))) {
         names.emplace_back(actionName(item->action));
       }
     }

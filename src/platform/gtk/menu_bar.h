@@ -21,8 +21,9 @@ using MenuPerformer = std::function<void(MenuAction action)>;
 void renderMenuBar(GtkApplication* application, GMenu* bar, std::span<const Menu> menus,
                    const MenuPerformer& perform);
 
-// The names under "app." of the items whose key equivalents act before the page sees the key.
-std::vector<std::string> actionsBeforeThePage(std::span<const Menu> menus);
+// The names under "app." of the items whose key equivalents act before the page sees the key;
+// while no page runs, also those that act then.
+std::vector<std::string> actionsBeforeThePage(std::span<const Menu> menus, bool pageRuns = true);
 
 // The action's name under "app." ("select-all").
 std::string_view actionName(MenuAction action);

@@ -68,10 +68,11 @@ GtkWidget* makeScriptDialog(GtkWindow* parent, const PageDialogSettings& setting
     gtk_dialog_add_button(GTK_DIALOG(dialog), "_Don\u2019t show more dialogs from this page",
                           suppressResponse);
   }
+  const bool leaving = settings.kind == PageDialogKind::leavePage;
   if (settings.kind != PageDialogKind::alert) {
-    gtk_dialog_add_button(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL);
+    gtk_dialog_add_button(GTK_DIALOG(dialog), leaving ? "_Stay" : "_Cancel", GTK_RESPONSE_CANCEL);
   }
-  gtk_dialog_add_button(GTK_DIALOG(dialog), "_OK", GTK_RESPONSE_OK);
+  gtk_dialog_add_button(GTK_DIALOG(dialog), leaving ? "_Leave" : "_OK", GTK_RESPONSE_OK);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
   gtk_widget_show_all(content);
   if (settings.kind == PageDialogKind::prompt) {

@@ -268,6 +268,12 @@ gboolean runFileChooser(WebKitWebView*, WebKitFileChooserRequest* request, gpoin
   return TRUE;
 }
 
+void pageClosed(WebKitWebView*, gpointer data) noexcept {
+  if (auto delegate = delegateOf(data)) {
+    delegate->webViewDidClose();
+  }
+}
+
 gboolean scriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer data) noexcept {
   // Every kind is answered here, later: WebKit's own dialogs would run a loop of their own.
   auto reply = std::make_shared<ScriptDialogReply>(view, dialog);
@@ -282,6 +288,9 @@ gboolean scriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer 
   const gchar* defaultText = kind == ScriptDialogKind::prompt
                                  ? webkit_script_dialog_prompt_get_default_text(dialog)
                                  : nullptr;
+  if (kind == ScriptDialogKind::beforeUnload) {
+    delegate->beforeUnloadQuestionShown();  // a quit waits for the user's answer
+  }
   delegate->runScriptDialog(
       ScriptDialogRequest{kind, message ? message : "", defaultText ? defaultText : ""},
       [reply](const ScriptDialogAnswer& answer) { reply->answer(answer); });
@@ -299,12 +308,16 @@ gboolean userInput(GtkWidget*, GdkEvent*, gpointer data) noexcept {
   return FALSE;  // the page gets the event as ever
 }
 
-void loadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) noexcept {
-  if (event != WEBKIT_LOAD_COMMITTED) {
+void loadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) noexcept {
+  auto delegate = delegateOf(data);
+  if (!delegate) {
     return;
   }
-  if (auto delegate = delegateOf(data)) {
+  if (event == WEBKIT_LOAD_COMMITTED) {
     delegate->didCommitNavigation();
+  } else if (event == WEBKIT_LOAD_FINISHED) {
+    const gchar* uri = webkit_web_view_get_uri(view);
+    delegate->didFinishLoad(uri ? std::optional<std::string>(uri) : std::nullopt);
   }
 }
 
@@ -330,6 +343,31 @@ gboolean contextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitH
     webkit_context_menu_remove(menu, entry);
   }
   return FALSE;
+}
+
+void webProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                          gpointer data) noexcept {
+  if (auto delegate = delegateOf(data)) {
+    switch (reason) {
+      case WEBKIT_WEB_PROCESS_CRASHED:
+        delegate->webProcessEnded(WebProcessEnd::crashed);
+        return;
+      case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+        delegate->webProcessEnded(WebProcessEnd::exceededMemory);
+        return;
+      case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+        delegate->webProcessEnded(WebProcessEnd::endedByOwner);
+        return;
+    }
+    delegate->webProcessEnded(WebProcessEnd::crashed);
+  }
+}
+
+void responsivenessChanged(GObject* view, GParamSpec*, gpointer data) noexcept {
+  if (auto delegate = delegateOf(data)) {
+    delegate->webProcessResponsivenessChanged(
+        webkit_web_view_get_is_web_process_responsive(WEBKIT_WEB_VIEW(view)));
+  }
 }
 
 void scriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
@@ -383,7 +421,7 @@ WebViewAdapter::~WebViewAdapter() {
   if (downloads_) {
     g_signal_handler_disconnect(context_.get(), downloads_);
   }
-  if (GtkWidget* parent = gtk_widget_get_parent(widget())) {
+  if (GtkWidget* parent = closed_ ? nullptr : gtk_widget_get_parent(widget())) {
     gtk_container_remove(GTK_CONTAINER(parent), widget());
   }
 }
@@ -399,6 +437,10 @@ void WebViewAdapter::connectSignals(const WebViewConfiguration& configuration) {
   glib::connectSignal(view_.get(), "load-changed", loadChanged, weak());
   g_signal_connect(view_.get(), "context-menu", G_CALLBACK(contextMenu), nullptr);
   connectPageServices(view_.get(), delegate_);
+  glib::connectSignal(view_.get(), "close", pageClosed, weak());
+  glib::connectSignal(view_.get(), "web-process-terminated", webProcessTerminated, weak());
+  glib::connectSignal(view_.get(), "notify::is-web-process-responsive", responsivenessChanged,
+                      weak());
   context_ = glib::retainGRef(webkit_web_view_get_context(view_.get()));
   downloads_ = answerDownloads(context_.get(), view_.get(), delegate_);
   for (const std::string& name : configuration.scriptMessageHandlerNames) {
@@ -414,29 +456,44 @@ void WebViewAdapter::connectSignals(const WebViewConfiguration& configuration) {
 }
 
 void WebViewAdapter::setDrawsBackground(bool draws) {
+  if (closed_) {
+    return;
+  }
   // Transparent: the window's colour shows behind a transparent page.
   const GdkRGBA color = draws ? GdkRGBA{1, 1, 1, 1} : GdkRGBA{0, 0, 0, 0};
   webkit_web_view_set_background_color(view_.get(), &color);
 }
 
 void WebViewAdapter::setBackgroundColor(const Color& color) {
+  if (closed_) {
+    return;
+  }
   const GdkRGBA rgba{color.red, color.green, color.blue, color.alpha};
   webkit_web_view_set_background_color(view_.get(), &rgba);
 }
 
 void WebViewAdapter::loadHTMLString(const std::string& html) {
+  if (closed_) {
+    return;
+  }
   // No base URI: the document has no origin of its own.
   glib::GUniquePtr<GBytes> bytes(g_bytes_new(html.data(), html.size()));
   webkit_web_view_load_bytes(view_.get(), bytes.get(), "text/html", "UTF-8", nullptr);
 }
 
 void WebViewAdapter::load(const UrlRequest& request) {
+  if (closed_) {
+    return;  // the page is gone with the view
+  }
   // WebKit keeps its own cache rules and network timeouts; a request carries only its URI.
   auto uriRequest = glib::adoptGRef(webkit_uri_request_new(request.url.c_str()));
   webkit_web_view_load_request(view_.get(), uriRequest.get());
 }
 
 void WebViewAdapter::evaluateJavaScript(const std::string& script) {
+  if (closed_) {
+    return;
+  }
   // No callback: the result and any error are not looked at.
   webkit_web_view_evaluate_javascript(view_.get(), script.data(),
                                       static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
@@ -444,6 +501,9 @@ void WebViewAdapter::evaluateJavaScript(const std::string& script) {
 }
 
 void WebViewAdapter::reload() {
+  if (closed_) {
+    return;
+  }
   webkit_web_view_reload(view_.get());
 }
 
@@ -456,7 +516,17 @@ std::optional<std::string> WebViewAdapter::url() const {
 }
 
 void WebViewAdapter::executeEditingCommand(EditingCommand command) {
+  if (closed_) {
+    return;
+  }
   webkit_web_view_execute_editing_command(view_.get(), editingCommandName(command));
+}
+
+void WebViewAdapter::terminateWebProcess() {
+  if (closed_) {
+    return;
+  }
+  webkit_web_view_terminate_web_process(view_.get());
 }
 
 }  // namespace quendrix::platform::gtk

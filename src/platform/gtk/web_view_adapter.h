@@ -36,6 +36,9 @@ class WebViewAdapter final : public WebView {
   void setZoom(double factor) override;
   void print() override;
   void allowNotifications(const std::string& url) override;
+  void terminateWebProcess() override;
+  void tryClose() override;
+  void close(std::chrono::milliseconds limit, std::function<void()> closed) override;
 
  private:
   WebViewAdapter(WebKitWebContext* context, const WebViewConfiguration& configuration,
@@ -47,6 +50,7 @@ class WebViewAdapter final : public WebView {
   glib::GRefPtr<WebKitWebView> view_;
   glib::GRefPtr<WebKitWebContext> context_;
   gulong downloads_ = 0;  // the handler on the context that hands this view's downloads over
+  bool closed_ = false;   // the page has been closed, and the view destroyed
 };
 
 }  // namespace quendrix::platform::gtk

@@ -154,6 +154,20 @@ void WindowAdapter::watchSignals() {
         }
       },
       std::make_unique<WeakWindow>(weak_from_this()));
+  // The user's request to close goes to the handler first, which may keep the window; connected
+  // before the frame's watcher, which a kept window must not hear.
+  glib::connectSignal(
+      window_.get(), "delete-event",
+      +[](GtkWidget*, GdkEvent*, gpointer data) noexcept -> gboolean {
+        auto self = static_cast<WeakWindow*>(data)->lock();
+        if (!self || !self->closeRequest_) {
+          return FALSE;
+        }
+        // A copy: the handler may replace itself.
+        const auto handler = self->closeRequest_;
+        return handler() ? FALSE : TRUE;
+      },
+      std::make_unique<WeakWindow>(weak_from_this()));
   // Asked to close, or destroyed without being asked: told once, while it can still be read.
   glib::connectSignal(
       window_.get(), "delete-event",
@@ -380,6 +394,10 @@ void WindowAdapter::miniaturize() {
   if (GtkWindow* window = gtkWindow()) {
     gtk_window_iconify(window);
   }
+}
+
+void WindowAdapter::setCloseRequestHandler(std::function<bool()> handler) {
+  closeRequest_ = std::move(handler);
 }
 
 void WindowAdapter::performClose() {

@@ -32,6 +32,7 @@ class WindowAdapter final : public Window, public std::enable_shared_from_this<W
   void makeKeyAndOrderFront() override;
   void miniaturize() override;
   void performClose() override;
+  void setCloseRequestHandler(std::function<bool()> handler) override;
 
   std::optional<FrameReading> currentFrame() const override;
   bool positionsKnown() const override;
@@ -51,6 +52,7 @@ class WindowAdapter final : public Window, public std::enable_shared_from_this<W
   GtkWidget* progress_ = nullptr;  // the header bar's, which owns it; none without a title bar
   WindowStyle style_;
   FrameObserver frameObserver_;
+  std::function<bool()> closeRequest_;
   bool closingReported_ = false;
   int minimumWidth_ = 0;
   int minimumHeight_ = 0;

@@ -2,6 +2,8 @@
 // folder, a temporary file beside the chosen one, and nothing changed when the dialog is
 // cancelled or the download breaks off.
 
+#include <signal.h>
+
 #include <algorithm>
 #include <fstream>
 #include <random>
@@ -158,6 +160,12 @@ TEST_F(Downloads, WhatIsSavedThroughTheDialogArrivesWholeAndABrokenDownloadChang
   EXPECT_EQ(readFile(downloadFolder / "report.txt"), fromThePage);
   EXPECT_EQ(namesIn(downloadFolder), std::vector<std::string>{"report.txt"});
   expectPageStayed();
+
+  // The log (standard error here) says that one failed, without its name.
+  ::kill(*app->shell(0ms), SIGTERM);
+  ASSERT_TRUE(app->waitForEnd(30s));
+  EXPECT_EQ(app->process().errors(), "quendrix: shell: a download did not complete\n");
+  app.reset();
 }
 
 }  // namespace

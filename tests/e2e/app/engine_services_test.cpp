@@ -61,6 +61,12 @@ TEST_F(EngineServices, AKilledEngineLeavesTheStopPage) {
   EXPECT_TRUE(app->process().running());
   EXPECT_EQ(windowsOfType("normal").size(), 1u);
   EXPECT_TRUE(journal().find("engine-stopped").empty()) << "the engine ended on its own";
+
+  // The log (standard error, without a journal) says how the engine ended, and nothing else.
+  ::kill(*app->shell(0ms), SIGTERM);
+  ASSERT_TRUE(app->waitForEnd(30s));
+  EXPECT_EQ(app->process().errors(), "quendrix: shell: the engine ended by signal 9\n");
+  app.reset();
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ TEST_P(FirstStart, ShowsTheStartingPageThenThePageCentredAndComesBackAtTheSavedS
   EXPECT_LT(startingLine->width, 300) << "longer than one short line: " << describe(*startingLine);
   EXPECT_EQ(starting.count(frame, [](Rgb pixel) { return pixel == fixtureColour; }), 0);
 
-  // A link that comes before the engine's address is dropped, not kept for later.
+  // A link that comes before the engine's address is held for the page.
   const ToolRun early = forward("quendrix://open?view=alerts");
   EXPECT_EQ(early.exitStatus, 0) << early.errors;
   std::this_thread::sleep_for(500ms);
@@ -125,7 +125,7 @@ TEST_P(FirstStart, ShowsTheStartingPageThenThePageCentredAndComesBackAtTheSavedS
       << "something covers the page";
   EXPECT_NEAR(frame.x + frame.width / 2.0, screen().width() / 2.0, 1) << describe(frame);
   EXPECT_NEAR(frame.y + frame.height / 2.0, screen().height() / 2.0, 1) << describe(frame);
-  EXPECT_EQ(lastLogged(log(), "go "), std::nullopt) << "the early link reached the page";
+  EXPECT_TRUE(waitForLogged(log(), "go alerts", 10s)) << "the early link was lost";
   EXPECT_EQ(windowsOfType("normal").size(), 1u);
 
   // The user makes the window smaller and quits.

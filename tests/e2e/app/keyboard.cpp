@@ -39,4 +39,12 @@ bool Keyboard::type(const std::string& text) {
              .exitStatus == 0;
 }
 
+bool Keyboard::click(unsigned long window, int x, int y) {
+  return runTool("xdotool",
+                 {"mousemove", "--sync", "--window", std::to_string(window), std::to_string(x),
+                  std::to_string(y), "click", "1"},
+                 environment_)
+             .exitStatus == 0;
+}
+
 }  // namespace quendrix::e2e

@@ -22,6 +22,8 @@ class Keyboard {
   bool press(const std::string& key, int times = 1);
   // Types the text, characters outside the keyboard map included.
   bool type(const std::string& text);
+  // Clicks the first pointer button at a point of the window, in its own coordinates.
+  bool click(unsigned long window, int x, int y);
 
  private:
   Environment environment_;

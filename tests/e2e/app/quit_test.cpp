@@ -1,5 +1,6 @@
 // Quitting is immediate, with a heavy page too: the shell goes at once, and a start right
-// after it becomes the new instance rather than handing its link to the one that is going.
+// after its window has gone becomes the new instance rather than handing its link to the one
+// that is going.
 
 #include <iostream>
 
@@ -16,7 +17,11 @@ TEST_F(Quit, WithAHeavyPageTheShellGoesAtOnceAndTheNextStartOpensItsOwnWindow) {
   startWithPage("heavy", {}, "heavy");
   ASSERT_TRUE(keyboard().press("ctrl+q"));
   const auto pressed = std::chrono::steady_clock::now();
-  // Started while the first may still be going: it must not hand over to it.
+  // The page is asked first; once it lets the app quit, the window and the name go at once.
+  while (waitForMainWindow(0ms) && std::chrono::steady_clock::now() - pressed < 10s) {
+    std::this_thread::sleep_for(5ms);
+  }
+  // Started while the first is still going: it must not hand over to it.
   auto next = start();
   const auto end = app->waitForEnd(30s);
   ASSERT_TRUE(end) << "the shell did not quit";

@@ -56,6 +56,15 @@ class RecordingDelegate final : public WebViewDelegate {
                                  const std::string& suggestedFilename) override {
     downloads.push_back({std::move(download), suggestedFilename});
   }
+  void webProcessEnded(WebProcessEnd end) override { processEnds.push_back(end); }
+  void didFinishLoad(const std::optional<std::string>& url) override {
+    finishedLoads.push_back(url.value_or(""));
+  }
+  void webViewDidClose() override { ++pageCloses; }
+  void beforeUnloadQuestionShown() override { ++beforeUnloadQuestions; }
+  void webProcessResponsivenessChanged(bool responsive) override {
+    responsiveness.push_back(responsive);
+  }
 
   bool navigated(const std::string& url) const {
     return std::find(navigations.begin(), navigations.end(), url) != navigations.end();
@@ -75,6 +84,11 @@ class RecordingDelegate final : public WebViewDelegate {
   int interactions = 0;
   int commits = 0;
   std::vector<ScriptMessageBody> messages;
+  std::vector<WebProcessEnd> processEnds;
+  std::vector<bool> responsiveness;
+  std::vector<std::string> finishedLoads;
+  int pageCloses = 0;
+  int beforeUnloadQuestions = 0;
   int openPanels = 0;
   FileChooserCompletion pendingChooser;
   struct PendingDownload {

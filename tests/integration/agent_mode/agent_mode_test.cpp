@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <boost/json.hpp>
 #include <chrono>
 #include <filesystem>
@@ -12,6 +14,8 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "runtime/process.h"
 #include "runtime/resource_folder.h"
@@ -145,22 +149,61 @@ exec perl -e 'open(my $out, ">", shift) or die; print $out readlink("/proc/self/
 }
 
 TEST_F(AgentMode, ExitsZeroSilentlyHoweverTheEngineEnds) {
+  // Only the engine's diagnostics and an unexpected end reach the log (standard error here,
+  // without a journal), tagged.
   struct Case {
     const char* name;
     std::string script;
+    std::string output;
   } cases[] = {
-      {"exit 1", "exit 1\n"},
-      {"killed", "kill -KILL $$\n"},
-      {"writes on stderr then exits", "echo 'engine: fatal' >&2; exit 70\n"},
-      {"sleeps briefly", "sleep 0.3\n"},
+      {"exit 1", "exit 1\n", "quendrix: shell: the engine ended with status 1\n"},
+      {"killed", "kill -KILL $$\n", "quendrix: shell: the engine ended by signal 9\n"},
+      {"writes on stderr then exits", "echo 'engine: fatal' >&2; exit 70\n",
+       "quendrix: engine: engine: fatal\nquendrix: shell: the engine ended with status 70\n"},
+      {"sleeps briefly", "sleep 0.3\n", ""},
   };
   for (const auto& c : cases) {
     Installation installation(c.script);
     const ShellRun run = runAgent(installation);
     EXPECT_EQ(run.exitStatus, 0) << c.name;
-    EXPECT_EQ(run.output, "") << c.name;
+    // The two lines come from two threads, in either order.
+    auto lines = [](std::string text) {
+      std::vector<std::string> all;
+      std::istringstream in(text);
+      for (std::string line; std::getline(in, line);)
+        all.push_back(line);
+      std::sort(all.begin(), all.end());
+      return all;
+    };
+    EXPECT_EQ(lines(run.output), lines(c.output)) << c.name;
     // One 0.2-second slice past the engine at most, with room for a loaded machine.
     EXPECT_LT(run.elapsed, 2s) << c.name;
+  }
+}
+
+// What the engine started and left behind, ignoring SIGTERM, ends with the agent: asked first,
+// killed 3 s later.
+TEST_F(AgentMode, NothingTheEngineStartedOutlivesTheAgent) {
+  Installation installation("(trap '' TERM; exec sleep 30) &\necho $! > \"$OUT\"\nexit 0\n");
+  const ShellRun run = runAgent(installation);
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.output, "");
+  EXPECT_LT(run.elapsed, 6s);
+  const pid_t grandchild = std::stoi(readFile(installation.out()));
+  // This test adopts orphans: the grandchild ends here, and is reaped here.
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  int status = 0;
+  pid_t reaped = 0;
+  while ((reaped = ::waitpid(grandchild, &status, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_EQ(reaped, grandchild) << "the grandchild outlived the agent";
+  if (reaped == grandchild) {
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  } else {
+    ::kill(grandchild, SIGKILL);
+    ::waitpid(grandchild, &status, 0);
   }
 }
 
@@ -195,7 +238,8 @@ printf '%s\n' "$r1" "$r2" "$r4" "$r5" > "$OUT"
 )");
   const ShellRun run = runAgent(installation);
   EXPECT_EQ(run.exitStatus, 0);
-  EXPECT_EQ(run.output, "");
+  // Its diagnostic line is kept; its requests, whatever their letter case, never are.
+  EXPECT_EQ(run.output, "quendrix: engine: engine starting\n");
   std::istringstream lines(readFile(installation.out()));
   std::string line;
   std::vector<boost::json::value> replies;

@@ -263,6 +263,50 @@ TEST(Task, WaitUntilExitReturnsAtTheEndOrAtTheLimit) {
   EXPECT_FALSE(task.isRunning());
 }
 
+// A child in a group of its own that ignores SIGTERM, and a grandchild that holds its output
+// and would outlive it: both are gone once the grace has passed, and the output ends.
+TEST(Task, EndingTheGroupTakesEverythingTheChildStarted) {
+  struct Case {
+    const char* name;
+    const char* script;
+    bool killed;  // the grace runs out
+  };
+  const Case cases[] = {
+      {"ends on request", "sleep 30 & echo $!; wait", false},
+      {"ignores SIGTERM", "trap '' TERM; sleep 30 & echo $!; while :; do sleep 0.05; done", true},
+      {"leaves a grandchild", "(trap '' TERM; exec sleep 30) & echo $!; exit 0", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Task task;
+    task.setExecutable("/bin/sh");
+    task.setArguments({"-c", c.script});
+    task.setEnvironment({});
+    task.setOwnProcessGroup(true);
+    auto out = Pipe::make();
+    task.setStandardOutput(out);
+    Output output(out);
+    ASSERT_EQ(task.launch(), std::nullopt);
+    const std::string first = output.waitFor("\n");
+    ASSERT_FALSE(first.empty());
+    const pid_t grandchild = std::stoi(first);
+    EXPECT_EQ(::getpgid(grandchild), *task.processIdentifier());
+    EXPECT_TRUE(task.groupAlive());
+
+    const auto start = std::chrono::steady_clock::now();
+    task.endGroup(500ms);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(took >= 500ms, c.killed);
+    EXPECT_LT(took, 5s);
+    output.wait();  // nothing holds the output any more
+    EXPECT_TRUE(task.waitUntilExit(5s));
+    EXPECT_FALSE(task.groupAlive());
+  }
+  Task never;
+  EXPECT_FALSE(never.groupAlive());
+  never.endGroup(10ms);  // nothing to signal
+}
+
 TEST(Task, ChildGetsSigtermWhenItsParentIsKilled) {
   // The probe launches a child through a Task of its own; both write to this pipe, which ends
   // once the child has gone too.

@@ -97,7 +97,8 @@ TEST_F(Supervision, TheAddressAmongOtherOutputIsLoadedAfterTheStartingPage) {
       "HOME=/home/someone", "PATH=/usr/bin:/bin:/usr/sbin:/sbin", "QUENDRIX_KEYCHAIN=app"};
   EXPECT_EQ(environment, expected);
 
-  // Links now reach the page and the engine.
+  // Links now reach the page and the engine, once it has loaded.
+  harness->delegate->didFinishLoad(std::string(address));
   harness->delegate->openURLs(
       {"quendrix://open?view=providers", "quendrix://auth?state=s&token=t"});
   EXPECT_EQ(webView().scripts.back(), "window.quendrixGo && window.quendrixGo('providers')");
@@ -110,7 +111,7 @@ TEST_F(Supervision, TheAddressAmongOtherOutputIsLoadedAfterTheStartingPage) {
 
 TEST_F(Supervision, ExitStatusThreeBeforeAnyOutputShowsTheStopMessage) {
   start("exit 3");
-  waitForPosts(1);
+  waitForPosts(2);  // the end of its output and its end
   EXPECT_EQ(harness->statusMessages(), (std::vector<std::string>{starting, stopped}));
   EXPECT_TRUE(webView().requestLoads.empty());
   EXPECT_EQ(AppDelegateTestAccess::engineURL(*harness->delegate), std::nullopt);
@@ -128,17 +129,73 @@ TEST_F(Supervision, ASignalAfterThePageReplacesItAndKeepsTheAddress) {
   EXPECT_EQ(AppDelegateTestAccess::engineURL(*harness->delegate), address);
 }
 
-TEST_F(Supervision, ACleanExitChangesNothing) {
-  for (const char* script : {"exit 0", "echo http://127.0.0.1:4321/#c0ffee42\nexit 0"}) {
-    SCOPED_TRACE(script);
-    start(script);
-    const bool prints = std::string(script).starts_with("echo");
-    waitForPosts(prints ? 2 : 1);
-    EXPECT_EQ(harness->statusMessages(), std::vector<std::string>{starting});
-    EXPECT_EQ(webView().requestLoads.size(), prints ? 1u : 0u);
+// A clean exit after the address changes nothing; before it, nothing would ever come, so the
+// stop page replaces the starting page, as it does for an engine that closes its output first.
+TEST_F(Supervision, ACleanExitChangesNothingOnceTheAddressIsKnown) {
+  struct Case {
+    const char* script;
+    std::size_t posts;
+    std::vector<std::string> messages;
+    std::size_t loads;
+  };
+  const Case cases[] = {
+      {"echo http://127.0.0.1:4321/#c0ffee42\nexit 0", 2, {starting}, 1},
+      {"exit 0", 2, {starting, stopped}, 0},
+      {"exec >&-\nsleep 0.3\nexit 0", 2, {starting, stopped}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    start(c.script);
+    waitForPosts(c.posts);
+    EXPECT_EQ(harness->statusMessages(), c.messages);
+    EXPECT_EQ(webView().requestLoads.size(), c.loads);
     EXPECT_FALSE(engine()->isRunning());
     harness.reset();
   }
+}
+
+TEST_F(Supervision, AnEngineThatClosesItsOutputAndRunsOnShowsTheStopPage) {
+  start("exec >&-\nread line\n");
+  waitForPosts(1);
+  EXPECT_EQ(harness->statusMessages(), (std::vector<std::string>{starting, stopped}));
+  EXPECT_TRUE(engine()->isRunning());
+  ::kill(*engine()->processIdentifier(), SIGKILL);
+  waitForPosts(2);
+  EXPECT_EQ(harness->statusMessages(), (std::vector<std::string>{starting, stopped}));
+}
+
+// The engine's own lines on its standard error, and what it prints after its address, reach the
+// log tagged as its own, never with the token; its requests never do; an unexpected end is noted.
+TEST_F(Supervision, TheEnginesDiagnosticsAreLoggedWithoutTheToken) {
+  start(
+      "echo boom >&2\n"
+      "echo 'QXKC {\"id\":1,\"op\":\"set\",\"account\":\"a\",\"value\":\"secret\"}' >&2\n"
+      "echo 'listening on http://127.0.0.1:4321/#c0ffee42'\n"
+      "read reply\n"
+      "echo 'my token is c0ffee42' >&2\n"
+      "echo 'after the address'\n"
+      "sleep 0.3\n"
+      "exit 4\n");
+  waitForLoad();
+  ASSERT_TRUE(harness->mainQueue->runUntil([&] { return harness->log->lines().size() >= 4; }, 20s));
+  harness->mainQueue->runPending();
+  auto lines = harness->log->lines();
+  std::sort(lines.begin(), lines.end());
+  const std::vector<std::string> expected = {"engine: after the address", "engine: boom",
+                                             "engine: my token is (token)",
+                                             "shell: the engine ended with status 4"};
+  EXPECT_EQ(lines, expected);
+}
+
+// An address after more log than the pipe holds at once is still found whole.
+TEST_F(Supervision, AnAddressAfterALongLogIsFound) {
+  start(
+      "i=0\nwhile [ $i -lt 1700 ]; do echo 'GET /assets/app.js 200 1.0ms'; i=$((i+1)); "
+      "done\necho 'ready at http://127.0.0.1:4321/#c0ffee42'\nread line\n");
+  waitForLoad();
+  EXPECT_EQ(webView().requestLoads, std::vector<platform::UrlRequest>{{address}});
+  ::kill(*engine()->processIdentifier(), SIGKILL);
+  waitForPosts(2);
 }
 
 TEST_F(Supervision, QuittingSendsOneTerminationRequestAndShowsNothing) {

@@ -98,6 +98,7 @@ TEST_F(AppDelegateDownloads, AFailedDownloadOrAQuitLeavesTheTargetAndNoPartialFi
   failed->finish("half a rep", false);
   EXPECT_EQ(readFile(folder / "report.txt"), "the user's own\n");
   EXPECT_EQ(namesIn(folder), std::vector<std::string>{"report.txt"});
+  EXPECT_EQ(harness.log->lines(), std::vector<std::string>{"shell: a download did not complete"});
 
   // Still being written when the application quits: stopped, and its file goes.
   const auto running = begin("report.txt");
@@ -154,11 +155,11 @@ TEST_F(AppDelegateDownloads, ARunningDownloadShowsItsProgressThenANotificationTh
 }
 
 TEST_F(AppDelegateDownloads, QuittingDuringADownloadAsksAndStayKeepsItRunning) {
-  // Without a download, Quit quits at once.
+  // Without a download, Quit goes on to ask the page at once.
   AppDelegateHarness idle;
   idle.launch();
   idle.delegate->performMenuAction(platform::MenuAction::quit);
-  EXPECT_EQ(idle.application->terminations, 1);
+  EXPECT_EQ(idle.webView().closeRequests, 1);
   EXPECT_TRUE(idle.questions->asked.empty());
 
   const auto download = begin("report.txt");
@@ -167,14 +168,18 @@ TEST_F(AppDelegateDownloads, QuittingDuringADownloadAsksAndStayKeepsItRunning) {
   harness.delegate->performMenuAction(platform::MenuAction::quit);  // asked once only
   ASSERT_EQ(harness.questions->asked.size(), 1u);
   EXPECT_EQ(harness.questions->asked[0].buttons, (std::vector<std::string>{"Quit", "Stay"}));
-  EXPECT_EQ(harness.application->terminations, 0) << "quit before the answer";
+  EXPECT_EQ(harness.webView().closeRequests, 0) << "the page asked before the answer";
   harness.questions->completions[0](1);  // Stay
-  EXPECT_EQ(harness.application->terminations, 0);
+  EXPECT_EQ(harness.webView().closeRequests, 0);
   EXPECT_EQ(download->cancels, 0);
 
   harness.delegate->performMenuAction(platform::MenuAction::quit);
   ASSERT_EQ(harness.questions->asked.size(), 2u);
-  harness.questions->completions[1](0);  // Quit
+  harness.questions->completions[1](0);  // Quit: the page is asked, then the application ends
+  EXPECT_EQ(harness.webView().closeRequests, 1);
+  harness.delegate->webViewDidClose();
+  ASSERT_TRUE(harness.webView().pendingClose);
+  harness.webView().pendingClose();
   EXPECT_EQ(harness.application->terminations, 1);
 
   // Closing the window, which quits, asks the same.
@@ -182,11 +187,12 @@ TEST_F(AppDelegateDownloads, QuittingDuringADownloadAsksAndStayKeepsItRunning) {
   closing.launch();
   closing.delegate->decideDownloadDestination(std::make_shared<FakeDownload>(), "other.txt");
   closing.panels->answerSave(0, ModalResponse::ok, folder / "other.txt");
-  closing.delegate->performMenuAction(platform::MenuAction::close);
+  ASSERT_TRUE(closing.window().closeRequestHandler);
+  EXPECT_FALSE(closing.window().closeRequestHandler());
   ASSERT_EQ(closing.questions->asked.size(), 1u);
-  EXPECT_TRUE(closing.journal->matching("window.performClose").empty());
+  EXPECT_EQ(closing.webView().closeRequests, 0);
   closing.questions->completions[0](0);
-  EXPECT_EQ(closing.journal->matching("window.performClose").size(), 1u);
+  EXPECT_EQ(closing.webView().closeRequests, 1);
 }
 
 }  // namespace quendrix

@@ -55,11 +55,15 @@ TEST(AppDelegateEarlyEngine, WhatHappenedBeforeTheWindowFollowsTheStartingPage) 
     EXPECT_TRUE(harness.webView().requestLoads.empty());
   }
   {
-    // A clean exit before the window changes nothing.
+    // A clean exit before the address leaves nothing to wait for: the stop page, once the
+    // window is there.
     AppDelegateHarness harness;
     AppDelegateTestAccess::engineEnded(*harness.delegate, {runtime::TerminationReason::exit, 0});
+    // Judged once its output had a moment to arrive.
+    harness.mainQueue->advance(std::chrono::seconds(1));
     harness.delegate->applicationDidFinishLaunching();
-    EXPECT_EQ(harness.statusMessages(), std::vector<std::string>{starting});
+    EXPECT_EQ(harness.statusMessages(),
+              (std::vector<std::string>{starting, std::string(app::stoppedMessage)}));
   }
 }
 

@@ -95,6 +95,7 @@ TEST(AppDelegateLaunch, ClosingTheLastWindowQuitsAndReloadReloadsThePage) {
   AppDelegateHarness harness;
   harness.launch();
   EXPECT_TRUE(harness.delegate->applicationShouldTerminateAfterLastWindowClosed());
+  app::AppDelegateTestAccess::engineAddressFound(*harness.delegate, "http://127.0.0.1:1/#ab");
   harness.delegate->reload();
   EXPECT_EQ(harness.webView().reloads, 1);
 }

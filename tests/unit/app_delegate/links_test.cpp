@@ -27,8 +27,10 @@ std::string go(const std::string& view) {
 class AppDelegateLinks : public ::testing::Test {
  protected:
   void SetUp() override { harness.launch(); }
+  // The engine's address is known and its page has loaded.
   void engineKnown() {
     app::AppDelegateTestAccess::engineAddressFound(*harness.delegate, engineAddress);
+    harness.delegate->didFinishLoad(std::string(engineAddress));
     harness.journal->clear();
   }
   void open(std::vector<std::string> urls) { harness.delegate->openURLs(urls); }
@@ -36,19 +38,57 @@ class AppDelegateLinks : public ::testing::Test {
   AppDelegateHarness harness;
 };
 
-TEST_F(AppDelegateLinks, LinksBeforeTheEngineAddressAreDroppedAndNotReplayed) {
+// Links before the engine's page has loaded wait for it, the last 16 in order, and take effect
+// once, right after the page has first loaded; a status page that loads does not release them.
+TEST_F(AppDelegateLinks, LinksBeforeTheEnginePageLoadsAreHeldAndDeliveredOnce) {
   harness.journal->clear();
   open({"quendrix://open?view=alerts", "quendrix://auth?state=s&token=t"});
+  for (int i = 0; i < 15; ++i) {
+    open({"quendrix://open?view=projects"});
+  }
+  open({"quendrix://open?view=providers"});
   EXPECT_TRUE(harness.journal->entries().empty());
 
-  engineKnown();
-  harness.mainQueue->runPending();
-  EXPECT_TRUE(harness.journal->entries().empty());  // nothing was kept for later
+  harness.delegate->didFinishLoad(std::nullopt);  // the starting page
+  app::AppDelegateTestAccess::engineAddressFound(*harness.delegate, engineAddress);
+  harness.delegate->didFinishLoad(std::string("http://127.0.0.1:43210/"));  // another origin
+  open({"quendrix://open?view=platforms"});
+  harness.journal->clear();
+  EXPECT_EQ(harness.mainQueue->runPending(), 0u);
 
+  harness.delegate->didFinishLoad(std::string(engineAddress));
+  std::vector<std::string> scripts;
+  for (const std::string& entry : harness.journal->entries()) {
+    if (entry.starts_with("webView.evaluateJavaScript")) {
+      scripts.push_back(entry);
+    }
+  }
+  // The first link and the sign-in link fell beyond the last 16.
+  std::vector<std::string> expected(14, go("projects"));
+  expected.push_back(go("providers"));
+  expected.push_back(go("platforms"));
+  EXPECT_EQ(scripts, expected);
+  EXPECT_TRUE(harness.http->sent.empty());
+
+  // Once only: a later load of the page delivers nothing again.
+  harness.journal->clear();
+  harness.delegate->didFinishLoad(std::string(engineAddress));
+  EXPECT_TRUE(harness.journal->entries().empty());
+}
+
+TEST_F(AppDelegateLinks, HeldLinksGoWhenTheEngineStopsFirst) {
   open({"quendrix://open?view=alerts", "quendrix://auth?state=s&token=t"});
-  const std::vector<std::string> expected = {windowForward, activate, go("alerts"),
-                                             "http.send http://127.0.0.1:4321/api/account/link"};
-  EXPECT_EQ(harness.journal->entries(), expected);
+  app::AppDelegateTestAccess::engineAddressFound(*harness.delegate, engineAddress);
+  app::AppDelegateTestAccess::engineEnded(*harness.delegate,
+                                          {runtime::TerminationReason::uncaughtSignal, 9});
+  harness.journal->clear();
+  harness.delegate->didFinishLoad(std::string(engineAddress));
+  EXPECT_TRUE(harness.journal->entries().empty());
+  EXPECT_TRUE(harness.http->sent.empty());
+  // Links from now on are handled as they come.
+  open({"quendrix://open?view=alerts"});
+  EXPECT_EQ(harness.journal->entries(),
+            (std::vector<std::string>{windowForward, activate, go("alerts")}));
 }
 
 TEST_F(AppDelegateLinks, NavigationLinksComeFirstAndOnlyAllowedViewsReachThePage) {

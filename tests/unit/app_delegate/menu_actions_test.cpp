@@ -2,6 +2,7 @@
 
 #include "app/app_delegate.h"
 #include "tests/support/app_delegate_harness.h"
+#include "tests/support/app_delegate_test_access.h"
 
 namespace quendrix::testing {
 namespace {
@@ -19,7 +20,7 @@ TEST(AppDelegateMenu, EveryActionReachesItsResponder) {
   const Case cases[] = {
       {MenuAction::about, "application.orderFrontStandardAboutPanel"},
       {MenuAction::hide, "application.hide"},
-      {MenuAction::quit, "application.terminate"},
+      {MenuAction::quit, "webView.tryClose"},  // the page is asked first
       {MenuAction::undo, "webView.executeEditingCommand"},
       {MenuAction::redo, "webView.executeEditingCommand"},
       {MenuAction::cut, "webView.executeEditingCommand"},
@@ -36,13 +37,16 @@ TEST(AppDelegateMenu, EveryActionReachesItsResponder) {
   for (const auto& c : cases) {
     AppDelegateHarness harness;
     harness.launch();
+    // The engine's page is shown: a status page would be shown again instead.
+    app::AppDelegateTestAccess::engineAddressFound(*harness.delegate, "http://127.0.0.1:1/#ab");
     const std::size_t before = harness.journal->entries().size();
     harness.delegate->performMenuAction(c.action);
-    // Quit and Close end the dialogs first, whatever the window shows.
+    // Quit and Close end the dialogs first, whatever the window shows; closing the window asks
+    // the page in turn.
     auto entries = harness.journal->entries();
     std::erase(entries, std::string("panels.cancelAll"));
-    ASSERT_EQ(entries.size(), before + 1) << c.journalEntry;
-    EXPECT_EQ(entries.back(), c.journalEntry);
+    ASSERT_EQ(entries.size(), before + (c.action == MenuAction::close ? 2 : 1)) << c.journalEntry;
+    EXPECT_EQ(entries[before], c.journalEntry);
   }
 }
 

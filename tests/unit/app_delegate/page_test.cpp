@@ -24,6 +24,7 @@ class AppDelegatePage : public ::testing::Test {
     harness.launch();
     app::AppDelegateTestAccess::engineAddressFound(*harness.delegate, engineAddress);
     harness.webView().pageURL = "http://127.0.0.1:4567/";
+    harness.delegate->didFinishLoad(std::string(engineAddress));  // the engine's page is up
     harness.mainQueue->runPending();
     harness.journal->clear();
   }

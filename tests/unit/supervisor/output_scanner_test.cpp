@@ -70,17 +70,29 @@ TEST(OutputScanner, Reads) {
        {"http://127.0.0.1:5/#aa\n", "http://127.0.0.1:6/#bb\n"},
        {"http://127.0.0.1:5/#aa", ""}},
       {"found after other output",
-       {"booting\n", "", "http://127.0.0.1:5/#aa"},
+       {"booting\n", "", "http://127.0.0.1:5/#aa\n"},
        {"", "", "http://127.0.0.1:5/#aa"}},
-      {"split before the token", {"http://127.0.0.1:5/", "#abc\n"}, {"", ""}},
-      {"split in the port", {"http://127.0.0.1:5", "5/#abc\n"}, {"", ""}},
-      {"split in the prefix", {"http://127.0", ".0.1:5/#abc\n"}, {"", ""}},
-      // Nothing is carried over, so a token cut at the end of a read is taken as it stands.
-      {"split in the token", {"http://127.0.0.1:5/#ab", "cd\n"}, {"http://127.0.0.1:5/#ab", ""}},
+      {"split before the token",
+       {"http://127.0.0.1:5/", "#abc\n"},
+       {"", "http://127.0.0.1:5/#abc"}},
+      {"split in the port", {"http://127.0.0.1:5", "5/#abc\n"}, {"", "http://127.0.0.1:55/#abc"}},
+      {"split in the prefix", {"http://127.0", ".0.1:5/#abc\n"}, {"", "http://127.0.0.1:5/#abc"}},
+      {"split over three reads",
+       {"log\nhttp://12", "7.0.0.1:5/#a", "b\n"},
+       {"", "", "http://127.0.0.1:5/#ab"}},
+      // A token that reaches the end of a read may go on: it waits for the next byte.
+      {"split in the token", {"http://127.0.0.1:5/#ab", "cd\n"}, {"", "http://127.0.0.1:5/#abcd"}},
+      {"token ends at the end of the output",
+       {"http://127.0.0.1:5/#ab", ""},
+       {"", "http://127.0.0.1:5/#ab"}},
+      {"token ends with the next read",
+       {"http://127.0.0.1:5/#ab", "X"},
+       {"", "http://127.0.0.1:5/#ab"}},
+      {"a finished line is not carried", {"http://127.0.0.1:5/\n", "#abc\n"}, {"", ""}},
       {"invalid UTF-8 first", {invalidBefore}, {"http://127.0.0.1:5/#ab"}},
       {"invalid byte inside", {"http://127.0.0.1:5\xFF/#ab\n"}, {""}},
       {"character split over reads",
-       {splitCharacter, "\xA6http://127.0.0.1:5/#ab"},
+       {splitCharacter, "\xA6http://127.0.0.1:5/#ab\n"},
        {"", "http://127.0.0.1:5/#ab"}},
       {"end of file", {"", ""}, {"", ""}},
   };
@@ -100,13 +112,38 @@ TEST(OutputScanner, FoundIsSetOnceAnAddressIsTaken) {
   EXPECT_FALSE(scanner.found());
   EXPECT_FALSE(scanner.scan(bytes("nothing here")));
   EXPECT_FALSE(scanner.found());
-  auto url = scanner.scan(bytes("http://127.0.0.1:4000/#beef"));
+  auto url = scanner.scan(bytes("http://127.0.0.1:4000/#beef\n"));
   ASSERT_TRUE(url);
   EXPECT_TRUE(scanner.found());
   EXPECT_EQ(url->host(), "127.0.0.1");
   EXPECT_EQ(url->port(), "4000");
   EXPECT_EQ(url->path(), "/");
   EXPECT_EQ(url->fragment(), "beef");
+}
+
+// An address after more log than one read of a full pipe holds, cut anywhere, is found; a line
+// longer than the carry keeps only its end.
+TEST(OutputScanner, LongLogThenAddress) {
+  std::string log;
+  while (log.size() < 65000) {
+    log += "GET /assets/some/long/path.js 200 1.2ms\n";
+  }
+  const std::string stream = log + "ready at http://127.0.0.1:41234/#00ff00ff\n";
+  for (const std::size_t cut : {std::size_t(40000), stream.size() - 20, stream.size() - 5}) {
+    OutputScanner scanner;
+    EXPECT_FALSE(scanner.scan(bytes(std::string_view(stream).substr(0, cut))));
+    auto url = scanner.scan(bytes(std::string_view(stream).substr(cut)));
+    ASSERT_TRUE(url) << cut;
+    EXPECT_EQ(url->buffer(), "http://127.0.0.1:41234/#00ff00ff");
+  }
+
+  OutputScanner scanner;
+  const std::string endless(3 * OutputScanner::carryLimit, 'x');
+  EXPECT_FALSE(scanner.scan(bytes(endless)));
+  EXPECT_FALSE(scanner.scan(bytes(endless)));
+  auto url = scanner.scan(bytes(" http://127.0.0.1:7/#1\n"));
+  ASSERT_TRUE(url);
+  EXPECT_EQ(url->buffer(), "http://127.0.0.1:7/#1");
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST(UiPanels, PageDialogsAreTitledWithTheApplicationsName) {
       (platform::PageDialogSettings{PageDialogKind::confirm, "Quendrix", "Sure?", "", false}));
   EXPECT_EQ(
       pageDialogSettings({ScriptDialogKind::beforeUnload, "Leave?", ""}, "Quendrix", false).kind,
-      PageDialogKind::confirm);
+      PageDialogKind::leavePage);
   EXPECT_EQ(pageDialogSettings({ScriptDialogKind::alert, "", ""}, "Quendrix", false).kind,
             PageDialogKind::alert);
 }

@@ -5,6 +5,11 @@
 // screen. What the page reports goes to log.txt beside bin: "loaded" with the page's visibility
 // as its script runs, "ready" with the view's size once painted, "size" after each resize and
 // "go" with each view it is sent to.
+// Files beside bin make it behave like a difficult engine: "exit-early" exits with status 0
+// before its address, "long-log" prints 65,000 bytes of log lines before it, "ignore-term" notes
+// SIGTERM and runs on, "grandchild" starts a child that holds its standard output and ignores
+// SIGTERM (its pid noted as "grandchild N"), "boom" writes "boom" and its token on standard
+// error.
 // A test may name a page of the pages folder, and words for it, in the file "page" beside bin:
 // that page is served instead, with the words in place of __OPTIONS__. The files of the files
 // folder are served as downloads under /download/; with ?slow a megabyte comes every 100 ms; with
@@ -141,10 +146,20 @@ const other = http.createServer((request, response) => {
 });
 
 note('started ' + process.argv.slice(2).join(' '));
+const behaves = (name) => fs.existsSync(path.join(folder, name));
+if (behaves('exit-early')) process.exit(0);
 process.on('SIGTERM', () => {
   note('terminated');
-  process.exit(0);
+  if (!behaves('ignore-term')) process.exit(0);
 });
+if (behaves('grandchild')) {
+  const child = require('child_process').spawn(
+      '/bin/sh', ['-c', "trap '' TERM; while :; do sleep 1; done"],
+      {stdio: ['ignore', 'inherit', 'ignore']});
+  note('grandchild ' + child.pid);
+  child.unref();
+}
+if (behaves('boom')) process.stderr.write('boom\nthe token is 5eed0fe2e\n');
 // The shell's end closes the keychain channel: the engine goes with it. With the file
 // "ignore-input" beside bin it never reads its input, as a server that keeps running would.
 if (!fs.existsSync(path.join(folder, 'ignore-input'))) {
@@ -154,11 +169,29 @@ if (!fs.existsSync(path.join(folder, 'ignore-input'))) {
 }
 
 other.listen(0, '127.0.0.1');
-server.listen(0, '127.0.0.1', () => {
+// The port of the last run, kept in the file "port" beside bin, as a real engine keeps its
+// page's origin; any free one when it is taken.
+const portFile = path.join(folder, 'port');
+let wanted = 0;
+try {
+  wanted = Number(fs.readFileSync(portFile, 'utf8').trim()) || 0;
+} catch {}
+server.on('error', (error) => {
+  if (error.code !== 'EADDRINUSE' || wanted === 0) throw error;
+  wanted = 0;
+  server.listen(0, '127.0.0.1');
+});
+server.listen(wanted, '127.0.0.1');
+server.on('listening', () => {
+  fs.writeFileSync(portFile, `${server.address().port}\n`);
   const address = `http://127.0.0.1:${server.address().port}/#5eed0fe2e`;
   const announce = () => {
     if (!fs.existsSync(release)) return setTimeout(announce, 50);
     note('announced');
+    if (behaves('long-log')) {
+      const line = 'GET /assets/some/long/path/app.js 200 1.2ms\n';
+      process.stdout.write(line.repeat(Math.ceil(65000 / line.length)));
+    }
     process.stdout.write(`listening on ${address}\n`);
   };
   announce();

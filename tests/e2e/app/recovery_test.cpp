@@ -1,0 +1,187 @@
+// What goes wrong is recovered: a crashed page comes back, difficult engines neither hang the
+// start nor outlive the shell, links that start the app are held, and the engine's diagnostics
+// are kept.
+
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/e2e/app/fixture_log.h"
+#include "tests/e2e/app/fixture_page_test.h"
+
+namespace quendrix::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class Recovery : public FixturePageTest {
+ protected:
+  void behave(const std::string& name) { std::ofstream(engine() / name) << "yes\n"; }
+  bool killWebProcesses() {
+    const auto processes = app->webProcesses();
+    for (const pid_t pid : processes) {
+      ::kill(pid, SIGKILL);
+    }
+    return !processes.empty();
+  }
+  std::optional<pid_t> grandchild() const {
+    const auto noted = FixtureLog(engine()).last("grandchild ");
+    return noted ? std::optional<pid_t>(std::stoi(*noted)) : std::nullopt;
+  }
+  static bool goneWithin(pid_t pid, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!processGone(pid)) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        return false;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return true;
+  }
+};
+
+TEST_F(Recovery, ACrashedPageComesBackOnceByItselfThenWithReload) {
+  startWithPage("storage");
+  ASSERT_TRUE(killWebProcesses()) << "no web process below the shell";
+  EXPECT_TRUE(log().waitFor("ready", 2, 5s)) << "the page did not come back:\n" << log().text();
+
+  // Again within 30 s: the status page stays until Reload.
+  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(killWebProcesses());
+  std::this_thread::sleep_for(3s);
+  EXPECT_EQ(log().count("ready"), 2u) << "reloaded by itself again:\n" << log().text();
+  settle("page-stopped");
+  ASSERT_TRUE(keyboard().focus(window.id));
+  ASSERT_TRUE(keyboard().press("ctrl+r"));
+  EXPECT_TRUE(log().waitFor("ready", 3, 10s)) << "Reload did not bring it back:\n" << log().text();
+}
+
+// A page whose web process stops answering gets the question whether to wait or reload; Reload
+// brings it back.
+TEST_F(Recovery, AHungPageAsksToWaitOrReload) {
+  startWithPage("storage");
+  const auto processes = app->webProcesses();
+  ASSERT_FALSE(processes.empty());
+  for (const pid_t pid : processes) {
+    ::kill(pid, SIGSTOP);
+  }
+  // WebKit notices a hang when the page does not answer what it is sent, such as keys.
+  ASSERT_TRUE(keyboard().press("a"));
+  std::optional<TopWindow> question;
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (!question && std::chrono::steady_clock::now() < deadline) {
+    ASSERT_TRUE(keyboard().press("b"));
+    const auto dialogs = windowsOfType("dialog");
+    if (!dialogs.empty()) {
+      question = dialogs.front();
+    }
+    std::this_thread::sleep_for(500ms);
+  }
+  ASSERT_TRUE(question) << "no question about the hung page";
+  settle("hung-page-question");
+  ASSERT_TRUE(keyboard().focus(question->id));
+  ASSERT_TRUE(keyboard().press("Return"));  // Reload, the default
+  EXPECT_TRUE(log().waitFor("ready", 2, 20s)) << "the page did not come back:\n" << log().text();
+  for (const pid_t pid : processes) {
+    ::kill(pid, SIGKILL);  // ended by the reload already, unless it failed
+  }
+}
+
+// An engine that exits 0 before its address gets the stop page (and the log says why); one that
+// logs 65,000 bytes first still gets its page.
+TEST_F(Recovery, StartingNeverHangs) {
+  layOut("storage");
+  behave("exit-early");
+  std::ofstream(engine() / "release") << "go\n";
+  app = start();
+  ASSERT_TRUE(waitForMainWindow()) << app->process().errors();
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (app->process().errors().find("the engine ended with status 0") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_NE(app->process().errors().find("quendrix: shell: the engine ended with status 0"),
+            std::string::npos)
+      << app->process().errors();
+  settle("stopped-before-address");
+  ::kill(*app->shell(), SIGTERM);
+  ASSERT_TRUE(app->waitForEnd(30s));
+  app.reset();
+
+  fs::remove(engine() / "exit-early");
+  behave("long-log");
+  launch();  // the page is painted
+}
+
+// Nothing the engine started outlives the shell: not an engine that ignores SIGTERM, nor a
+// grandchild that holds its output; and its diagnostics reach the log without its token.
+TEST_F(Recovery, NoProcessOfTheEngineOutlivesTheShell) {
+  layOut("storage");
+  behave("ignore-term");
+  behave("ignore-input");
+  behave("grandchild");
+  behave("boom");
+  launch();
+  const auto engine = app->engine();
+  ASSERT_TRUE(engine);
+  const auto child = grandchild();
+  ASSERT_TRUE(child) << log().text();
+
+  ASSERT_TRUE(keyboard().press("ctrl+q"));
+  const auto end = app->waitForEnd(10s);
+  ASSERT_TRUE(end) << "the shell did not end";
+  EXPECT_EQ(end->status, 0);
+  EXPECT_TRUE(goneWithin(*engine, 5s)) << "the engine outlived the shell";
+  EXPECT_TRUE(goneWithin(*child, 5s)) << "the grandchild outlived the shell";
+  EXPECT_TRUE(FixtureLog(this->engine()).last("terminated")) << "the engine was not asked";
+  const std::string errors = app->process().errors();
+  EXPECT_NE(errors.find("quendrix: engine: boom\n"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("5eed0fe2e"), std::string::npos) << errors;
+  for (const pid_t pid : {*engine, *child}) {
+    ::kill(pid, SIGKILL);  // not left behind after a failure
+  }
+  app.reset();
+}
+
+// A link that starts the app is held until the page has loaded, then delivered once.
+TEST_F(Recovery, ALinkThatStartsTheAppIsDeliveredOnceThePageHasLoaded) {
+  layOut("plain");
+  std::ofstream(engine() / "release") << "go\n";
+  app = start({"quendrix://open?view=alerts"});
+  ASSERT_TRUE(waitForMainWindow()) << app->process().errors();
+  ASSERT_TRUE(log().waitFor("go alerts", 1, 60s)) << "the link was lost:\n" << log().text();
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(log().count("go alerts"), 1u) << log().text();
+}
+
+}  // namespace
+}  // namespace quendrix::e2e
+
+namespace quendrix::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+class StartingLinks : public AppTest {};
+
+// With the demo engine: a view link and a sign-in link that start the app each take effect
+// once the page has loaded, the sign-in reaching the engine exactly once.
+TEST_F(StartingLinks, ViewAndSignInLinksThatStartTheAppTakeEffectOnce) {
+  auto app = start({"quendrix://open?view=alerts", "quendrix://auth?state=s1&token=t1"});
+  ASSERT_TRUE(waitForMainWindow()) << app->process().errors();
+  EXPECT_TRUE(journal().waitFor("view", {{"view", "alerts"}}, 0, 60s)) << journal().text();
+  const auto linked = journal().waitFor("account-link", {{"state", "s1"}}, 0, 30s);
+  ASSERT_TRUE(linked) << journal().text();
+  EXPECT_TRUE(journal().waitFor("signed-in", {{"linked", true}})) << journal().text();
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(journal().find("account-link").size(), 1u) << journal().text();
+  const auto end = quit(*app);
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->status, 0);
+  EXPECT_EQ(app->process().errors(), "");
+}
+
+}  // namespace
+}  // namespace quendrix::e2e
