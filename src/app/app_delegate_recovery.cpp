@@ -7,7 +7,7 @@ namespace quendrix::app {
 
 namespace {
 
-platform::QuestionSettings hangQuestion() {
+platform::Question hangQuestion() {
   return {"The page is not responding",
           "You can wait for it to respond, or reload it.",
           {"Wait", "Reload"}};
@@ -56,9 +56,11 @@ void AppDelegate::askAboutHang(unsigned hang) {
   if (!pageHangs || hang != hangCount || !window) {
     return;
   }
-  services.panels->beginQuestion(
-      *window, hangQuestion(),
-      [weakSelf = weak_from_this(), hang](std::optional<std::size_t> button) {
+  if (!services.questions) {
+    return;
+  }
+  services.questions->beginQuestion(
+      *window, hangQuestion(), [weakSelf = weak_from_this(), hang](std::size_t button) {
         auto self = weakSelf.lock();
         if (!self || !self->pageHangs || hang != self->hangCount) {
           return;  // it answered, or ended, meanwhile

@@ -54,14 +54,6 @@ struct PageDialogResponse {
   bool operator==(const PageDialogResponse&) const = default;
 };
 
-// A question with its buttons, left to right; the last one is the default.
-struct QuestionSettings {
-  std::string messageText;
-  std::string informativeText;
-  std::vector<std::string> buttons;
-  bool operator==(const QuestionSettings&) const = default;
-};
-
 class Panels {
  public:
   using OpenPanelCompletion =
@@ -89,12 +81,6 @@ class Panels {
   // Ends every panel and dialog still open as its cancel would; each completion has run when
   // this returns.
   virtual void cancelAll() = 0;
-  // Asks the question modal to the window and returns at once; the completion runs later on
-  // the main thread, at most once, with the index of the chosen button (nothing when the
-  // question went without an answer, its window closed say).
-  using QuestionCompletion = std::function<void(std::optional<std::size_t> button)>;
-  virtual void beginQuestion(Window& window, const QuestionSettings& settings,
-                             QuestionCompletion completion) = 0;
 };
 
 }  // namespace quendrix::platform

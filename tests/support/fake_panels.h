@@ -87,24 +87,6 @@ class FakePanels final : public platform::Panels {
     return open;
   }
 
-  void beginQuestion(platform::Window&, const platform::QuestionSettings& settings,
-                     QuestionCompletion completion) override {
-    questions.push_back({settings, std::move(completion)});
-    journal_->record("panels.beginQuestion " + settings.messageText);
-  }
-
-  // Answers the question the way the user would.
-  void answerQuestion(std::size_t index, std::optional<std::size_t> button) {
-    auto completion = std::move(questions.at(index).completion);
-    completion(button);
-  }
-
-  struct Question {
-    platform::QuestionSettings settings;
-    QuestionCompletion completion;
-  };
-  std::vector<Question> questions;
-
   // Ends the panel the way the user would, on the calling thread (the main thread).
   void answer(std::size_t index, platform::ModalResponse response,
               std::vector<std::filesystem::path> chosen = {}) {

@@ -12,9 +12,8 @@
 
 namespace quendrix::platform::gtk {
 
-// Open panels on GtkFileChooserNative (the desktop portal's chooser where there is one), the
-// page's dialogs and questions on message dialogs, each modal to its window and none with a loop
-// of its own.
+// Open panels on GtkFileChooserNative (the desktop portal's chooser where there is one) and
+// the page's dialogs, each modal to its window and none with a loop of its own.
 class FilePanels final : public Panels, public std::enable_shared_from_this<FilePanels> {
  public:
   explicit FilePanels(DialogKeys keys);
@@ -29,8 +28,6 @@ class FilePanels final : public Panels, public std::enable_shared_from_this<File
   void beginPageDialog(Window& window, const PageDialogSettings& settings,
                        PageDialogCompletion completion) override;
   void cancelAll() override;
-  void beginQuestion(Window& window, const QuestionSettings& settings,
-                     QuestionCompletion completion) override;
 
  private:
   using Answer = std::function<void(bool accepted, GtkFileChooser* chooser)>;

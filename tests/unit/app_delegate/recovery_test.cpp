@@ -87,17 +87,16 @@ TEST(PageRecovery, AHungPageIsAskedAboutAndReloadedOrWaitedFor) {
   app.delegate->webProcessResponsivenessChanged(false);
   EXPECT_FALSE(app.application->pageRunning);  // Reload now acts before the page
   app.mainQueue->advance(app::hangQuestionDelay - 1ms);
-  EXPECT_TRUE(app.panels->questions.empty());
+  EXPECT_TRUE(app.questions->asked.empty());
   app.mainQueue->advance(1ms);
-  ASSERT_EQ(app.panels->questions.size(), 1u);
-  EXPECT_EQ(app.panels->questions[0].settings.buttons,
-            (std::vector<std::string>{"Wait", "Reload"}));
+  ASSERT_EQ(app.questions->asked.size(), 1u);
+  EXPECT_EQ(app.questions->asked[0].buttons, (std::vector<std::string>{"Wait", "Reload"}));
 
   // Wait: asked again while it still hangs.
-  app.panels->answerQuestion(0, 0);
+  app.questions->completions[0](0);
   app.mainQueue->advance(10s);
-  ASSERT_EQ(app.panels->questions.size(), 2u);
-  app.panels->answerQuestion(1, 1);
+  ASSERT_EQ(app.questions->asked.size(), 2u);
+  app.questions->completions[1](1);
   EXPECT_EQ(app.webView().terminations, 1);
   EXPECT_EQ(app.loads(), 2u);
   EXPECT_TRUE(app.application->pageRunning);
@@ -106,7 +105,7 @@ TEST(PageRecovery, AHungPageIsAskedAboutAndReloadedOrWaitedFor) {
   app.delegate->webProcessResponsivenessChanged(false);
   app.delegate->webProcessResponsivenessChanged(true);
   app.mainQueue->advance(60s);
-  EXPECT_EQ(app.panels->questions.size(), 2u);
+  EXPECT_EQ(app.questions->asked.size(), 2u);
   EXPECT_TRUE(app.application->pageRunning);
 }
 
