@@ -1,9 +1,8 @@
 #include <string>
 
-#include <boost/url/parse.hpp>
-
 #include "app/app_delegate.h"
 #include "app/notification_text.h"
+#include "webhost/page_messages.h"
 
 namespace quendrix::app {
 
@@ -11,24 +10,10 @@ namespace {
 
 constexpr std::string_view pagePrefix = "page-";
 
-// Scheme, host and port, as a web origin is; nothing for what is not an absolute URL.
-std::optional<std::string> originOf(std::string_view url) {
-  const auto parsed = boost::urls::parse_uri(url);
-  if (!parsed || !parsed->has_authority()) {
-    return std::nullopt;
-  }
-  return std::string(parsed->scheme()) + "://" + std::string(parsed->encoded_host()) + ":" +
-         std::string(parsed->port());
-}
-
 }  // namespace
 
 bool AppDelegate::allowsNotifications(const std::optional<std::string>& pageURL) {
-  if (!engineURL || !pageURL) {
-    return false;
-  }
-  const auto page = originOf(*pageURL);
-  return page && page == originOf(engineURL->buffer());
+  return engineURL && webhost::fromEngine(pageURL, engineURL->buffer());
 }
 
 bool AppDelegate::showPageNotification(const platform::PageNotification& notification) {
