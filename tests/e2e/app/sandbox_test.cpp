@@ -4,6 +4,7 @@
 // namespace, so the scenario runs as a system user of its own.
 
 #include <signal.h>
+
 #include <algorithm>
 
 #include "tests/e2e/app/app_test.h"
@@ -41,6 +42,13 @@ class SandboxRefused : public AppTest {
     return dialog;
   }
 
+  // The log (standard error here) has the failure, once, and nothing else.
+  void expectTheFailureLoggedOnce() {
+    const std::string errors = app->process().errors();
+    EXPECT_TRUE(errors.starts_with("quendrix: shell: the web sandbox cannot start: ")) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  }
+
   std::unique_ptr<RunningApp> app;
 };
 
@@ -60,10 +68,7 @@ TEST_F(SandboxRefused, TheErrorDialogShowsNothingStartsAndTheShellEndsWithStatus
   ASSERT_TRUE(end) << "the shell did not end when the dialog was dismissed";
   EXPECT_EQ(end->reason, runtime::TerminationReason::exit);
   EXPECT_EQ(end->status, 1);
-  // The log (standard error here) has the failure, once, and nothing else.
-  const std::string errors = app->process().errors();
-  EXPECT_TRUE(errors.starts_with("quendrix: shell: the web sandbox cannot start: ")) << errors;
-  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  expectTheFailureLoggedOnce();
   EXPECT_FALSE(fs::exists(installation().engine() / "log.txt")) << "the engine ran";
 }
 
@@ -78,10 +83,7 @@ TEST_F(SandboxRefused, TheSessionsEndEndsTheErrorDialogWithStatusOne) {
   ASSERT_TRUE(end) << "SIGTERM did not end the shell";
   EXPECT_EQ(end->reason, runtime::TerminationReason::exit);
   EXPECT_EQ(end->status, 1);
-  // The log (standard error here) has the failure, once, and nothing else.
-  const std::string errors = app->process().errors();
-  EXPECT_TRUE(errors.starts_with("quendrix: shell: the web sandbox cannot start: ")) << errors;
-  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  expectTheFailureLoggedOnce();
 }
 
 }  // namespace
