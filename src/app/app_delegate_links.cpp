@@ -3,6 +3,7 @@
 #include "app/app_delegate.h"
 #include "links/account_link.h"
 #include "links/link_routing.h"
+#include "webhost/page_messages.h"
 
 namespace quendrix::app {
 
@@ -18,11 +19,8 @@ void AppDelegate::openURLs(const std::vector<std::string>& urls) {
 
 void AppDelegate::didFinishLoad(const std::optional<std::string>& url) {
   // Only the engine's own page releases the links: its origin, which a status page lacks.
-  if (!heldLinks.holding() || !url || !engineURL || shownStatus) {
-    return;
-  }
-  const auto origin = engineURL->encoded_origin();
-  if (!url->starts_with(origin) || url->size() == origin.size() || (*url)[origin.size()] != '/') {
+  if (!heldLinks.holding() || !engineURL || shownStatus ||
+      !webhost::fromEngine(url, engineURL->buffer())) {
     return;
   }
   handleLinks(heldLinks.release());
