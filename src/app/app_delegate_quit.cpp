@@ -25,8 +25,9 @@ void AppDelegate::requestQuit(bool askPage) {
   if (quitStage == QuitStage::closingPage || quitStage == QuitStage::terminating) {
     return;
   }
-  // The one place where the shell's open dialogs go, before the page is asked: none of them
-  // may hold the quit up or outlive it.
+  // The shell's open dialogs go before the page is asked: none of them may hold the quit up or
+  // outlive it. (The menu's Close has dismissed them already; the application's end dismisses
+  // whatever the page's unload handlers raise.)
   dismissDialogs();
   if (!askPage) {
     closePage();
