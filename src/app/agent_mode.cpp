@@ -8,14 +8,12 @@
 #include "runtime/run_loop.h"
 #include "supervisor/engine_diagnostics.h"
 #include "supervisor/engine_launch.h"
+#include "supervisor/stop_decision.h"
 
 namespace quendrix::app {
 
 namespace {
 constexpr auto slice = std::chrono::milliseconds(200);
-// How long the engine and what it started have to end on their request before they are killed.
-constexpr auto engineGrace = std::chrono::milliseconds(3000);
-constexpr std::size_t diagnosticLinesPerMinute = 1000;
 }  // namespace
 
 int runAgentMode(const std::optional<std::filesystem::path>& resources,
@@ -30,7 +28,8 @@ int runAgentMode(const std::optional<std::filesystem::path>& resources,
   const auto runLoop = std::make_shared<runtime::RunLoop>();
   if (log) {
     // Cut and counted on the reading thread, written from the loop.
-    auto lines = std::make_shared<supervisor::DiagnosticLines>(diagnosticLinesPerMinute);
+    auto lines =
+        std::make_shared<supervisor::DiagnosticLines>(supervisor::diagnosticLinesPerMinute);
     bridge->setDiagnosticsHandler([lines, log, runLoop](std::string_view line) {
       if (auto kept = lines->line(line, std::chrono::steady_clock::now())) {
         runLoop->post([log, kept = std::move(*kept)] {
@@ -45,11 +44,7 @@ int runAgentMode(const std::optional<std::filesystem::path>& resources,
       if (end.reason == runtime::TerminationReason::exit && end.status == 0) {
         return;
       }
-      runLoop->post([log, end] {
-        log->shellFailure(end.reason == runtime::TerminationReason::uncaughtSignal
-                              ? "the engine ended by signal " + std::to_string(end.status)
-                              : "the engine ended with status " + std::to_string(end.status));
-      });
+      runLoop->post([log, end] { log->shellFailure(supervisor::endDescription(end)); });
     });
   }
   // A launch failure is dropped: the loop below then asks once and ends.
@@ -58,7 +53,7 @@ int runAgentMode(const std::optional<std::filesystem::path>& resources,
   while (engine->isRunning() && !runtime::takeEndSignal())
     runLoop->runUntil(std::chrono::steady_clock::now() + slice);
   // Nothing the engine started outlives the agent.
-  engine->endGroup(engineGrace);
+  engine->endGroup(supervisor::engineGrace);
   runLoop->runUntil(std::chrono::steady_clock::now());  // the last diagnostics
   engine.reset();
   bridge.reset();

@@ -9,20 +9,6 @@
 
 namespace quendrix::app {
 
-namespace {
-
-// At most this many of the engine's lines a minute reach the log, both streams together.
-constexpr std::size_t diagnosticLinesPerMinute = 1000;
-
-std::string describeEnd(runtime::Termination termination) {
-  if (termination.reason == runtime::TerminationReason::uncaughtSignal) {
-    return "the engine ended by signal " + std::to_string(termination.status);
-  }
-  return "the engine ended with status " + std::to_string(termination.status);
-}
-
-}  // namespace
-
 void AppDelegate::startEngine() {
   if (std::exchange(engineStarted, true)) {
     return;
@@ -48,7 +34,9 @@ void AppDelegate::startEngine() {
     });
   };
   if (services.log) {
-    auto errorLines = std::make_shared<supervisor::DiagnosticLines>(diagnosticLinesPerMinute / 2);
+    // The two streams share the minute's lines.
+    auto errorLines =
+        std::make_shared<supervisor::DiagnosticLines>(supervisor::diagnosticLinesPerMinute / 2);
     keychain->setDiagnosticsHandler([errorLines, postLine](std::string_view line) {
       if (auto kept = errorLines->line(line, std::chrono::steady_clock::now())) {
         postLine(std::move(*kept));
@@ -64,8 +52,9 @@ void AppDelegate::startEngine() {
   auto scanner = std::make_shared<supervisor::OutputScanner>();
   // What the engine prints after its address is a diagnostic too.
   auto outputLines =
-      services.log ? std::make_shared<supervisor::DiagnosticLines>(diagnosticLinesPerMinute / 2)
-                   : nullptr;
+      services.log
+          ? std::make_shared<supervisor::DiagnosticLines>(supervisor::diagnosticLinesPerMinute / 2)
+          : nullptr;
   auto readOutput = [scanner, outputLines, postLine, weakSelf,
                      mainQueue](std::span<const std::byte> chunk) {
     if (scanner->found()) {
@@ -203,7 +192,7 @@ void AppDelegate::decideEngineEnd() {
   if (supervisor::showsStopMessage(services.application->isRunning(), engineURL.has_value(),
                                    *engineTermination)) {
     if (services.log) {
-      services.log->shellFailure(describeEnd(*engineTermination));
+      services.log->shellFailure(supervisor::endDescription(*engineTermination));
     }
     showStopPage();
   }

@@ -17,16 +17,9 @@
 #include "platform/secret/secret_store.h"
 #include "runtime/process_end.h"
 #include "runtime/resource_folder.h"
+#include "supervisor/stop_decision.h"
 
 namespace quendrix::app {
-
-namespace {
-
-// How long a quit waits for the engine and what it started to end on their request before they
-// are killed; the window and the application's name are gone already.
-constexpr std::chrono::milliseconds engineGrace{3000};
-
-}  // namespace
 
 int runAppMode(std::span<const std::string> arguments) {
   const std::vector<std::string> links = linksFromArguments(arguments);
@@ -87,7 +80,7 @@ int runAppMode(std::span<const std::string> arguments) {
   if (!desktop->openDisplay()) {
     delegate->applicationWillTerminate();
     std::fputs(std::string(noDisplayMessage).c_str(), stderr);
-    delegate->waitForEngineEnd(engineGrace);
+    delegate->waitForEngineEnd(supervisor::engineGrace);
     return 1;  // a display was named but cannot be reached
   }
   // Before the first web process: system-ui is the desktop's interface font there.
@@ -95,7 +88,7 @@ int runAppMode(std::span<const std::string> arguments) {
     prepareWebFonts(webProcesses);
   }
   const int status = desktop->run(delegate, links);
-  delegate->waitForEngineEnd(engineGrace);
+  delegate->waitForEngineEnd(supervisor::engineGrace);
   runtime::endProcessNow(status);
 }
 

@@ -10,6 +10,9 @@
 
 namespace quendrix::supervisor {
 
+// How many of the engine's diagnostic lines the shell's log keeps in a minute, in either mode.
+inline constexpr std::size_t diagnosticLinesPerMinute = 1000;
+
 // The engine's diagnostic lines as the shell's log keeps them, for one of its streams: each
 // line cut at 4 KiB, control characters and bytes of broken UTF-8 made harmless, empty lines
 // left out, and at most `perMinute` lines in each minute; the first line beyond that is

@@ -14,4 +14,11 @@ bool showsStopMessage(bool applicationRunning, bool addressKnown,
          termination.status != 0;
 }
 
+std::string endDescription(runtime::Termination termination) {
+  if (termination.reason == runtime::TerminationReason::uncaughtSignal) {
+    return "the engine ended by signal " + std::to_string(termination.status);
+  }
+  return "the engine ended with status " + std::to_string(termination.status);
+}
+
 }  // namespace quendrix::supervisor
