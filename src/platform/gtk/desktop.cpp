@@ -1,10 +1,8 @@
 #include "platform/gtk/desktop.h"
 
-#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <vector>
 
@@ -14,9 +12,11 @@
 #include "platform/gtk/key_file_zoom_store.h"
 #include "platform/gtk/launch_workspace.h"
 #include "platform/gtk/main_context_queue.h"
+#include "platform/gtk/message_dialog.h"
 #include "platform/gtk/open_links.h"
 #include "platform/gtk/portal_appearance.h"
 #include "platform/gtk/question_dialogs.h"
+#include "platform/gtk/session_signals.h"
 #include "platform/gtk/soup_http_session.h"
 #include "platform/gtk/window_style.h"
 
@@ -171,10 +171,8 @@ std::optional<WebSandbox> GtkDesktop::webSandbox() {
 }
 
 void GtkDesktop::runErrorAlert(const ErrorAlert& alert) {
-  // Plain text: never a format string, never markup.
-  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
-                                             GTK_BUTTONS_CLOSE, "%s", alert.title.c_str());
-  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", alert.message.c_str());
+  GtkWidget* dialog =
+      makeMessageDialog(nullptr, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, alert.title, alert.message);
   gtk_window_set_title(GTK_WINDOW(dialog), alert.title.c_str());
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
   // Its own loop, since nothing else runs yet: it ends with the dialog, or when the session
@@ -185,16 +183,7 @@ void GtkDesktop::runErrorAlert(const ErrorAlert& alert) {
         *static_cast<bool*>(data) = true;
       }),
       &ended);
-  std::vector<guint> signals;
-  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
-    signals.push_back(g_unix_signal_add(
-        signal,
-        +[](gpointer data) noexcept -> gboolean {
-          *static_cast<bool*>(data) = true;
-          return G_SOURCE_CONTINUE;
-        },
-        &ended));
-  }
+  const std::vector<guint> signals = onSessionEndRequest([&ended] { ended = true; });
   gtk_widget_show(dialog);
   while (!ended) {
     g_main_context_iteration(nullptr, TRUE);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/glib/signal_closure.h"
+#include "platform/gtk/message_dialog.h"
 #include "platform/gtk/window_adapter.h"
 
 namespace quendrix::platform::gtk {
@@ -30,11 +31,8 @@ void QuestionDialogs::beginQuestion(Window& window, const Question& question,
                                     Completion completion) {
   auto* adapter = dynamic_cast<WindowAdapter*>(&window);
   GtkWindow* parent = adapter ? adapter->gtkWindow() : nullptr;
-  // Plain text: never a format string, never markup.
-  GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
-                                             GTK_BUTTONS_NONE, "%s", question.message.c_str());
-  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s",
-                                           question.detail.c_str());
+  GtkWidget* dialog = makeMessageDialog(parent, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
+                                        question.message, question.detail);
   for (std::size_t index = 0; index < question.buttons.size(); ++index) {
     gtk_dialog_add_button(GTK_DIALOG(dialog), question.buttons[index].c_str(),
                           static_cast<gint>(index));

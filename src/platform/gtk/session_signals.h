@@ -1,11 +1,15 @@
 #pragma once
 
+#include <glib.h>
+
 #include <functional>
+#include <vector>
 
 namespace quendrix::platform::gtk {
 
 // Runs `request` on the main context whenever the process is asked to end: SIGTERM (logout),
-// SIGINT (a terminal's interrupt) and SIGHUP.
-void onSessionEndRequest(std::function<void()> request);
+// SIGINT (a terminal's interrupt) and SIGHUP. The sources, for a caller that listens only for
+// a while.
+std::vector<guint> onSessionEndRequest(std::function<void()> request);
 
 }  // namespace quendrix::platform::gtk
