@@ -26,7 +26,8 @@ struct ScriptDialogs::Open {
   Panels::PageDialogCompletion completion;
 };
 
-GtkWidget* makeScriptDialog(GtkWindow* parent, const PageDialogSettings& settings) {
+GtkWidget* makeScriptDialog(GtkWindow* parent, const PageDialogSettings& settings,
+                            GtkEntry** prompt) {
   GtkWidget* dialog = GTK_WIDGET(g_object_new(GTK_TYPE_DIALOG, "use-header-bar", FALSE, nullptr));
   GtkWindow* window = GTK_WINDOW(dialog);
   gtk_window_set_title(window, settings.title.c_str());
@@ -56,8 +57,9 @@ GtkWidget* makeScriptDialog(GtkWindow* parent, const PageDialogSettings& setting
   gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(scrolled), messageHeight);
   gtk_container_add(GTK_CONTAINER(scrolled), label);
   gtk_box_pack_start(GTK_BOX(content), scrolled, TRUE, TRUE, 0);
+  GtkWidget* entry = nullptr;
   if (settings.kind == PageDialogKind::prompt) {
-    GtkWidget* entry = gtk_entry_new();
+    entry = gtk_entry_new();
     gtk_entry_set_text(GTK_ENTRY(entry), settings.defaultText.c_str());
     gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
     gtk_widget_set_name(entry, "prompt");
@@ -75,14 +77,11 @@ GtkWidget* makeScriptDialog(GtkWindow* parent, const PageDialogSettings& setting
   gtk_dialog_add_button(GTK_DIALOG(dialog), leaving ? "_Leave" : "_OK", GTK_RESPONSE_OK);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
   gtk_widget_show_all(content);
-  if (settings.kind == PageDialogKind::prompt) {
-    // Typing goes into the text field, its default text selected.
-    glib::GUniquePtr<GList> children(gtk_container_get_children(GTK_CONTAINER(content)));
-    for (GList* child = children.get(); child; child = child->next) {
-      if (GTK_IS_ENTRY(child->data)) {
-        gtk_widget_grab_focus(GTK_WIDGET(child->data));
-      }
-    }
+  if (entry) {
+    gtk_widget_grab_focus(entry);  // typing goes into it, its default text selected
+  }
+  if (prompt) {
+    *prompt = entry ? GTK_ENTRY(entry) : nullptr;
   }
   return dialog;
 }
@@ -97,18 +96,9 @@ void ScriptDialogs::begin(GtkWindow* parent, const PageDialogSettings& settings,
                           Panels::PageDialogCompletion completion) {
   const unsigned identifier = nextIdentifier_++;
   auto open = std::make_unique<Open>();
-  open->dialog = glib::retainGRef(makeScriptDialog(parent, settings));
+  open->dialog = glib::retainGRef(makeScriptDialog(parent, settings, &open->entry));
   open->completion = std::move(completion);
   GtkWidget* dialog = open->dialog.get();
-  if (settings.kind == PageDialogKind::prompt) {
-    GtkWidget* content = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
-    glib::GUniquePtr<GList> children(gtk_container_get_children(GTK_CONTAINER(content)));
-    for (GList* child = children.get(); child; child = child->next) {
-      if (GTK_IS_ENTRY(child->data)) {
-        open->entry = GTK_ENTRY(child->data);
-      }
-    }
-  }
   glib::connectSignal(
       dialog, "response",
       +[](GtkDialog*, gint response, gpointer data) noexcept {

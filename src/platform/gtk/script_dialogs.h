@@ -38,7 +38,9 @@ class ScriptDialogs final : public std::enable_shared_from_this<ScriptDialogs> {
   unsigned nextIdentifier_ = 1;
 };
 
-// The dialog for the settings, not yet shown. Exposed for the adapter tests.
-GtkWidget* makeScriptDialog(GtkWindow* parent, const PageDialogSettings& settings);
+// The dialog for the settings, not yet shown, and its prompt's text field where it has one.
+// Exposed for the adapter tests.
+GtkWidget* makeScriptDialog(GtkWindow* parent, const PageDialogSettings& settings,
+                            GtkEntry** prompt = nullptr);
 
 }  // namespace quendrix::platform::gtk
