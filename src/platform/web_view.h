@@ -82,6 +82,7 @@ struct PageNotification {
   std::uint64_t id = 0;  // the page's, until it closes
   std::string title;
   std::string body;
+  std::string tag;  // a later one with the same tag replaces it; empty: none
   // Tells the page that the user clicked it.
   std::function<void()> clicked;
 };
@@ -169,9 +170,6 @@ class WebView {
   // Shows the print dialog for the page, modal to its window, and prints what the user chose
   // there; returns at once.
   virtual void print() = 0;
-  // Pages of the URL's origin may show notifications without asking; every other origin's
-  // request is denied, as is every other permission.
-  virtual void allowNotifications(const std::string& url) = 0;
   // Ends the web process now (a hung one too); the delegate hears endedByOwner.
   virtual void terminateWebProcess() = 0;
   // Asks the page whether it may close: its beforeunload may put the leave-page question. The

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,9 @@ class FakeNotifier final : public platform::Notifier {
  public:
   void send(const platform::Notification& notification) override { sent.push_back(notification); }
   void withdraw(const std::string& id) override { withdrawn.push_back(id); }
+  std::optional<bool> bodyMarkup() const override { return markup; }
 
+  std::optional<bool> markup = false;
   std::vector<platform::Notification> sent;
   std::vector<std::string> withdrawn;
 };
