@@ -167,6 +167,8 @@ class AppDelegate final : public platform::ApplicationDelegate,
   void downloadProgressed(unsigned identifier, double fraction);
   // The window's indicator for the downloads that run now.
   void showDownloadProgress();
+  // After a download has ended: with none left, a question whether to stop them goes.
+  void downloadsMayHaveEnded();
 
  public:
   // One step of quitting: while downloads run, asks whether to stop them; `proceed` runs with
@@ -242,7 +244,11 @@ class AppDelegate final : public platform::ApplicationDelegate,
   // The folders of the finished downloads, by the id of their notification.
   std::map<std::string, std::filesystem::path> finishedDownloads;
   std::optional<platform::ProgressIndicator> shownProgress;
+  // The question whether to quit during downloads is up: what takes it away, and the quit
+  // that waits for its answer.
   bool askingToQuit = false;
+  platform::Questions::Withdraw withdrawQuitQuestion;
+  std::function<void(bool proceed)> quitAfterQuestion;
 };
 
 }  // namespace quendrix::app

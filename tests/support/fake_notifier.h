@@ -24,14 +24,16 @@ class FakeNotifier final : public platform::Notifier {
 // Questions asked, each with its completion for the test to answer.
 class FakeQuestions final : public platform::Questions {
  public:
-  void beginQuestion(platform::Window&, const platform::Question& question,
-                     Completion completion) override {
+  Withdraw beginQuestion(platform::Window&, const platform::Question& question,
+                         Completion completion) override {
     asked.push_back(question);
     completions.push_back(std::move(completion));
+    return [this, index = asked.size() - 1] { withdrawn.push_back(index); };
   }
 
   std::vector<platform::Question> asked;
   std::vector<Completion> completions;
+  std::vector<std::size_t> withdrawn;  // the index of each question withdrawn
 };
 
 }  // namespace quendrix::testing
