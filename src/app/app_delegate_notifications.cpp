@@ -20,12 +20,9 @@ bool AppDelegate::allowsNotifications(const std::optional<std::string>& pageURL)
 }
 
 bool AppDelegate::showPageNotification(const platform::PageNotification& notification) {
-  if (!services.notifier) {
-    return false;
-  }
   // Taken also when it is not shown: the page's notification is the shell's to show, never the
   // web view's own.
-  if (!notificationQuota.take(services.now())) {
+  if (!services.notifier || !notificationQuota.take(services.now())) {
     return true;
   }
   std::string id = std::string(pagePrefix) + std::to_string(notification.id);

@@ -23,8 +23,8 @@ class Notifier {
   // Takes it off the screen, if it is still there, also one whose sending has not been
   // answered yet.
   virtual void withdraw(const std::string& id) = 0;
-  // Whether the desktop's notification server reads markup in a body, as it announced; nothing
-  // until it has.
+  // Whether the desktop's notification server reads markup in a body (markup, links or images),
+  // as it announced; nothing until it has.
   virtual std::optional<bool> bodyMarkup() const = 0;
 };
 

@@ -96,8 +96,11 @@ struct DesktopNotifier::State : std::enable_shared_from_this<State> {
           GVariantIter* names = nullptr;
           const gchar* name = nullptr;
           g_variant_get(reply.get(), "(as)", &names);
+          // Links and images in a body are markup too.
           while (g_variant_iter_next(names, "&s", &name)) {
-            markup = markup || std::string_view(name) == "body-markup";
+            const std::string_view capability(name);
+            markup = markup || capability == "body-markup" || capability == "body-hyperlinks" ||
+                     capability == "body-images";
           }
           g_variant_iter_free(names);
           self->bodyMarkup = markup;

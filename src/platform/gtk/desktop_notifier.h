@@ -29,9 +29,8 @@ class DesktopNotifier final : public Notifier {
   void withdraw(const std::string& id) override;
   std::optional<bool> bodyMarkup() const override;
 
-  struct State;
-
  private:
+  struct State;
   std::shared_ptr<State> state_;
 };
 

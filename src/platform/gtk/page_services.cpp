@@ -35,12 +35,13 @@ struct ClosedNotification {
   std::uint64_t id;
 };
 
-// A page's notification goes to the delegate, and so does its end.
+// A page's notification goes to the delegate, and so does its end. Without a delegate it is
+// not shown: the web view would show it its own way.
 gboolean showNotification(WebKitWebView*, WebKitNotification* notification,
                           gpointer data) noexcept {
   auto delegate = static_cast<WeakDelegate*>(data)->lock();
   if (!delegate) {
-    return FALSE;
+    return TRUE;
   }
   const std::uint64_t id = webkit_notification_get_id(notification);
   const gchar* title = webkit_notification_get_title(notification);
