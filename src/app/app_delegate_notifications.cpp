@@ -20,10 +20,8 @@ bool AppDelegate::allowsNotifications(const std::optional<std::string>& pageURL)
 }
 
 bool AppDelegate::showPageNotification(const platform::PageNotification& notification) {
-  // Taken also when it is not shown: the page's notification is the shell's to show, never the
-  // web view's own.
   if (!services.notifier || !notificationQuota.take(services.now())) {
-    return true;
+    return false;
   }
   std::string id = std::string(pagePrefix) + std::to_string(notification.id);
   if (!notification.tag.empty()) {

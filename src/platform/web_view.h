@@ -122,8 +122,8 @@ class WebViewDelegate {
   // The page at `pageURL` asks to show notifications; whether it may. Every other permission
   // is denied without asking.
   virtual bool allowsNotifications(const std::optional<std::string>& /*pageURL*/) { return false; }
-  // The page shows a notification (whose permission it has); whether the delegate took it (the
-  // web view shows one it did not take its own way).
+  // The page shows a notification (whose permission it has); whether it is shown. One that is
+  // not is closed at once, and the page hears so; the web view never shows it its own way.
   virtual bool showPageNotification(const PageNotification& /*notification*/) { return false; }
   // The page closed it, or it went away with its page.
   virtual void pageNotificationClosed(std::uint64_t /*id*/) {}

@@ -35,12 +35,13 @@ struct ClosedNotification {
   std::uint64_t id;
 };
 
-// A page's notification goes to the delegate, and so does its end. Without a delegate it is
-// not shown: the web view would show it its own way.
+// A page's notification goes to the delegate, and so does its end. One it does not show is
+// closed, so that the web view lets it go; the web view never shows one its own way.
 gboolean showNotification(WebKitWebView*, WebKitNotification* notification,
                           gpointer data) noexcept {
   auto delegate = static_cast<WeakDelegate*>(data)->lock();
   if (!delegate) {
+    webkit_notification_close(notification);
     return TRUE;
   }
   const std::uint64_t id = webkit_notification_get_id(notification);
@@ -51,7 +52,8 @@ gboolean showNotification(WebKitWebView*, WebKitNotification* notification,
       id, title ? title : "", body ? body : "", tag ? tag : "",
       [kept = glib::retainGRef(notification)] { webkit_notification_clicked(kept.get()); }};
   if (!delegate->showPageNotification(shown)) {
-    return FALSE;
+    webkit_notification_close(notification);
+    return TRUE;
   }
   glib::connectSignal(
       notification, "closed",

@@ -49,6 +49,9 @@ TEST_F(Notifications, AFloodReachesTheDesktopAsAFew) {
   settle("flooded");
   std::this_thread::sleep_for(2s);  // what is on its way arrives
   EXPECT_EQ(notified().size(), quota) << "of 10,000 in a loop";
+  // The others are closed at once, so that the page holds none of them.
+  EXPECT_TRUE(log().waitFor("flood closed " + std::to_string(10000 - quota), 1, 20s))
+      << log().text();
 }
 
 TEST_F(Notifications, EveryNotificationThePageClosesIsWithdrawn) {

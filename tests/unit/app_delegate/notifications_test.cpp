@@ -64,13 +64,14 @@ TEST(AppDelegateNotifications, APagesNotificationIsShownClickedAndWithdrawn) {
   harness.delegate->notificationActivated("page-unknown", true);  // nothing happens
 }
 
-TEST(AppDelegateNotifications, APageGetsAFewAMinuteAndNeverTheWebViewsOwn) {
+TEST(AppDelegateNotifications, APageGetsAFewAMinute) {
   AppDelegateHarness harness;
   harness.launch();
+  std::size_t shown = 0;
   for (std::uint64_t id = 1; id <= 10000; ++id) {
-    EXPECT_TRUE(harness.delegate->showPageNotification({id, "t", "b", "", nullptr}))
-        << "the web view would show it itself";
+    shown += harness.delegate->showPageNotification({id, "t", "b", "", nullptr}) ? 1 : 0;
   }
+  EXPECT_EQ(shown, app::NotificationQuota::perMinute);
   EXPECT_EQ(harness.notifier->sent.size(), app::NotificationQuota::perMinute);
   // The page closes them all: those shown are withdrawn, the others were never there.
   for (std::uint64_t id = 1; id <= 10000; ++id) {
