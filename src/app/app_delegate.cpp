@@ -142,8 +142,6 @@ void AppDelegate::loadEnginePage() {
   shownStatus.reset();
   pageStopped = false;
   const std::string url(engineURL->buffer());
-  // Only the engine's own pages may notify; a frame of another origin is refused.
-  webView->allowNotifications(url);
   webView->load(platform::UrlRequest{url});
 }
 

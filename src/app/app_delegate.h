@@ -13,6 +13,7 @@
 #include <boost/url/url.hpp>
 
 #include "app/frame_autosave.h"
+#include "app/notification_quota.h"
 #include "app/page_dialogs.h"
 #include "app/page_recovery.h"
 #include "app/zoom.h"
@@ -134,7 +135,7 @@ class AppDelegate final : public platform::ApplicationDelegate,
   void dismissDialogs();
   void showMessage(std::string_view message);
   void startEngine();
-  // The engine's page, once its address is known; its origin alone may show notifications.
+  // The engine's page, once its address is known.
   void loadEnginePage();
   // A hung page: asks whether to wait or reload, once it has hung long enough.
   void askAboutHang(unsigned hang);
@@ -166,6 +167,8 @@ class AppDelegate final : public platform::ApplicationDelegate,
   void downloadProgressed(unsigned identifier, double fraction);
   // The window's indicator for the downloads that run now.
   void showDownloadProgress();
+  // After a download has ended: with none left, a question whether to stop them goes.
+  void downloadsMayHaveEnded();
 
  public:
   // One step of quitting: while downloads run, asks whether to stop them; `proceed` runs with
@@ -229,13 +232,23 @@ class AppDelegate final : public platform::ApplicationDelegate,
   bool folderPanelOpen = false;             // one folder panel at a time
   int zoom = actualSize;                    // percent, one of the zoom steps
   WheelZoom wheelZoom;
-  // The page's notifications on the desktop, by notification id, with what tells the page of a
-  // click.
-  std::map<std::string, std::function<void()>> pageNotifications;
+  // The page's notifications on the desktop, by notification id: the page's notification it
+  // shows now, its tag and what tells the page of a click.
+  struct PageNotice {
+    std::uint64_t pageId = 0;
+    std::string tag;
+    std::function<void()> clicked;
+  };
+  std::map<std::string, PageNotice> pageNotifications;
+  NotificationQuota notificationQuota;
   // The folders of the finished downloads, by the id of their notification.
   std::map<std::string, std::filesystem::path> finishedDownloads;
   std::optional<platform::ProgressIndicator> shownProgress;
+  // The question whether to quit during downloads is up: what takes it away, and the quit
+  // that waits for its answer.
   bool askingToQuit = false;
+  platform::Questions::Withdraw withdrawQuitQuestion;
+  std::function<void(bool proceed)> quitAfterQuestion;
 };
 
 }  // namespace quendrix::app

@@ -18,7 +18,9 @@ void AppDelegate::noticeDownloadEnd(unsigned identifier, const std::filesystem::
     return;
   }
   const std::string id = std::string(downloadPrefix) + std::to_string(identifier);
-  const std::string name = cutForNotification(target.filename().string(), notificationTitleLimit);
+  const std::string name = notificationBody(
+      plainNotificationText(target.filename().string(), notificationTitleLimit, false),
+      services.notifier->bodyMarkup());
   if (complete) {
     finishedDownloads[id] = target.parent_path();
     services.notifier->send({id, "Download complete", name, "Show in Folder"});

@@ -1,3 +1,4 @@
+#include <utility>
 #include <vector>
 
 #include "app/app_delegate.h"
@@ -37,20 +38,37 @@ void AppDelegate::askToQuitDuringDownloads(std::function<void(bool proceed)> pro
     return;  // the question is up already; it answers
   }
   askingToQuit = true;
+  quitAfterQuestion = std::move(proceed);
   const platform::Question question = quitDuringDownloadsQuestion(downloads.size());
-  services.questions->beginQuestion(
-      *window, question,
-      [weakSelf = weak_from_this(), proceed = std::move(proceed), question](std::size_t chosen) {
+  withdrawQuitQuestion = services.questions->beginQuestion(
+      *window, question, [weakSelf = weak_from_this(), question](std::size_t chosen) {
         auto self = weakSelf.lock();
-        if (!self) {
-          return;
+        if (!self || !self->askingToQuit) {
+          return;  // withdrawn: the downloads ended first
         }
         self->askingToQuit = false;
-        // Quit only when asked to, and only if there is still something to stop.
+        self->withdrawQuitQuestion = nullptr;
         const bool quit =
             chosen < question.buttons.size() && question.buttons[chosen] == quitButton;
-        proceed(quit);
+        if (auto proceed = std::exchange(self->quitAfterQuestion, nullptr)) {
+          proceed(quit);
+        }
       });
+}
+
+void AppDelegate::downloadsMayHaveEnded() {
+  if (!downloads.empty() || !askingToQuit) {
+    return;
+  }
+  // Nothing is left to stop: the question goes, and the quit that asked it goes on as if
+  // there had been nothing to ask.
+  askingToQuit = false;
+  if (auto withdraw = std::exchange(withdrawQuitQuestion, nullptr)) {
+    withdraw();
+  }
+  if (auto proceed = std::exchange(quitAfterQuestion, nullptr)) {
+    proceed(true);
+  }
 }
 
 }  // namespace quendrix::app

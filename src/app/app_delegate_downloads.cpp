@@ -68,6 +68,7 @@ void AppDelegate::downloadEnded(unsigned identifier, bool complete) {
   }
   showDownloadProgress();
   noticeDownloadEnd(identifier, files.target, kept);
+  downloadsMayHaveEnded();
 }
 
 void AppDelegate::stopDownloads() {

@@ -82,6 +82,7 @@ struct PageNotification {
   std::uint64_t id = 0;  // the page's, until it closes
   std::string title;
   std::string body;
+  std::string tag;  // a later one with the same tag replaces it; empty: none
   // Tells the page that the user clicked it.
   std::function<void()> clicked;
 };
@@ -121,7 +122,8 @@ class WebViewDelegate {
   // The page at `pageURL` asks to show notifications; whether it may. Every other permission
   // is denied without asking.
   virtual bool allowsNotifications(const std::optional<std::string>& /*pageURL*/) { return false; }
-  // The page shows a notification (whose permission it has); whether it is shown.
+  // The page shows a notification (whose permission it has); whether it is shown. One that is
+  // not is closed at once, and the page hears so; the web view never shows it its own way.
   virtual bool showPageNotification(const PageNotification& /*notification*/) { return false; }
   // The page closed it, or it went away with its page.
   virtual void pageNotificationClosed(std::uint64_t /*id*/) {}
@@ -169,9 +171,6 @@ class WebView {
   // Shows the print dialog for the page, modal to its window, and prints what the user chose
   // there; returns at once.
   virtual void print() = 0;
-  // Pages of the URL's origin may show notifications without asking; every other origin's
-  // request is denied, as is every other permission.
-  virtual void allowNotifications(const std::string& url) = 0;
   // Ends the web process now (a hung one too); the delegate hears endedByOwner.
   virtual void terminateWebProcess() = 0;
   // Asks the page whether it may close: its beforeunload may put the leave-page question. The

@@ -124,10 +124,6 @@ void FakeWebView::setZoom(double factor) {
   journal_->record("webView.setZoom");
 }
 
-void FakeWebView::allowNotifications(const std::string& url) {
-  notificationOrigins.push_back(url);
-}
-
 void FakeWebView::print() {
   ++prints;
   journal_->record("webView.print");

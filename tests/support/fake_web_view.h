@@ -31,7 +31,6 @@ class FakeWebView final : public platform::WebView {
   void executeEditingCommand(platform::EditingCommand command) override;
   void setZoom(double factor) override;
   void print() override;
-  void allowNotifications(const std::string& url) override;
   void terminateWebProcess() override;
   void tryClose() override;
   void close(std::chrono::milliseconds limit, std::function<void()> closed) override;
@@ -53,7 +52,6 @@ class FakeWebView final : public platform::WebView {
   std::vector<platform::EditingCommand> editingCommands;
   std::vector<double> zooms;
   int prints = 0;
-  std::vector<std::string> notificationOrigins;
 
  private:
   std::shared_ptr<Journal> journal_;

@@ -35,21 +35,25 @@ struct ClosedNotification {
   std::uint64_t id;
 };
 
-// A page's notification goes to the delegate, and so does its end.
+// A page's notification goes to the delegate, and so does its end. One it does not show is
+// closed, so that the web view lets it go; the web view never shows one its own way.
 gboolean showNotification(WebKitWebView*, WebKitNotification* notification,
                           gpointer data) noexcept {
   auto delegate = static_cast<WeakDelegate*>(data)->lock();
   if (!delegate) {
-    return FALSE;
+    webkit_notification_close(notification);
+    return TRUE;
   }
   const std::uint64_t id = webkit_notification_get_id(notification);
   const gchar* title = webkit_notification_get_title(notification);
   const gchar* body = webkit_notification_get_body(notification);
+  const gchar* tag = webkit_notification_get_tag(notification);
   PageNotification shown{
-      id, title ? title : "", body ? body : "",
+      id, title ? title : "", body ? body : "", tag ? tag : "",
       [kept = glib::retainGRef(notification)] { webkit_notification_clicked(kept.get()); }};
   if (!delegate->showPageNotification(shown)) {
-    return FALSE;
+    webkit_notification_close(notification);
+    return TRUE;
   }
   glib::connectSignal(
       notification, "closed",
@@ -102,13 +106,6 @@ void setSpellChecking(WebKitWebContext* context, const std::vector<std::string>&
   if (!languages.empty()) {
     webkit_web_context_set_spell_checking_languages(context, names.data());
   }
-}
-
-void allowNotificationsFrom(WebKitWebContext* context, const std::string& url) {
-  const std::unique_ptr<WebKitSecurityOrigin, decltype(&webkit_security_origin_unref)> origin(
-      webkit_security_origin_new_for_uri(url.c_str()), webkit_security_origin_unref);
-  GList allowed{origin.get(), nullptr, nullptr};
-  webkit_web_context_initialize_notification_permissions(context, &allowed, nullptr);
 }
 
 }  // namespace quendrix::platform::gtk

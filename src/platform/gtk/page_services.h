@@ -18,8 +18,4 @@ void connectPageServices(WebKitWebView* view, const std::weak_ptr<WebViewDelegat
 // for no language.
 void setSpellChecking(WebKitWebContext* context, const std::vector<std::string>& languages);
 
-// The URL's origin may notify in the web processes the context starts from now on, without a
-// request.
-void allowNotificationsFrom(WebKitWebContext* context, const std::string& url);
-
 }  // namespace quendrix::platform::gtk

@@ -15,20 +15,26 @@ namespace {
 
 // Runs the completion once: with the chosen button, or with the default one when the dialog
 // goes without an answer.
+// Not copyable: a copy made on the way to the heap would answer at once as it went.
 struct Answer {
-  Questions::Completion completion;
-  std::size_t fallback;  // the default button's index
+  Answer(Questions::Completion completion, std::size_t fallback)
+      : completion(std::move(completion)), fallback(fallback) {}
   ~Answer() {
     if (completion) {
       completion(fallback);
     }
   }
+  Answer(const Answer&) = delete;
+  Answer& operator=(const Answer&) = delete;
+
+  Questions::Completion completion;
+  std::size_t fallback;  // the default button's index
 };
 
 }  // namespace
 
-void QuestionDialogs::beginQuestion(Window& window, const Question& question,
-                                    Completion completion) {
+Questions::Withdraw QuestionDialogs::beginQuestion(Window& window, const Question& question,
+                                                   Completion completion) {
   auto* adapter = dynamic_cast<WindowAdapter*>(&window);
   GtkWindow* parent = adapter ? adapter->gtkWindow() : nullptr;
   GtkWidget* dialog = makeMessageDialog(parent, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
@@ -51,8 +57,23 @@ void QuestionDialogs::beginQuestion(Window& window, const Question& question,
         }
         gtk_widget_destroy(GTK_WIDGET(answered));
       },
-      std::make_unique<Answer>(Answer{std::move(completion), fallback}));
+      std::make_unique<Answer>(std::move(completion), fallback));
+  // The dialog while it is on the screen, for its withdrawal.
+  auto shown = std::make_shared<GtkWidget*>(dialog);
+  glib::connectSignal(
+      dialog, "destroy",
+      +[](GtkWidget*, gpointer data) noexcept {
+        if (auto gone = static_cast<std::weak_ptr<GtkWidget*>*>(data)->lock()) {
+          *gone = nullptr;
+        }
+      },
+      std::make_unique<std::weak_ptr<GtkWidget*>>(shown));
   gtk_window_present(GTK_WINDOW(dialog));
+  return [shown] {
+    if (*shown) {
+      gtk_dialog_response(GTK_DIALOG(*shown), GTK_RESPONSE_DELETE_EVENT);
+    }
+  };
 }
 
 }  // namespace quendrix::platform::gtk

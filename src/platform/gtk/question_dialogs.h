@@ -7,7 +7,7 @@ namespace quendrix::platform::gtk {
 // Questions as message dialogs modal to the window, answered through their response signal.
 class QuestionDialogs final : public Questions {
  public:
-  void beginQuestion(Window& window, const Question& question, Completion completion) override;
+  Withdraw beginQuestion(Window& window, const Question& question, Completion completion) override;
 };
 
 }  // namespace quendrix::platform::gtk

@@ -35,7 +35,6 @@ class WebViewAdapter final : public WebView {
   void executeEditingCommand(EditingCommand command) override;
   void setZoom(double factor) override;
   void print() override;
-  void allowNotifications(const std::string& url) override;
   void terminateWebProcess() override;
   void tryClose() override;
   void close(std::chrono::milliseconds limit, std::function<void()> closed) override;

@@ -1,9 +1,8 @@
 #include "platform/gtk/web_view_adapter.h"
 
 #include "platform/gtk/page_printing.h"
-#include "platform/gtk/page_services.h"
 
-// The web view's zoom, printing and notification permission.
+// The web view's zoom and printing.
 
 namespace quendrix::platform::gtk {
 
@@ -13,10 +12,6 @@ void WebViewAdapter::setZoom(double factor) {
 
 void WebViewAdapter::print() {
   printPage(view_.get());
-}
-
-void WebViewAdapter::allowNotifications(const std::string& url) {
-  allowNotificationsFrom(context_.get(), url);
 }
 
 }  // namespace quendrix::platform::gtk

@@ -1,5 +1,5 @@
 // A long download shows itself: its progress in the title bar while it runs, a notification
-// when it is done; quitting while one runs asks first.
+// when it is done; quitting while one runs asks first, and the question goes with the download.
 
 #include <filesystem>
 #include <fstream>
@@ -83,17 +83,41 @@ TEST_F(DownloadProgress, QuittingDuringADownloadAsksAndStayKeepsItGoing) {
   startDownload();
   ASSERT_TRUE(keyboard().focus(window.id));
   ASSERT_TRUE(keyboard().press("ctrl+q"));
-  ASSERT_TRUE(pollUntil([&] { return windowsOfType("dialog").size() == 1; }, 20s))
+  std::optional<TopWindow> question;
+  ASSERT_TRUE(pollUntil(
+      [&] {
+        const auto dialogs = windowsOfType("dialog");
+        question = dialogs.size() == 1 ? std::optional(dialogs.front()) : std::nullopt;
+        return question.has_value();
+      },
+      20s))
       << "no question before quitting";
-  settle("quit-question");
+  // Not settled: the progress in the title bar moves until the download ends, and the question
+  // goes with it.
+  std::this_thread::sleep_for(300ms);
   // Escape answers with the default, Stay.
-  ASSERT_TRUE(keyboard().focus(windowsOfType("dialog").front().id));
+  ASSERT_TRUE(keyboard().focus(question->id));
   ASSERT_TRUE(keyboard().press("Escape"));
   ASSERT_TRUE(pollUntil([&] { return windowsOfType("dialog").empty(); }, 20s));
   EXPECT_TRUE(app->process().running()) << "Stay quit the app";
   const auto done = serverLine("notify ");
   ASSERT_TRUE(done) << "the download did not go on:\n" << server().text();
   EXPECT_NE(done->find("|Download complete|big.bin|"), std::string::npos) << *done;
+}
+
+TEST_F(DownloadProgress, TheQuestionGoesWhenTheDownloadEndsAndTheQuitGoesOn) {
+  startDownload();
+  ASSERT_TRUE(keyboard().focus(window.id));
+  ASSERT_TRUE(keyboard().press("ctrl+q"));
+  ASSERT_TRUE(pollUntil([&] { return windowsOfType("dialog").size() == 1; }, 20s))
+      << "no question before quitting";
+  // Nobody answers; the download ends by itself.
+  ASSERT_TRUE(serverLine("notify ")) << server().text();
+  EXPECT_TRUE(pollUntil([&] { return windowsOfType("dialog").empty(); }, 10s))
+      << "the question outlived the download";
+  EXPECT_TRUE(pollUntil([&] { return !app->process().running(); }, 20s))
+      << "the quit did not go on";
+  EXPECT_EQ(fs::file_size(downloadFolder / "big.bin"), bigSize);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 # Owns org.freedesktop.Notifications on the session bus and records each call as one line of
 # the log given as its argument: "ready" once it owns the name, "notify ID|APP|ICON|SUMMARY|BODY|
-# ACTIONS" (ICON the app icon or the image-path hint) and "close ID". A file LOG.click holding an id makes it report a click on that
+# ACTIONS|REPLACES" (ICON the app icon or the image-path hint, REPLACES the id it replaces or 0)
+# and "close ID". Like the servers that render links and images, it announces that it reads
+# markup and hyperlinks in bodies. A file LOG.click holding an id makes it report a click on that
 # notification (ActionInvoked with "default"), as a user's would.
 import os
 import sys
@@ -43,16 +45,17 @@ def call(connection, sender, path, interface, method, parameters, invocation):
     if method == "Notify":
         app, replaces, icon, summary, body, actions, hints, timeout = parameters.unpack()
         number = replaces or state["next"]
-        state["next"] += 1
+        if not replaces:
+            state["next"] += 1
         image = hints.get("image-path", "")
-        note("notify %d|%s|%s|%s|%s|%s" % (number, app, icon or image, summary, body,
-                                           ",".join(actions)))
+        note("notify %d|%s|%s|%s|%s|%s|%d" % (number, app, icon or image, summary, body,
+                                              ",".join(actions), replaces))
         invocation.return_value(GLib.Variant("(u)", (number,)))
     elif method == "CloseNotification":
         note("close %d" % parameters.unpack()[0])
         invocation.return_value(None)
     elif method == "GetCapabilities":
-        invocation.return_value(GLib.Variant("(as)", (["actions", "body"],)))
+        invocation.return_value(GLib.Variant("(as)", (["actions", "body", "body-markup", "body-hyperlinks"],)))
     else:
         invocation.return_value(GLib.Variant("(ssss)", ("fake", "tests", "1", "1.2")))
 

@@ -27,6 +27,45 @@ TEST(NotificationText, IsCutBetweenCharactersWithAnEllipsis) {
   }
 }
 
+TEST(NotificationText, OutsideTextArrivesPlain) {
+  struct Case {
+    std::string text;
+    bool body;
+    std::string expected;
+  } cases[] = {
+      {"Hello", false, "Hello"},
+      {"bell\a and\x1b[31m escape\x7f", false, "bell and[31m escape"},
+      {"c1 \xc2\x85\xc2\x9b here", false, "c1  here"},
+      {"lines\nand\ttabs\r", false, "lines and tabs "},
+      {"lines\nkept\r\n", true, "lines\nkept \n"},
+      // Embeddings, overrides, isolates and the Arabic letter mark: text that reads reversed.
+      {"invoice\u202egpj.exe", false, "invoicegpj.exe"},
+      {"\u202a\u202b\u202c\u202d\u2066\u2067\u2068\u2069\u061cok", false, "ok"},
+      {"\u200e\u05d0 marks and letters stay \u00e9", false,
+       "\u200e\u05d0 marks and letters stay \u00e9"},
+      {"bad \xff", false, "bad \uFFFD"},
+      // What is taken out does not count against the limit.
+      {std::string(200, '\a') + "short", false, "short"},
+      {std::string(700, 'b'), true, std::string(599, 'b') + "\u2026"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(plainNotificationText(c.text, c.body ? notificationBodyLimit : notificationTitleLimit,
+                                    c.body),
+              c.expected)
+        << c.text.substr(0, 30);
+  }
+}
+
+TEST(NotificationText, ABodyIsEscapedForAServerThatReadsMarkupOrHasNotSaid) {
+  const std::string markup = "<b>bold</b> <a href=\"https://evil.example/\">x</a> & 'y'";
+  const std::string escaped =
+      "&lt;b&gt;bold&lt;/b&gt; &lt;a href=&quot;https://evil.example/&quot;&gt;x&lt;/a&gt; "
+      "&amp; &#39;y&#39;";
+  EXPECT_EQ(notificationBody(markup, true), escaped);
+  EXPECT_EQ(notificationBody(markup, std::nullopt), escaped);
+  EXPECT_EQ(notificationBody(markup, false), markup);
+}
+
 TEST(NotificationText, DownloadIndicatorAndFolderLinks) {
   EXPECT_EQ(downloadIndicator({}), std::nullopt);
   const RunningDownload one[] = {{"big.iso", 0.375}};

@@ -195,4 +195,27 @@ TEST_F(AppDelegateDownloads, QuittingDuringADownloadAsksAndStayKeepsItRunning) {
   EXPECT_EQ(closing.webView().closeRequests, 1);
 }
 
+TEST_F(AppDelegateDownloads, TheQuestionGoesWithTheLastDownloadAndTheQuitGoesOn) {
+  const auto first = begin("report.txt");
+  harness.panels->answerSave(0, ModalResponse::ok, folder / "report.txt");
+  const auto second = begin("other.txt");
+  harness.panels->answerSave(1, ModalResponse::ok, folder / "other.txt");
+  harness.delegate->performMenuAction(platform::MenuAction::quit);
+  ASSERT_EQ(harness.questions->asked.size(), 1u);
+
+  first->finish("one", true);
+  EXPECT_TRUE(harness.questions->withdrawn.empty()) << "one download still runs";
+  EXPECT_EQ(harness.webView().closeRequests, 0);
+  second->finish("two", false);
+  EXPECT_EQ(harness.questions->withdrawn, std::vector<std::size_t>{0});
+  EXPECT_EQ(harness.webView().closeRequests, 1) << "the quit that asked did not go on";
+  // The withdrawn question's own answer, the default "Stay", changes nothing now.
+  harness.questions->completions[0](1);
+  EXPECT_EQ(harness.webView().closeRequests, 1);
+  harness.delegate->webViewDidClose();
+  ASSERT_TRUE(harness.webView().pendingClose);
+  harness.webView().pendingClose();
+  EXPECT_EQ(harness.application->terminations, 1);
+}
+
 }  // namespace quendrix
