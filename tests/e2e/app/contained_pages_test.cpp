@@ -120,17 +120,32 @@ TEST_F(ContainedPages, OnlyWhatTheUserClickedReachesTheDesktopOnceAndThePageStay
   expectPageStayed();
 }
 
-TEST_F(ContainedPages, ADroppedFileNeverReplacesThePage) {
-  startWithPage("downloads");
+TEST_F(ContainedPages, ADropZoneGetsTheDroppedFileAndADropElsewhereNeverReplacesThePage) {
+  startWithPage("drop");
+  const fs::path note = root() / "note.txt";
+  std::ofstream(note) << "hello from the file\n";
+  // Opened as a page, this one would ask for the light look and report that it was loaded.
   const fs::path dropped = root() / "dropped.html";
   std::ofstream(dropped) << "<script>window.webkit.messageHandlers.quendrix.postMessage("
                             "'theme:light')</script>dropped\n";
   const Rect page = pageArea(window);
-  const DropOutcome drop = dropFile(session().display(), window.id, page.x + page.width / 2,
-                                    page.y + page.height / 2, "file://" + dropped.string());
-  ASSERT_TRUE(drop.aware) << "the window takes no drops";
-  std::cout << "[ note ] the drop was " << (drop.accepted ? "" : "not ") << "accepted and "
-            << (drop.finished ? "" : "not ") << "finished\n";
+  const int middle = page.y + page.height / 2;
+
+  // Onto the zone, the left half: the page gets the file, with its name and content.
+  const DropOutcome onZone = dropFile(session().display(), window.id, page.x + page.width / 4,
+                                      middle, "file://" + note.string());
+  ASSERT_TRUE(onZone.aware) << "the window takes no drops";
+  EXPECT_TRUE(onZone.accepted && onZone.finished) << "the zone did not take the drop";
+  EXPECT_TRUE(log().waitFor("dropped note.txt hello from the file", 1, 10s)) << log().text();
+  std::cout << "[ figure ] the drop zone got: "
+            << (log().lines().size() > 1 ? log().lines().back() : "") << "\n";
+
+  // Onto the half that takes no drops: nothing replaces the page.
+  const DropOutcome elsewhere =
+      dropFile(session().display(), window.id, page.x + page.width * 3 / 4, middle,
+               "file://" + dropped.string());
+  std::cout << "[ note ] the drop elsewhere was " << (elsewhere.accepted ? "" : "not ")
+            << "accepted and " << (elsewhere.finished ? "" : "not ") << "finished\n";
   std::this_thread::sleep_for(2s);
   const std::size_t before = log().count("here");
   ASSERT_TRUE(keyboard().focus(window.id));
