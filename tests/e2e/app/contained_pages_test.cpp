@@ -85,6 +85,9 @@ TEST_F(ContainedPages, OnlyWhatTheUserClickedReachesTheDesktopOnceAndThePageStay
   std::this_thread::sleep_for(2s);
   EXPECT_EQ(opened(), std::vector<std::string>{});
 
+  std::string port;
+  std::ifstream(engine() / "port") >> port;
+  const std::string origin = "http://127.0.0.1:" + port;
   struct Case {
     std::string key;
     std::vector<std::string> handedOff;
@@ -102,6 +105,10 @@ TEST_F(ContainedPages, OnlyWhatTheUserClickedReachesTheDesktopOnceAndThePageStay
       {"v", {}},
       // Two hundred windows on one key: one of them.
       {"w", {"https://example.com/window-0"}},
+      // Windows of the engine's own pages, the access token kept out.
+      {"e", {origin + "/help"}},
+      {"o", {origin + "/opened"}},
+      {"t", {origin + "/"}},
   };
   std::vector<std::string> expected;
   for (const Case& c : cases) {
@@ -110,8 +117,8 @@ TEST_F(ContainedPages, OnlyWhatTheUserClickedReachesTheDesktopOnceAndThePageStay
     expected.insert(expected.end(), c.handedOff.begin(), c.handedOff.end());
     EXPECT_EQ(opened(), expected);
   }
-  std::cout << "[ figure ] hand-offs to the desktop: " << opened().size() << " (for 11 clicks, "
-            << "200 unasked windows and 20 outside frames)\n";
+  std::cout << "[ figure ] hand-offs to the desktop: " << opened().size() << " (for 14 clicks, "
+            << "220 unasked windows and 20 outside frames)\n";
 
   // The application's own link changes the page's view and the page stays.
   press("q");
