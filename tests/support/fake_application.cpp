@@ -128,8 +128,9 @@ void FakeWebView::allowNotifications(const std::string& url) {
   notificationOrigins.push_back(url);
 }
 
-void FakeWebView::print() {
+void FakeWebView::print(const std::string& fileName) {
   ++prints;
+  printFileNames.push_back(fileName);
   journal_->record("webView.print");
 }
 

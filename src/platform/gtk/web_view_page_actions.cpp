@@ -3,7 +3,7 @@
 #include "platform/gtk/page_printing.h"
 #include "platform/gtk/page_services.h"
 
-// The web view's zoom, printing and notification permission.
+// The web view's zoom, title, printing and notification permission.
 
 namespace quendrix::platform::gtk {
 
@@ -11,8 +11,16 @@ void WebViewAdapter::setZoom(double factor) {
   webkit_web_view_set_zoom_level(view_.get(), factor);
 }
 
-void WebViewAdapter::print() {
-  printPage(view_.get());
+std::optional<std::string> WebViewAdapter::title() const {
+  const gchar* title = webkit_web_view_get_title(view_.get());
+  if (!title) {
+    return std::nullopt;
+  }
+  return std::string(title);
+}
+
+void WebViewAdapter::print(const std::string& fileName) {
+  printPage(view_.get(), fileName);
 }
 
 void WebViewAdapter::allowNotifications(const std::string& url) {
