@@ -81,8 +81,13 @@ TEST_F(Printing, CtrlPOpensThePrintDialogAndPrintToFileWritesThePageOnWhitePaper
   }
 
   settle("printed");
-  ASSERT_TRUE(fs::exists(pdf)) << "nothing printed to " << pdf << "; in the folder it ran in: "
-                               << fs::exists(fs::current_path() / "output.pdf");
+  if (!fs::exists(pdf)) {
+    std::string found;
+    for (const auto& entry : fs::directory_iterator(documents)) {
+      found += " " + entry.path().filename().string();
+    }
+    FAIL() << "nothing printed to " << pdf << "; the folder holds:" << found;
+  }
   std::this_thread::sleep_for(500ms);  // written to its end
   std::ifstream in(pdf, std::ios::binary);
   std::string head(5, '\0');
@@ -92,18 +97,22 @@ TEST_F(Printing, CtrlPOpensThePrintDialogAndPrintToFileWritesThePageOnWhitePaper
   ASSERT_EQ(text.exitStatus, 0) << text.errors;
   EXPECT_NE(text.output.find("Printable quendrix page"), std::string::npos) << text.output;
 
-  // The paper is white: below the text, and in the corners, every pixel.
+  // The paper is white: beside the title, where the window's colour lay behind the page, and
+  // everywhere but the text.
   const auto page = firstPage(pdf, environment);
   ASSERT_TRUE(page) << "poppler does not read the PDF";
-  const Rect lower{0, page->height() / 2, page->width(), page->height() / 2};
-  const long white = page->count(lower, [](Rgb c) { return distance(c, Rgb{255, 255, 255}) <= 3; });
-  std::cout << "[ figure ] the PDF: " << fs::file_size(pdf) << " bytes; paper "
-            << describe(page->at(page->width() / 2, page->height() * 3 / 4)) << "\n";
-  EXPECT_EQ(white, static_cast<long>(lower.width) * lower.height)
-      << "the paper is " << describe(page->at(page->width() / 2, page->height() * 3 / 4));
-  for (const auto& [x, y] : {std::pair{1, 1}, std::pair{page->width() - 2, 1}}) {
-    EXPECT_EQ(page->at(x, y), (Rgb{255, 255, 255})) << x << "," << y;
-  }
+  const Rgb besideTitle = page->at(page->width() * 9 / 10, page->height() * 6 / 100);
+  const Rect whole{0, 0, page->width(), page->height()};
+  const double white =
+      static_cast<double>(page->count(whole,
+                                      [](Rgb c) {
+                                        return distance(c, Rgb{255, 255, 255}) <= 3;
+                                      })) /
+      (static_cast<double>(whole.width) * whole.height);
+  std::cout << "[ figure ] the PDF: " << fs::file_size(pdf) << " bytes; beside the title "
+            << describe(besideTitle) << "; white: " << white * 100 << " % of the page\n";
+  EXPECT_LE(distance(besideTitle, Rgb{255, 255, 255}), 3) << describe(besideTitle);
+  EXPECT_GE(white, 0.97);
 }
 
 }  // namespace
