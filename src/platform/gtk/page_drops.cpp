@@ -121,7 +121,9 @@ gboolean dragMotion(GtkWidget* widget, GdkDragContext* context, gint, gint, guin
 void dragDataReceived(GtkWidget* widget, GdkDragContext* context, gint, gint,
                       GtkSelectionData* data, guint, guint, gpointer) noexcept {
   glib::GUniquePtr<gchar*> uris(gtk_selection_data_get_uris(data));
-  if (!uris) {
+  // A drag that starts in this application is the page's own, whose addresses its script may
+  // have written: it names no file the page could not read already.
+  if (!uris || gtk_drag_get_source_widget(context)) {
     return;
   }
   auto paths = std::make_unique<Paths>();

@@ -162,6 +162,34 @@ TEST_F(ContainedPages, ADropZoneGetsTheDroppedFileAndADropElsewhereNeverReplaces
   EXPECT_EQ(log().count("ready"), 1u) << log().text();
 }
 
+TEST_F(ContainedPages, ThePagesOwnDragNamesNoFileToIt) {
+  const fs::path secret = root() / "secret.txt";
+  std::ofstream(secret) << "not the page's to read\n";
+  // The page's element carries the file's address; the user drags it onto the drop zone.
+  startWithPage("drop", {"file://" + secret.string()});
+  const Rect page = pageArea(window);
+  const auto pointer = [&](const std::vector<std::string>& arguments) {
+    const ToolRun run = runTool("xdotool", arguments, session().environment());
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
+  };
+  const int fromX = page.x + page.width * 3 / 4;
+  const int fromY = page.y + 100;
+  pointer({"mousemove", std::to_string(fromX), std::to_string(fromY)});
+  std::this_thread::sleep_for(300ms);
+  pointer({"mousedown", "1"});
+  for (int step = 1; step <= 20; ++step) {
+    std::this_thread::sleep_for(50ms);
+    pointer({"mousemove", std::to_string(fromX - step * page.width / 40),
+             std::to_string(fromY + step * 10)});
+  }
+  std::this_thread::sleep_for(300ms);
+  pointer({"mouseup", "1"});
+  ASSERT_TRUE(log().waitFor("dragging", 1, 10s)) << "no drag began:\n" << log().text();
+  ASSERT_TRUE(log().waitFor("dropped nothing", 1, 10s)) << log().text();
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(log().count("dropped secret.txt not the page's to read"), 0u) << log().text();
+}
+
 TEST_F(ContainedPages, AFrameOfAnotherPortGetsNoPanel) {
   startWithPage("messages", {"other"});
   ASSERT_TRUE(log().waitFor("other posted false", 1, 30s)) << log().text();
