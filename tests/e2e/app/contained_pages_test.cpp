@@ -146,11 +146,18 @@ TEST_F(ContainedPages, ADropZoneGetsTheDroppedFileAndADropElsewhereNeverReplaces
   EXPECT_TRUE(log().waitFor("dropped note.txt hello from the file", 1, 10s)) << log().text();
   std::cout << "[ figure ] the drop zone got: "
             << (log().lines().size() > 1 ? log().lines().back() : "") << "\n";
+  // A file past what one drop brings is left out of it.
+  const fs::path big = root() / "big.bin";
+  std::ofstream(big).close();
+  fs::resize_file(big, 65 * 1024 * 1024);
+  dropFile(session().display(), window.id, page.x + page.width / 4, middle,
+           "file://" + big.string());
+  EXPECT_TRUE(log().waitFor("dropped nothing", 1, 10s)) << log().text();
 
   // Onto the half that takes no drops: nothing replaces the page.
   const DropOutcome elsewhere =
-      dropFile(session().display(), window.id, page.x + page.width * 3 / 4, middle,
-               "file://" + dropped.string());
+      dropFile(session().display(), window.id, page.x + page.width * 3 / 4,
+               page.y + page.height * 3 / 4, "file://" + dropped.string());
   std::cout << "[ note ] the drop elsewhere was " << (elsewhere.accepted ? "" : "not ")
             << "accepted and " << (elsewhere.finished ? "" : "not ") << "finished\n";
   std::this_thread::sleep_for(2s);
