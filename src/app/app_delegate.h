@@ -131,6 +131,8 @@ class AppDelegate final : public platform::ApplicationDelegate,
   // Page messages: themes are applied at most once a frame, the last one that came.
   void requestTheme(std::string_view value);
   void requestFolder(webhost::FolderRequest request);
+  // Hands a URL the page asked for to the desktop, without the access token.
+  void openOutside(const std::string& url);
   // Ends every dialog and panel on screen, before a quit or a close.
   void dismissDialogs();
   void showMessage(std::string_view message);

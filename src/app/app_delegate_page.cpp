@@ -30,7 +30,7 @@ platform::NavigationPolicy AppDelegate::decidePolicyForNavigation(
       navigationGate.navigation(action, webhost::NavigationGate::Clock::now());
   // Handed to the system before the decision is given.
   if (decision.openExternally) {
-    services.workspace->openURL(*decision.openExternally);
+    openOutside(*decision.openExternally);
   }
   if (decision.routeLink) {
     openURLs({*decision.routeLink});
@@ -40,8 +40,13 @@ platform::NavigationPolicy AppDelegate::decidePolicyForNavigation(
 
 void AppDelegate::createWebViewForNavigation(const platform::NavigationAction& action) {
   if (auto target = navigationGate.newWindow(action, webhost::NavigationGate::Clock::now())) {
-    services.workspace->openURL(*target);
+    openOutside(*target);
   }
+}
+
+void AppDelegate::openOutside(const std::string& url) {
+  services.workspace->openURL(engineURL ? webhost::withoutAccessToken(url, engineURL->buffer())
+                                        : url);
 }
 
 void AppDelegate::userDidInteract() {

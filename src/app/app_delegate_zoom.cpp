@@ -1,4 +1,5 @@
 #include "app/app_delegate.h"
+#include "app/print_file_name.h"
 
 namespace quendrix::app {
 
@@ -16,7 +17,7 @@ void AppDelegate::performProgramAction(platform::MenuAction action) {
       return;
     case MenuAction::print:
       if (webView) {
-        webView->print();
+        webView->print(printFileName(webView->title()));
       }
       return;
     default:

@@ -165,12 +165,15 @@ class WebView {
   virtual void reload() = 0;
   // The address of the main frame's document; nothing before the first load.
   virtual std::optional<std::string> url() const = 0;
+  // The title of the main frame's document; nothing while it has none.
+  virtual std::optional<std::string> title() const = 0;
   virtual void executeEditingCommand(EditingCommand command) = 0;
   // The page's zoom: 1 for its actual size.
   virtual void setZoom(double factor) = 0;
   // Shows the print dialog for the page, modal to its window, and prints what the user chose
-  // there; returns at once.
-  virtual void print() = 0;
+  // there on white paper, whatever the window's look; returns at once. Print to File proposes
+  // `fileName` in the user's documents folder.
+  virtual void print(const std::string& fileName) = 0;
   // Ends the web process now (a hung one too); the delegate hears endedByOwner.
   virtual void terminateWebProcess() = 0;
   // Asks the page whether it may close: its beforeunload may put the leave-page question. The

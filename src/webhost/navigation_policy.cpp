@@ -65,7 +65,37 @@ SchemeAndHost schemeAndHost(std::string_view text) {
 // What the view shows itself besides the loopback's web pages: blank and inline documents.
 constexpr std::array<std::string_view, 3> inViewSchemes{"about", "data", "blob"};
 
+bool isLoopbackWebAddress(std::string_view url) {
+  const SchemeAndHost parts = schemeAndHost(url);
+  return (parts.scheme == "http" || parts.scheme == "https") && parts.host == loopbackHost;
+}
+
+char lowerCase(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 }  // namespace
+
+std::string withoutAccessToken(std::string_view url, std::string_view engineURL) {
+  const auto engine = text::parseUri(engineURL);
+  const std::size_t hash = url.find('#');
+  if (!engine || !engine->has_fragment() || engine->encoded_fragment().empty() ||
+      hash == std::string_view::npos) {
+    return std::string(url);
+  }
+  // The token is hexadecimal, which a page may write in either case.
+  std::string fragment(url.substr(hash + 1));
+  std::string token(engine->encoded_fragment());
+  for (std::string* text : {&fragment, &token}) {
+    for (char& c : *text) {
+      c = lowerCase(c);
+    }
+  }
+  if (fragment.find(token) == std::string::npos) {
+    return std::string(url);
+  }
+  return std::string(url.substr(0, hash));
+}
 
 Destination destinationOf(std::optional<std::string_view> url) {
   if (!url) {
@@ -137,9 +167,9 @@ NavigationDecision NavigationGate::navigation(const platform::NavigationAction& 
 
 std::optional<std::string> NavigationGate::newWindow(const platform::NavigationAction& action,
                                                      Clock::time_point now) {
-  const Destination destination = destinationOf(action.url);
-  // The engine's own pages have no second client outside the window.
-  if (!action.url || (destination != Destination::desktop)) {
+  // The loopback's web pages open in the browser like any other: the window keeps one page.
+  if (!action.url ||
+      (destinationOf(action.url) != Destination::desktop && !isLoopbackWebAddress(*action.url))) {
     return std::nullopt;
   }
   if (!answersGesture(action, false, now)) {

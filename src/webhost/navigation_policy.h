@@ -26,6 +26,11 @@ enum class Destination {
 // counts as another host.
 Destination destinationOf(std::optional<std::string_view> url);
 
+// The URL as the page wrote it, without its fragment when that holds the access token (the
+// fragment of `engineURL`): no address handed to the desktop carries the token into a browser's
+// history or to another program.
+std::string withoutAccessToken(std::string_view url, std::string_view engineURL);
+
 struct NavigationDecision {
   platform::NavigationPolicy policy = platform::NavigationPolicy::allow;
   // Handed to the desktop's handler for its scheme before the decision is given.
@@ -47,7 +52,8 @@ class NavigationGate {
   void userInput(Clock::time_point now);
   // A navigation in any frame, redirects included.
   NavigationDecision navigation(const platform::NavigationAction& action, Clock::time_point now);
-  // A request for a new window, which is never made: what goes to the desktop, if anything.
+  // A request for a new window, which is never made: what goes to the desktop, if anything. A
+  // web address on the loopback goes too, as the user's click asked for a window of its own.
   std::optional<std::string> newWindow(const platform::NavigationAction& action,
                                        Clock::time_point now);
 

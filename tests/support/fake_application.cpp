@@ -124,8 +124,9 @@ void FakeWebView::setZoom(double factor) {
   journal_->record("webView.setZoom");
 }
 
-void FakeWebView::print() {
+void FakeWebView::print(const std::string& fileName) {
   ++prints;
+  printFileNames.push_back(fileName);
   journal_->record("webView.print");
 }
 

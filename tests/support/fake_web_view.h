@@ -30,7 +30,8 @@ class FakeWebView final : public platform::WebView {
   std::optional<std::string> url() const override { return pageURL; }
   void executeEditingCommand(platform::EditingCommand command) override;
   void setZoom(double factor) override;
-  void print() override;
+  std::optional<std::string> title() const override { return pageTitle; }
+  void print(const std::string& fileName) override;
   void terminateWebProcess() override;
   void tryClose() override;
   void close(std::chrono::milliseconds limit, std::function<void()> closed) override;
@@ -44,6 +45,7 @@ class FakeWebView final : public platform::WebView {
   std::vector<std::string> scripts;
   int reloads = 0;
   std::optional<std::string> pageURL;  // what url() reports: the test sets it
+  std::optional<std::string> pageTitle;
   int terminations = 0;
   int closeRequests = 0;
   // The close in progress: the test runs it to say the page has closed.
@@ -52,6 +54,7 @@ class FakeWebView final : public platform::WebView {
   std::vector<platform::EditingCommand> editingCommands;
   std::vector<double> zooms;
   int prints = 0;
+  std::vector<std::string> printFileNames;
 
  private:
   std::shared_ptr<Journal> journal_;

@@ -6,6 +6,7 @@
 
 #include "platform/glib/signal_closure.h"
 #include "platform/gtk/downloads.h"
+#include "platform/gtk/page_drops.h"
 #include "platform/gtk/page_services.h"
 
 namespace quendrix::platform::gtk {
@@ -437,6 +438,7 @@ void WebViewAdapter::connectSignals(const WebViewConfiguration& configuration) {
   glib::connectSignal(view_.get(), "load-changed", loadChanged, weak());
   g_signal_connect(view_.get(), "context-menu", G_CALLBACK(contextMenu), nullptr);
   connectPageServices(view_.get(), delegate_);
+  deliverDroppedFiles(view_.get(), userContent_.get());
   glib::connectSignal(view_.get(), "close", pageClosed, weak());
   glib::connectSignal(view_.get(), "web-process-terminated", webProcessTerminated, weak());
   glib::connectSignal(view_.get(), "notify::is-web-process-responsive", responsivenessChanged,

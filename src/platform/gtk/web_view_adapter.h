@@ -34,7 +34,8 @@ class WebViewAdapter final : public WebView {
   std::optional<std::string> url() const override;
   void executeEditingCommand(EditingCommand command) override;
   void setZoom(double factor) override;
-  void print() override;
+  std::optional<std::string> title() const override;
+  void print(const std::string& fileName) override;
   void terminateWebProcess() override;
   void tryClose() override;
   void close(std::chrono::milliseconds limit, std::function<void()> closed) override;

@@ -2,7 +2,7 @@
 
 #include "platform/gtk/page_printing.h"
 
-// The web view's zoom and printing.
+// The web view's zoom, title and printing.
 
 namespace quendrix::platform::gtk {
 
@@ -10,8 +10,16 @@ void WebViewAdapter::setZoom(double factor) {
   webkit_web_view_set_zoom_level(view_.get(), factor);
 }
 
-void WebViewAdapter::print() {
-  printPage(view_.get());
+std::optional<std::string> WebViewAdapter::title() const {
+  const gchar* title = webkit_web_view_get_title(view_.get());
+  if (!title) {
+    return std::nullopt;
+  }
+  return std::string(title);
+}
+
+void WebViewAdapter::print(const std::string& fileName) {
+  printPage(view_.get(), fileName);
 }
 
 }  // namespace quendrix::platform::gtk

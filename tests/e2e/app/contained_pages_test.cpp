@@ -85,6 +85,9 @@ TEST_F(ContainedPages, OnlyWhatTheUserClickedReachesTheDesktopOnceAndThePageStay
   std::this_thread::sleep_for(2s);
   EXPECT_EQ(opened(), std::vector<std::string>{});
 
+  std::string port;
+  std::ifstream(engine() / "port") >> port;
+  const std::string origin = "http://127.0.0.1:" + port;
   struct Case {
     std::string key;
     std::vector<std::string> handedOff;
@@ -102,6 +105,10 @@ TEST_F(ContainedPages, OnlyWhatTheUserClickedReachesTheDesktopOnceAndThePageStay
       {"v", {}},
       // Two hundred windows on one key: one of them.
       {"w", {"https://example.com/window-0"}},
+      // Windows of the engine's own pages, the access token kept out.
+      {"e", {origin + "/help"}},
+      {"o", {origin + "/opened"}},
+      {"t", {origin + "/"}},
   };
   std::vector<std::string> expected;
   for (const Case& c : cases) {
@@ -110,8 +117,8 @@ TEST_F(ContainedPages, OnlyWhatTheUserClickedReachesTheDesktopOnceAndThePageStay
     expected.insert(expected.end(), c.handedOff.begin(), c.handedOff.end());
     EXPECT_EQ(opened(), expected);
   }
-  std::cout << "[ figure ] hand-offs to the desktop: " << opened().size() << " (for 11 clicks, "
-            << "200 unasked windows and 20 outside frames)\n";
+  std::cout << "[ figure ] hand-offs to the desktop: " << opened().size() << " (for 14 clicks, "
+            << "220 unasked windows and 20 outside frames)\n";
 
   // The application's own link changes the page's view and the page stays.
   press("q");
@@ -120,17 +127,39 @@ TEST_F(ContainedPages, OnlyWhatTheUserClickedReachesTheDesktopOnceAndThePageStay
   expectPageStayed();
 }
 
-TEST_F(ContainedPages, ADroppedFileNeverReplacesThePage) {
-  startWithPage("downloads");
+TEST_F(ContainedPages, ADropZoneGetsTheDroppedFileAndADropElsewhereNeverReplacesThePage) {
+  startWithPage("drop");
+  const fs::path note = root() / "note.txt";
+  std::ofstream(note) << "hello from the file\n";
+  // Opened as a page, this one would ask for the light look and report that it was loaded.
   const fs::path dropped = root() / "dropped.html";
   std::ofstream(dropped) << "<script>window.webkit.messageHandlers.quendrix.postMessage("
                             "'theme:light')</script>dropped\n";
   const Rect page = pageArea(window);
-  const DropOutcome drop = dropFile(session().display(), window.id, page.x + page.width / 2,
-                                    page.y + page.height / 2, "file://" + dropped.string());
-  ASSERT_TRUE(drop.aware) << "the window takes no drops";
-  std::cout << "[ note ] the drop was " << (drop.accepted ? "" : "not ") << "accepted and "
-            << (drop.finished ? "" : "not ") << "finished\n";
+  const int middle = page.y + page.height / 2;
+
+  // Onto the zone, the left half: the page gets the file, with its name and content.
+  const DropOutcome onZone = dropFile(session().display(), window.id, page.x + page.width / 4,
+                                      middle, "file://" + note.string());
+  ASSERT_TRUE(onZone.aware) << "the window takes no drops";
+  EXPECT_TRUE(onZone.accepted && onZone.finished) << "the zone did not take the drop";
+  EXPECT_TRUE(log().waitFor("dropped note.txt hello from the file", 1, 10s)) << log().text();
+  std::cout << "[ figure ] the drop zone got: "
+            << (log().lines().size() > 1 ? log().lines().back() : "") << "\n";
+  // A file past what one drop brings is left out of it.
+  const fs::path big = root() / "big.bin";
+  std::ofstream(big).close();
+  fs::resize_file(big, 65 * 1024 * 1024);
+  dropFile(session().display(), window.id, page.x + page.width / 4, middle,
+           "file://" + big.string());
+  EXPECT_TRUE(log().waitFor("dropped nothing", 1, 10s)) << log().text();
+
+  // Onto the half that takes no drops: nothing replaces the page.
+  const DropOutcome elsewhere =
+      dropFile(session().display(), window.id, page.x + page.width * 3 / 4,
+               page.y + page.height * 3 / 4, "file://" + dropped.string());
+  std::cout << "[ note ] the drop elsewhere was " << (elsewhere.accepted ? "" : "not ")
+            << "accepted and " << (elsewhere.finished ? "" : "not ") << "finished\n";
   std::this_thread::sleep_for(2s);
   const std::size_t before = log().count("here");
   ASSERT_TRUE(keyboard().focus(window.id));
@@ -138,6 +167,34 @@ TEST_F(ContainedPages, ADroppedFileNeverReplacesThePage) {
   EXPECT_TRUE(log().waitFor("here", before + 1, 10s)) << "the page is gone:\n" << log().text();
   EXPECT_EQ(log().count("left"), 0u) << "the page was left:\n" << log().text();
   EXPECT_EQ(log().count("ready"), 1u) << log().text();
+}
+
+TEST_F(ContainedPages, ThePagesOwnDragNamesNoFileToIt) {
+  const fs::path secret = root() / "secret.txt";
+  std::ofstream(secret) << "not the page's to read\n";
+  // The page's element carries the file's address; the user drags it onto the drop zone.
+  startWithPage("drop", {"file://" + secret.string()});
+  const Rect page = pageArea(window);
+  const auto pointer = [&](const std::vector<std::string>& arguments) {
+    const ToolRun run = runTool("xdotool", arguments, session().environment());
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
+  };
+  const int fromX = page.x + page.width * 3 / 4;
+  const int fromY = page.y + 100;
+  pointer({"mousemove", std::to_string(fromX), std::to_string(fromY)});
+  std::this_thread::sleep_for(300ms);
+  pointer({"mousedown", "1"});
+  for (int step = 1; step <= 20; ++step) {
+    std::this_thread::sleep_for(50ms);
+    pointer({"mousemove", std::to_string(fromX - step * page.width / 40),
+             std::to_string(fromY + step * 10)});
+  }
+  std::this_thread::sleep_for(300ms);
+  pointer({"mouseup", "1"});
+  ASSERT_TRUE(log().waitFor("dragging", 1, 10s)) << "no drag began:\n" << log().text();
+  ASSERT_TRUE(log().waitFor("dropped nothing", 1, 10s)) << log().text();
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(log().count("dropped secret.txt not the page's to read"), 0u) << log().text();
 }
 
 TEST_F(ContainedPages, AFrameOfAnotherPortGetsNoPanel) {

@@ -130,6 +130,15 @@ DropOutcome dropFile(const std::string& displayName, unsigned long window, int x
             static_cast<long>(atoms.copy)});
     }
   }
+  // The pointer goes on moving over the spot a little before it lets go, as a hand does: the
+  // page sees the drag over it and may take it.
+  for (int moves = 0; moves < 5 && outcome.accepted; ++moves) {
+    send(d, window, atoms.position,
+         {sourceId, 0, (static_cast<long>(x) << 16) | (y + moves % 2), CurrentTime,
+          static_cast<long>(atoms.copy)});
+    const auto status = waitFor(atoms.status, 1s);
+    outcome.accepted = status && (status->xclient.data.l[1] & 1);
+  }
   if (!outcome.accepted) {
     send(d, window, atoms.leave, {sourceId, 0, 0, 0, 0});
   } else {

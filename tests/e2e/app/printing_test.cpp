@@ -1,8 +1,10 @@
 // Print… from the keyboard: the print dialog comes up over the window without stopping it, and
-// printing to a file writes the page as a PDF.
+// Print to File writes the page as a PDF, on white paper whatever the window's look, under the
+// page's title in the user's documents folder.
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "tests/e2e/app/fixture_page_test.h"
 
@@ -12,27 +14,46 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-class Printing : public FixturePageTest {
- protected:
-  // Print to File writes into the folder the shell was started in, which is the test's own.
-  static fs::path printed() { return fs::current_path() / "output.pdf"; }
-  void SetUp() override {
-    fs::remove(printed());
-    FixturePageTest::SetUp();
+// The first page of the PDF as pixels, through poppler; nothing where it cannot be read.
+std::optional<Image> firstPage(const fs::path& pdf, const runtime::Environment& environment) {
+  const ToolRun run =
+      runTool("pdftoppm", {"-r", "20", "-f", "1", "-l", "1", pdf.string()}, environment);
+  if (run.exitStatus != 0) {
+    return std::nullopt;
   }
-  void TearDown() override {
-    FixturePageTest::TearDown();
-    fs::remove(printed());
+  std::istringstream in(run.output);
+  std::string magic;
+  int width = 0;
+  int height = 0;
+  int maximum = 0;
+  in >> magic >> width >> height >> maximum;
+  in.get();
+  if (magic != "P6" || maximum != 255 || width <= 0 || height <= 0) {
+    return std::nullopt;
   }
-};
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 3);
+  in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+  if (!in) {
+    return std::nullopt;
+  }
+  return Image(width, height, std::move(pixels));
+}
 
-TEST_F(Printing, CtrlPOpensThePrintDialogAndPrintingToAFileWritesThePage) {
+class Printing : public FixturePageTest {};
+
+TEST_F(Printing, CtrlPOpensThePrintDialogAndPrintToFileWritesThePageOnWhitePaperInDocuments) {
   // The session has no system bus for the printing system's backend, which would say so on the
   // shell's standard error: printing to a file is all the scenario needs.
-  const fs::path gtkConfig = fs::path(session().environment().at("XDG_CONFIG_HOME")) / "gtk-3.0";
-  fs::create_directories(gtkConfig);
-  std::ofstream(gtkConfig / "settings.ini") << "[Settings]\ngtk-print-backends=file\n";
-  startWithPage("window");
+  const auto& environment = session().environment();
+  const fs::path config = environment.at("XDG_CONFIG_HOME");
+  fs::create_directories(config / "gtk-3.0");
+  std::ofstream(config / "gtk-3.0" / "settings.ini") << "[Settings]\ngtk-print-backends=file\n";
+  // The desktop names the documents folder.
+  const fs::path documents = fs::path(environment.at("HOME")) / "Papers";
+  fs::create_directories(documents);
+  std::ofstream(config / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n";
+  // The window keeps its dark look; the page has no background of its own.
+  startWithPage("paper");
   ASSERT_TRUE(keyboard().press("ctrl+p"));
   ASSERT_TRUE(log().waitFor("key ctrl+p", 1, 10s)) << "the page did not see the key first";
   const auto dialog = waitForWindow("dialog", "Print", 20s);
@@ -48,9 +69,10 @@ TEST_F(Printing, CtrlPOpensThePrintDialogAndPrintingToAFileWritesThePage) {
   const ToolRun click = runTool(
       "xdotool",
       {"mousemove", std::to_string(frame.right() - 45), std::to_string(frame.y + 25), "click", "1"},
-      session().environment());
+      environment);
   ASSERT_EQ(click.exitStatus, 0) << click.errors;
-  const fs::path pdf = printed();
+  // The name comes from the page's title, made safe for a file.
+  const fs::path pdf = documents / "Quarterly report: Q1-Q2.pdf";
   const auto deadline = std::chrono::steady_clock::now() + 30s;
   std::error_code error;
   while (std::chrono::steady_clock::now() < deadline &&
@@ -59,23 +81,38 @@ TEST_F(Printing, CtrlPOpensThePrintDialogAndPrintingToAFileWritesThePage) {
   }
 
   settle("printed");
-  ASSERT_TRUE(fs::exists(pdf)) << "nothing printed to " << pdf;
+  if (!fs::exists(pdf)) {
+    std::string found;
+    for (const auto& entry : fs::directory_iterator(documents)) {
+      found += " " + entry.path().filename().string();
+    }
+    FAIL() << "nothing printed to " << pdf << "; the folder holds:" << found;
+  }
   std::this_thread::sleep_for(500ms);  // written to its end
   std::ifstream in(pdf, std::ios::binary);
   std::string head(5, '\0');
   in.read(head.data(), 5);
   EXPECT_EQ(head, "%PDF-");
-  // The page's text, through poppler or else ghostscript.
-  ToolRun text = runTool("pdftotext", {pdf.string(), "-"}, session().environment());
-  if (!text.exitStatus) {
-    text = runTool(
-        "gs", {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=txtwrite", "-sOutputFile=-", pdf.string()},
-        session().environment());
-  }
-  if (!text.exitStatus) {
-    GTEST_SKIP() << "neither pdftotext nor gs reads the PDF's text here";
-  }
+  const ToolRun text = runTool("pdftotext", {pdf.string(), "-"}, environment);
+  ASSERT_EQ(text.exitStatus, 0) << text.errors;
   EXPECT_NE(text.output.find("Printable quendrix page"), std::string::npos) << text.output;
+
+  // The paper is white: beside the title, where the window's colour lay behind the page, and
+  // everywhere but the text.
+  const auto page = firstPage(pdf, environment);
+  ASSERT_TRUE(page) << "poppler does not read the PDF";
+  const Rgb besideTitle = page->at(page->width() * 9 / 10, page->height() * 6 / 100);
+  const Rect whole{0, 0, page->width(), page->height()};
+  const double white =
+      static_cast<double>(page->count(whole,
+                                      [](Rgb c) {
+                                        return distance(c, Rgb{255, 255, 255}) <= 3;
+                                      })) /
+      (static_cast<double>(whole.width) * whole.height);
+  std::cout << "[ figure ] the PDF: " << fs::file_size(pdf) << " bytes; beside the title "
+            << describe(besideTitle) << "; white: " << white * 100 << " % of the page\n";
+  EXPECT_LE(distance(besideTitle, Rgb{255, 255, 255}), 3) << describe(besideTitle);
+  EXPECT_GE(white, 0.97);
 }
 
 }  // namespace

@@ -63,6 +63,18 @@ TEST(AppDelegateMenu, EditingItemsRunTheirOwnCommand) {
                                          EditingCommand::paste, EditingCommand::selectAll}));
 }
 
+TEST(AppDelegateMenu, PrintProposesAFileNamedForThePage) {
+  AppDelegateHarness harness;
+  harness.launch();
+  app::AppDelegateTestAccess::engineAddressFound(*harness.delegate, "http://127.0.0.1:1/#ab");
+  harness.webView().pageTitle = "Flows/March";
+  harness.delegate->performMenuAction(MenuAction::print);
+  harness.webView().pageTitle.reset();
+  harness.delegate->performMenuAction(MenuAction::print);
+  EXPECT_EQ(harness.webView().printFileNames,
+            (std::vector<std::string>{"Flows-March.pdf", "Quendrix.pdf"}));
+}
+
 TEST(AppDelegateMenu, BeforeLaunchNothingButTheApplicationAnswers) {
   AppDelegateHarness harness;
   for (const MenuAction action : {MenuAction::copy, MenuAction::reload, MenuAction::close}) {

@@ -262,10 +262,17 @@ TEST_F(AppDelegatePage, OnlyAGestureHandsAnAddressToTheSystemAndOnlyOnce) {
   harness.delegate->createWebViewForNavigation(clicked);
   EXPECT_EQ(harness.workspace->opened, std::vector<std::string>{"https://example.com/docs"});
 
+  // The engine's own pages in a window of their own, never with the access token.
   harness.delegate->userDidInteract();
-  harness.delegate->createWebViewForNavigation({"http://127.0.0.1:4567/other", true, false});
+  harness.delegate->createWebViewForNavigation({"http://127.0.0.1:4567/help", true, false});
+  harness.delegate->createWebViewForNavigation({"http://127.0.0.1:4567/again", true, false});
+  harness.delegate->userDidInteract();
+  harness.delegate->createWebViewForNavigation({engineAddress, true, false});
+  harness.delegate->userDidInteract();
   harness.delegate->createWebViewForNavigation({std::nullopt, true, false});
-  EXPECT_EQ(harness.workspace->opened.size(), 1u);
+  EXPECT_EQ(harness.workspace->opened,
+            (std::vector<std::string>{"https://example.com/docs", "http://127.0.0.1:4567/help",
+                                      "http://127.0.0.1:4567/"}));
   EXPECT_EQ(harness.application->webViews.size(), 1u);
   EXPECT_EQ(harness.delegate->decidePolicyForNavigation({"http://127.0.0.1:4567/x", false, false}),
             NavigationPolicy::allow);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace quendrix::webhost {
 namespace {
 
@@ -143,13 +146,48 @@ TEST_F(Gate, OnlyWebAndMailAddressesLeaveEvenOnAGesture) {
   for (const char* url :
        {"file:///etc/passwd", "smb://host/share", "ssh://host", "apt:hello", "data:text/html,x",
         "javascript:alert(1)", "blob:http://127.0.0.1:1/x", "view-source:http://127.0.0.1:1/",
-        "quendrix://auth?state=s&token=t", "http://127.0.0.1:4567/#token"}) {
+        "quendrix://auth?state=s&token=t", "about:blank"}) {
     input();
     EXPECT_EQ(open(action(url, true)), std::nullopt) << url;
     EXPECT_EQ(navigate(action(url, true)).openExternally, std::nullopt) << url;
   }
   input();
   EXPECT_EQ(navigate(action("file:///home/me/page.html", true)).policy, NavigationPolicy::cancel);
+}
+
+TEST_F(Gate, AClickedWindowOfTheLoopbacksPagesGoesToTheDesktopOnce) {
+  // Before the click, and for the click's further windows: nothing.
+  EXPECT_EQ(open(action("http://127.0.0.1:4567/help", true)), std::nullopt);
+  input();
+  EXPECT_EQ(open(action("http://127.0.0.1:4567/help", true)), "http://127.0.0.1:4567/help");
+  EXPECT_EQ(open(action("http://127.0.0.1:4567/help", true)), std::nullopt);
+  for (const char* url : {"https://127.0.0.1:4567/", "http://127.0.0.1:9/other#x"}) {
+    input();
+    EXPECT_EQ(open(action(url, true)), url);
+  }
+  // In the window, the loopback's pages stay where they are.
+  input();
+  EXPECT_EQ(navigate(action("http://127.0.0.1:4567/help", true)), NavigationDecision{});
+}
+
+TEST(NavigationPolicy, HandedAddressesNeverCarryTheAccessToken) {
+  const std::string engine = "http://127.0.0.1:4567/#5eed0fe2e";
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"http://127.0.0.1:4567/#5eed0fe2e", "http://127.0.0.1:4567/"},
+      {"http://127.0.0.1:4567/help?x=1#5EED0FE2E", "http://127.0.0.1:4567/help?x=1"},
+      {"http://127.0.0.1:4567/#/page?token=5eed0fe2e", "http://127.0.0.1:4567/"},
+      // The page's own fragment, as it wrote it.
+      {"http://127.0.0.1:4567/help#intro", "http://127.0.0.1:4567/help#intro"},
+      {"http://127.0.0.1:4567/help#", "http://127.0.0.1:4567/help#"},
+      {"https://example.com/a#5eed0fe", "https://example.com/a#5eed0fe"},
+      {"mailto:someone@example.com", "mailto:someone@example.com"},
+  };
+  for (const auto& [url, handed] : cases) {
+    EXPECT_EQ(withoutAccessToken(url, engine), handed) << url;
+  }
+  // An engine address without a token takes nothing out.
+  EXPECT_EQ(withoutAccessToken("http://127.0.0.1:4567/#ab", "http://127.0.0.1:4567/"),
+            "http://127.0.0.1:4567/#ab");
 }
 
 TEST_F(Gate, TheApplicationsOwnLinksAreRoutedOnAGesture) {
