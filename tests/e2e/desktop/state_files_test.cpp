@@ -103,7 +103,8 @@ struct Place {
 };
 
 TEST(StateFiles, NothingAtTheirPlaceHoldsTheStoresAndARefusalIsLoggedOnce) {
-  const fs::path folder = fs::temp_directory_path() / "quendrix-state-files-test";
+  const fs::path folder =
+      fs::temp_directory_path() / ("quendrix-state-files-test-" + std::to_string(::getpid()));
   const Place places[] = {
       {"a FIFO",
        [](const fs::path& file, const fs::path&, const std::string&) {
