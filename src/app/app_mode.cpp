@@ -45,8 +45,8 @@ int runAppMode(std::span<const std::string> arguments) {
   // Before the first web process: where its sandbox cannot start, the user learns why and
   // nothing starts, neither a page outside the sandbox nor the engine. The trial is made at
   // every start and its answer kept nowhere: an answer kept from an earlier start cannot know
-  // what confines this one, and a sandbox that then fails to start ends the web view's
-  // process without a word.
+  // what confines this one, and a sandbox that then fails to start ends the shell without a
+  // word.
   if (const std::optional<platform::WebSandbox> sandbox = desktop->webSandbox()) {
     if (const auto failure = sandboxFailure(*sandbox, probeSandbox(*sandbox))) {
       std::string why = "the web sandbox cannot start: " + failure->alert.message;
