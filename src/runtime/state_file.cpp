@@ -20,6 +20,18 @@ StateFileRead refused(std::string why) {
 }  // namespace
 
 StateFileRead readStateFile(const std::filesystem::path& file, std::size_t largest) {
+  // A device is not even opened: opening one may do something (a watchdog starts). What is
+  // opened is checked again below, in case the place changed in between.
+  struct stat found {};
+  if (::stat(file.c_str(), &found) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) {
+      return {};
+    }
+    return refused(std::strerror(errno));
+  }
+  if (!S_ISREG(found.st_mode)) {
+    return refused("not a regular file");
+  }
   // O_NONBLOCK: opening a FIFO for reading returns at once instead of waiting for a writer.
   const Descriptor descriptor(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!descriptor) {

@@ -18,8 +18,9 @@ struct StateFileRead {
   std::optional<std::string> refusal;
 };
 
-// Reads a small file of the shell's own state without ever waiting on it: opened without
-// blocking, read only when what was opened is a regular file of at most `largest` bytes. A
+// Reads a small file of the shell's own state without ever waiting on it: opened only when it
+// is a regular file, without blocking, and read only when what was opened is still a regular
+// file of at most `largest` bytes. A
 // link is followed (the user may keep the folder's files elsewhere); what it leads to is held
 // to the same rule.
 StateFileRead readStateFile(const std::filesystem::path& file,
