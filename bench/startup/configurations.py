@@ -23,13 +23,12 @@ import time
 
 import processes
 
-NAMES = ["shell", "chromium", "surf", "floor", "shell-font", "shell-gl", "shell-trial"]
+NAMES = ["shell", "chromium", "surf", "floor", "shell-font", "shell-gl"]
 PEERS = ["shell", "chromium", "surf", "floor"]
 LABELS = {
     "shell": "shell",
     "shell-font": "shell, font alias off",
     "shell-gl": "shell, GL set up",
-    "shell-trial": "shell, trial every start",
     "chromium": "engine + Chromium --app",
     "surf": "engine + surf",
     "floor": "floor (C, same engine)",
@@ -38,7 +37,7 @@ LABELS = {
 # The shell's benchmark switch and the lever each configuration turns off with it. It is for
 # measuring only: the product documents no such variable.
 LEVERS_OFF = "QUENDRIX_BENCHMARK_LEVERS_OFF"
-LEVERS = {"shell-font": "interface-font", "shell-gl": "gl", "shell-trial": "trial-record"}
+LEVERS = {"shell-font": "interface-font", "shell-gl": "gl"}
 
 # What the shell gives the engine in app mode, besides HOME.
 ENGINE_SEARCH_PATH = "/usr/bin:/bin:/usr/sbin:/sbin"

@@ -9,7 +9,8 @@
 #include "app/instance.h"
 #include "app/noted_keychain_store.h"
 #include "app/rendering.h"
-#include "app/sandbox_trial.h"
+#include "app/sandbox_check.h"
+#include "app/sandbox_probe.h"
 #include "app/startup_levers.h"
 #include "app/web_fonts.h"
 #include "platform/desktop.h"
@@ -42,13 +43,12 @@ int runAppMode(std::span<const std::string> arguments) {
   const StartupLevers levers = startupLevers(std::getenv(benchmarkLeversOffVariable));
   platform::WebProcessSetup& webProcesses = desktop->webProcessSetup();
   // Before the first web process: where its sandbox cannot start, the user learns why and
-  // nothing starts, neither a page outside the sandbox nor the engine. A trial that succeeded
-  // on this boot is not made again.
+  // nothing starts, neither a page outside the sandbox nor the engine. The trial is made at
+  // every start and its answer kept nowhere: an answer kept from an earlier start cannot know
+  // what confines this one, and a sandbox that then fails to start ends the shell without a
+  // word.
   if (const std::optional<platform::WebSandbox> sandbox = desktop->webSandbox()) {
-    const auto record = levers.trialRecord
-                            ? std::optional(sandboxTrialRecord(webProcesses.runtimeFolder()))
-                            : std::nullopt;
-    if (const auto failure = checkSandbox(*sandbox, record)) {
+    if (const auto failure = sandboxFailure(*sandbox, probeSandbox(*sandbox))) {
       std::string why = "the web sandbox cannot start: " + failure->alert.message;
       std::replace(why.begin(), why.end(), '\n', ' ');
       log->shellFailure(why);
@@ -85,7 +85,7 @@ int runAppMode(std::span<const std::string> arguments) {
   }
   // Before the first web process: system-ui is the desktop's interface font there.
   if (levers.interfaceFont) {
-    prepareWebFonts(webProcesses);
+    prepareWebFonts(webProcesses, *log);
   }
   const int status = desktop->run(delegate, links);
   delegate->waitForEngineEnd(supervisor::engineGrace);

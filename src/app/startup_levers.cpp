@@ -15,8 +15,6 @@ StartupLevers startupLevers(const char* leversOff) {
       levers.interfaceFont = false;
     } else if (name == "gl") {
       levers.leaveOutGl = false;
-    } else if (name == "trial-record") {
-      levers.trialRecord = false;
     }
   }
   return levers;

@@ -85,7 +85,7 @@ std::optional<WebFontConfig> webFontConfig(const std::filesystem::path& runtimeF
   return config;
 }
 
-void prepareWebFonts(platform::WebProcessSetup& setup) {
+void prepareWebFonts(platform::WebProcessSetup& setup, platform::ShellLog& log) {
   const std::optional<std::string> family = setup.interfaceFontFamily();
   const std::optional<std::filesystem::path> configuration = setup.fontConfiguration();
   if (!family || !configuration) {
@@ -93,7 +93,11 @@ void prepareWebFonts(platform::WebProcessSetup& setup) {
   }
   const std::optional<WebFontConfig> config =
       webFontConfig(setup.runtimeFolder(), *configuration, *family);
-  if (!config || !setup.replaceFile(config->file, config->text)) {
+  if (!config) {
+    return;
+  }
+  if (const std::optional<std::string> failure = setup.replaceFile(config->file, config->text)) {
+    log.shellFailure("the pages go without the interface font: " + *failure);
     return;
   }
   setup.shareWithWebProcesses(config->folder);

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/shell_log.h"
 #include "platform/web_processes.h"
 
 namespace quendrix::app {
@@ -26,7 +27,8 @@ std::optional<WebFontConfig> webFontConfig(const std::filesystem::path& runtimeF
                                            std::string_view interfaceFamily);
 
 // Writes the file, lets the web processes read it and has them load it; nothing changes when
-// any step fails. Once the display is open, before the first web process.
-void prepareWebFonts(platform::WebProcessSetup& setup);
+// any step fails, and a file that cannot be written is told to `log`. Once the display is open,
+// before the first web process.
+void prepareWebFonts(platform::WebProcessSetup& setup, platform::ShellLog& log);
 
 }  // namespace quendrix::app

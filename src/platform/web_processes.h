@@ -29,9 +29,12 @@ class WebProcessSetup {
   virtual std::optional<std::string> interfaceFontFamily() = 0;
   // The configuration file fontconfig loads for the user, as the user's environment has it.
   virtual std::optional<std::filesystem::path> fontConfiguration() = 0;
-  // Writes the file whole in place of what it held, so that a reader sees the old text or the
-  // new one; makes its folder when missing. False when it cannot.
-  virtual bool replaceFile(const std::filesystem::path& file, const std::string& text) = 0;
+  // Writes the file, which lies below the runtime folder, whole in place of what it held, so
+  // that a reader sees the old text or the new one. The folders between are the shell's own:
+  // made when missing, and refused when one is a link or another user's. Nothing when it is
+  // written, else why not.
+  virtual std::optional<std::string> replaceFile(const std::filesystem::path& file,
+                                                 const std::string& text) = 0;
   // Lets the web processes read the folder inside their sandbox.
   virtual void shareWithWebProcesses(const std::filesystem::path& folder) = 0;
 };

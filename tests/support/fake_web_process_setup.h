@@ -18,12 +18,14 @@ class FakeWebProcessSetup final : public platform::WebProcessSetup {
   }
   std::optional<std::string> interfaceFontFamily() override { return family; }
   std::optional<std::filesystem::path> fontConfiguration() override { return configuration; }
-  bool replaceFile(const std::filesystem::path& file, const std::string& text) override {
+  std::optional<std::string> replaceFile(const std::filesystem::path& file,
+                                         const std::string& text) override {
     steps.push_back("write " + file.string());
-    if (writable) {
-      files[file] = text;
+    if (!writable) {
+      return "refused " + file.parent_path().string();
     }
-    return writable;
+    files[file] = text;
+    return std::nullopt;
   }
   void shareWithWebProcesses(const std::filesystem::path& folder) override {
     steps.push_back("share " + folder.string());

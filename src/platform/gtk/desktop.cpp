@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/glib/structured_log.h"
 #include "platform/gtk/desktop_notifier.h"
 #include "platform/gtk/file_panels.h"
 #include "platform/gtk/key_file_frame_store.h"
@@ -205,8 +206,9 @@ DesktopServices GtkDesktop::services(const std::optional<std::filesystem::path>&
   services.workspace = std::make_shared<LaunchWorkspace>();
   services.http = std::make_shared<SoupHttpSession>();
   services.systemAppearance = std::make_shared<PortalAppearance>();
-  services.frameStore = std::make_shared<KeyFileFrameStore>(KeyFileFrameStore::defaultFile());
-  services.zoomStore = std::make_shared<KeyFileZoomStore>(KeyFileZoomStore::defaultFile());
+  const std::shared_ptr<ShellLog> log = glib::makeStructuredLog();
+  services.frameStore = std::make_shared<KeyFileFrameStore>(KeyFileFrameStore::defaultFile(), log);
+  services.zoomStore = std::make_shared<KeyFileZoomStore>(KeyFileZoomStore::defaultFile(), log);
   services.notifier = std::make_shared<DesktopNotifier>(gApplication());
   services.questions = std::make_shared<QuestionDialogs>();
   services.gpuRenderNode = hasGpuRenderNode();

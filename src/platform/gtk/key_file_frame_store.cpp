@@ -1,7 +1,6 @@
 #include "platform/gtk/key_file_frame_store.h"
 
 #include <glib.h>
-#include <glib/gstdio.h>
 
 #include "platform/glib/glib_ptr.h"
 
@@ -48,7 +47,8 @@ void writeInteger(GKeyFile* file, const char* group, const char* key,
 
 }  // namespace
 
-KeyFileFrameStore::KeyFileFrameStore(std::filesystem::path file) : file_(std::move(file)) {}
+KeyFileFrameStore::KeyFileFrameStore(std::filesystem::path file, std::shared_ptr<ShellLog> log)
+    : file_(std::move(file), std::move(log)) {}
 
 std::filesystem::path KeyFileFrameStore::defaultFile() {
   return std::filesystem::path(g_get_user_state_dir()) / "quendrix" / "window-frames.ini";
@@ -58,8 +58,8 @@ std::optional<StoredFrame> KeyFileFrameStore::load(const std::string& name) {
   if (!usableGroupName(name)) {
     return std::nullopt;
   }
-  glib::GUniquePtr<GKeyFile> file(g_key_file_new());
-  if (!g_key_file_load_from_file(file.get(), file_.c_str(), G_KEY_FILE_NONE, nullptr)) {
+  const glib::GUniquePtr<GKeyFile> file = file_.load(G_KEY_FILE_NONE);
+  if (!file) {
     return std::nullopt;
   }
   const char* group = name.c_str();
@@ -79,8 +79,10 @@ bool KeyFileFrameStore::save(const std::string& name, const StoredFrame& frame) 
   if (!usableGroupName(name)) {
     return false;
   }
-  glib::GUniquePtr<GKeyFile> file(g_key_file_new());
-  g_key_file_load_from_file(file.get(), file_.c_str(), G_KEY_FILE_KEEP_COMMENTS, nullptr);
+  glib::GUniquePtr<GKeyFile> file = file_.load(G_KEY_FILE_KEEP_COMMENTS);
+  if (!file) {
+    file.reset(g_key_file_new());
+  }
   const char* group = name.c_str();
   g_key_file_remove_group(file.get(), group, nullptr);
   writeInteger(file.get(), group, "width", frame.width);
@@ -90,10 +92,7 @@ bool KeyFileFrameStore::save(const std::string& name, const StoredFrame& frame) 
   if (frame.maximized) {
     g_key_file_set_boolean(file.get(), group, "maximized", *frame.maximized);
   }
-  if (g_mkdir_with_parents(file_.parent_path().c_str(), 0700) != 0) {
-    return false;
-  }
-  return g_key_file_save_to_file(file.get(), file_.c_str(), nullptr);
+  return file_.save(file.get());
 }
 
 }  // namespace quendrix::platform::gtk

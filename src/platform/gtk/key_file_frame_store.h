@@ -1,17 +1,21 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/frame_store.h"
+#include "platform/gtk/state_key_file.h"
+#include "platform/shell_log.h"
 
 namespace quendrix::platform::gtk {
 
 // Frames in a key file: one group per name, with the keys width, height, x, y and maximized.
 class KeyFileFrameStore final : public FrameStore {
  public:
-  explicit KeyFileFrameStore(std::filesystem::path file);
+  // A file that cannot be read is told to `log`, once (none: not told).
+  explicit KeyFileFrameStore(std::filesystem::path file, std::shared_ptr<ShellLog> log = nullptr);
 
   // <user state folder>/quendrix/window-frames.ini
   static std::filesystem::path defaultFile();
@@ -22,7 +26,7 @@ class KeyFileFrameStore final : public FrameStore {
   bool save(const std::string& name, const StoredFrame& frame) override;
 
  private:
-  std::filesystem::path file_;
+  StateKeyFile file_;
 };
 
 }  // namespace quendrix::platform::gtk

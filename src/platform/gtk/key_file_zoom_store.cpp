@@ -1,7 +1,6 @@
 #include "platform/gtk/key_file_zoom_store.h"
 
 #include <glib.h>
-#include <glib/gstdio.h>
 
 #include "platform/glib/glib_ptr.h"
 
@@ -19,8 +18,8 @@ std::filesystem::path KeyFileZoomStore::defaultFile() {
 }
 
 std::optional<std::int64_t> KeyFileZoomStore::load() {
-  glib::GUniquePtr<GKeyFile> file(g_key_file_new());
-  if (!g_key_file_load_from_file(file.get(), file_.c_str(), G_KEY_FILE_NONE, nullptr)) {
+  const glib::GUniquePtr<GKeyFile> file = file_.load(G_KEY_FILE_NONE);
+  if (!file) {
     return std::nullopt;
   }
   glib::GErrorSlot error;
@@ -34,10 +33,7 @@ std::optional<std::int64_t> KeyFileZoomStore::load() {
 bool KeyFileZoomStore::save(std::int64_t percent) {
   glib::GUniquePtr<GKeyFile> file(g_key_file_new());
   g_key_file_set_int64(file.get(), group, key, percent);
-  if (g_mkdir_with_parents(file_.parent_path().c_str(), 0700) != 0) {
-    return false;
-  }
-  return g_key_file_save_to_file(file.get(), file_.c_str(), nullptr);
+  return file_.save(file.get());
 }
 
 }  // namespace quendrix::platform::gtk

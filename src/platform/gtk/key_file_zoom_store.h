@@ -1,7 +1,10 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 
+#include "platform/gtk/state_key_file.h"
+#include "platform/shell_log.h"
 #include "platform/zoom_store.h"
 
 namespace quendrix::platform::gtk {
@@ -9,7 +12,9 @@ namespace quendrix::platform::gtk {
 // The zoom in a key file of the user's state folder, as the key "percent" of the group "Page".
 class KeyFileZoomStore final : public ZoomStore {
  public:
-  explicit KeyFileZoomStore(std::filesystem::path file) : file_(std::move(file)) {}
+  // A file that cannot be read is told to `log`, once (none: not told).
+  explicit KeyFileZoomStore(std::filesystem::path file, std::shared_ptr<ShellLog> log = nullptr)
+      : file_(std::move(file), std::move(log)) {}
 
   // <user state folder>/quendrix/zoom.ini
   static std::filesystem::path defaultFile();
@@ -19,7 +24,7 @@ class KeyFileZoomStore final : public ZoomStore {
   bool save(std::int64_t percent) override;
 
  private:
-  std::filesystem::path file_;
+  StateKeyFile file_;
 };
 
 }  // namespace quendrix::platform::gtk

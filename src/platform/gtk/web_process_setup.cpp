@@ -1,13 +1,13 @@
 #include "platform/gtk/web_process_setup.h"
 
 #include <fontconfig/fontconfig.h>
-#include <glib/gstdio.h>
 #include <gtk/gtk.h>
 
 #include <map>
 #include <memory>
 
 #include "platform/glib/glib_ptr.h"
+#include "runtime/own_file.h"
 
 namespace quendrix::platform::gtk {
 
@@ -103,12 +103,14 @@ std::optional<std::filesystem::path> GtkWebProcessSetup::fontConfiguration() {
   return path;
 }
 
-bool GtkWebProcessSetup::replaceFile(const std::filesystem::path& file, const std::string& text) {
-  if (g_mkdir_with_parents(file.parent_path().c_str(), 0700) != 0) {
-    return false;
+std::optional<std::string> GtkWebProcessSetup::replaceFile(const std::filesystem::path& file,
+                                                           const std::string& text) {
+  const std::filesystem::path base = runtimeFolder();
+  const std::filesystem::path relative = file.lexically_relative(base);
+  if (relative.empty() || *relative.begin() == "..") {
+    return file.string() + " is not below " + base.string();
   }
-  return g_file_set_contents_full(file.c_str(), text.data(), static_cast<gssize>(text.size()),
-                                  G_FILE_SET_CONTENTS_CONSISTENT, 0600, nullptr);
+  return runtime::replaceOwnFile(base, relative, text);
 }
 
 void GtkWebProcessSetup::shareWithWebProcesses(const std::filesystem::path& folder) {

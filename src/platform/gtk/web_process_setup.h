@@ -16,7 +16,8 @@ class GtkWebProcessSetup final : public WebProcessSetup {
   void setEnvironment(const std::vector<EnvironmentSetting>& settings) override;
   std::optional<std::string> interfaceFontFamily() override;
   std::optional<std::filesystem::path> fontConfiguration() override;
-  bool replaceFile(const std::filesystem::path& file, const std::string& text) override;
+  std::optional<std::string> replaceFile(const std::filesystem::path& file,
+                                         const std::string& text) override;
   void shareWithWebProcesses(const std::filesystem::path& folder) override;
 };
 

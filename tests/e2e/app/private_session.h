@@ -49,6 +49,7 @@ class PrivateSession {
   const std::filesystem::path& configFolder() const { return config_; }
   const std::filesystem::path& dataFolder() const { return data_; }
   const std::filesystem::path& stateFolder() const { return state_; }
+  const std::filesystem::path& runtimeFolder() const { return runtime_; }
   // The command line that runs `command` (a program's path, then its arguments) as the
   // session's user, in the same process; unchanged without one.
   std::vector<std::string> asUser(std::vector<std::string> command) const;

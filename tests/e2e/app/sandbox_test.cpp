@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <iostream>
 
 #include "tests/e2e/app/app_test.h"
 
@@ -25,13 +26,24 @@ class SandboxRefused : public AppTest {
     app.reset();
     AppTest::TearDown();
   }
+  void layOutFixtureEngine() {
+    if (!laidOut_) {
+      useFixtureEngine();
+      laidOut_ = true;
+    }
+  }
+  // A copy the user can run, wherever the build tree lies.
+  fs::path refuse() {
+    const fs::path copy = root() / "refuse_user_namespaces";
+    if (!fs::exists(copy)) {
+      fs::copy_file(QUENDRIX_E2E_REFUSE_USER_NAMESPACES, copy);
+    }
+    return copy;
+  }
   // Starts the shell where the sandbox is refused and waits for its error dialog.
   std::optional<TopWindow> startUntilTheDialog() {
-    // A copy the user can run, wherever the build tree lies.
-    const fs::path refuse = root() / "refuse_user_namespaces";
-    fs::copy_file(QUENDRIX_E2E_REFUSE_USER_NAMESPACES, refuse);
-    wrapShell({refuse.string()});
-    useFixtureEngine();
+    wrapShell({refuse().string()});
+    layOutFixtureEngine();
     app = start();
     // The dialog, or the shell's end without one.
     std::optional<TopWindow> dialog;
@@ -50,6 +62,7 @@ class SandboxRefused : public AppTest {
   }
 
   std::unique_ptr<RunningApp> app;
+  bool laidOut_ = false;
 };
 
 TEST_F(SandboxRefused, TheErrorDialogShowsNothingStartsAndTheShellEndsWithStatusOne) {
@@ -70,6 +83,39 @@ TEST_F(SandboxRefused, TheErrorDialogShowsNothingStartsAndTheShellEndsWithStatus
   EXPECT_EQ(end->status, 1);
   expectTheFailureLoggedOnce();
   EXPECT_FALSE(fs::exists(installation().engine() / "log.txt")) << "the engine ran";
+}
+
+// A start that succeeded under a filter that refused nothing tells nothing of a later start under
+// one that refuses namespaces, though both run under a filter alike: the later start still
+// explains itself.
+TEST_F(SandboxRefused, AnEarlierStartThatCouldStartTheSandboxDoesNotSkipTheExplanation) {
+  wrapShell({refuse().string(), "--refuse-nothing"});
+  layOutFixtureEngine();
+  {
+    auto first = start();
+    ASSERT_TRUE(waitForMainWindow()) << first->process().errors();
+    const auto end = quit(*first);
+    ASSERT_TRUE(end) << "the first start did not end";
+    ASSERT_EQ(end->reason, runtime::TerminationReason::exit) << first->process().errors();
+  }
+  const auto dialog = startUntilTheDialog();
+  const auto shell = app->shell(0ms);
+  const auto end = shell ? std::optional<runtime::Termination>() : app->waitForEnd(0ms);
+  std::cout << "[ figure ] the start after a successful one: "
+            << (dialog ? std::string("the error dialog")
+                : end  ? (end->reason == runtime::TerminationReason::uncaughtSignal
+                              ? "died of signal "
+                              : "ended with status ") +
+                            std::to_string(end->status)
+                      : std::string("no dialog"))
+            << std::endl;
+  ASSERT_TRUE(dialog) << app->process().errors();
+  ASSERT_TRUE(shell) << "the shell ended with the dialog up";
+  ::kill(*shell, SIGTERM);
+  const auto ended = app->waitForEnd(10s);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(ended->status, 1);
+  expectTheFailureLoggedOnce();
 }
 
 // The session's end does not wait for the user: the dialog goes and the status is still 1.

@@ -22,9 +22,9 @@ TEST(StartupLevers, TheBenchmarkSwitchTurnsOffTheLeversItNames) {
   const StartupLevers on;
   EXPECT_EQ(startupLevers(nullptr), on);
   EXPECT_EQ(startupLevers(""), on);
-  EXPECT_EQ(startupLevers("gl,,unknown,"), (StartupLevers{true, false, true}));
-  EXPECT_EQ(startupLevers("interface-font"), (StartupLevers{false, true, true}));
-  EXPECT_EQ(startupLevers("trial-record,interface-font,gl"), (StartupLevers{false, false, false}));
+  EXPECT_EQ(startupLevers("gl,,unknown,"), (StartupLevers{true, false}));
+  EXPECT_EQ(startupLevers("interface-font"), (StartupLevers{false, true}));
+  EXPECT_EQ(startupLevers("interface-font,gl"), (StartupLevers{false, false}));
   EXPECT_EQ(startupLevers("GL"), on);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/fake_shell_log.h"
 #include "tests/support/fake_web_process_setup.h"
 
 namespace quendrix::app {
@@ -56,10 +57,11 @@ TEST(WebFonts, NoAliasWhereNoneCanBeMade) {
 }
 
 TEST(WebFonts, TheFileIsWrittenAndSharedBeforeTheWebProcessesAreToldToLoadIt) {
+  testing::FakeShellLog log;
   FakeWebProcessSetup setup;
   setup.family = "DejaVu Sans";
   setup.configuration = "/etc/fonts/fonts.conf";
-  prepareWebFonts(setup);
+  prepareWebFonts(setup, log);
   const std::string file = "/run/user/1000/quendrix/fontconfig/fonts.conf";
   EXPECT_EQ(setup.steps,
             (std::vector<std::string>{"write " + file, "share /run/user/1000/quendrix/fontconfig",
@@ -69,23 +71,27 @@ TEST(WebFonts, TheFileIsWrittenAndSharedBeforeTheWebProcessesAreToldToLoadIt) {
 }
 
 TEST(WebFonts, NothingChangesWhenAStepFails) {
+  testing::FakeShellLog log;
   FakeWebProcessSetup noFamily;
   noFamily.configuration = "/etc/fonts/fonts.conf";
-  prepareWebFonts(noFamily);
+  prepareWebFonts(noFamily, log);
   EXPECT_TRUE(noFamily.steps.empty());
 
   FakeWebProcessSetup noConfiguration;
   noConfiguration.family = "Cantarell";
-  prepareWebFonts(noConfiguration);
+  prepareWebFonts(noConfiguration, log);
   EXPECT_TRUE(noConfiguration.steps.empty());
 
   FakeWebProcessSetup readOnly;
   readOnly.family = "Cantarell";
   readOnly.configuration = "/etc/fonts/fonts.conf";
   readOnly.writable = false;
-  prepareWebFonts(readOnly);
+  prepareWebFonts(readOnly, log);
   EXPECT_TRUE(readOnly.environment.empty());
   EXPECT_TRUE(readOnly.shared.empty());
+  EXPECT_EQ(log.lines(),
+            (std::vector<std::string>{"shell: the pages go without the interface font: refused "
+                                      "/run/user/1000/quendrix/fontconfig"}));
 }
 
 }  // namespace
