@@ -157,7 +157,8 @@ TEST_F(Recovery, AnUnreadStandardErrorStallsNothing) {
   std::ofstream(engine() / "release") << "go\n";
   const auto started = std::chrono::steady_clock::now();
   app = start();
-  ASSERT_TRUE(log().waitFor("ready", 1, 20s)) << "the page did not load:\n" << log().text();
+  ASSERT_TRUE(FixtureLog(engine()).waitFor("ready ", 20s)) << "the page did not load:\n"
+                                                           << log().text();
   std::cout << "page painted "
             << std::chrono::duration_cast<std::chrono::milliseconds>(
                    std::chrono::steady_clock::now() - started)
