@@ -14,10 +14,10 @@
 #include "app/web_fonts.h"
 #include "platform/desktop.h"
 #include "platform/glib/structured_log.h"
-#include "supervisor/counting_log.h"
 #include "platform/secret/secret_store.h"
 #include "runtime/process_end.h"
 #include "runtime/resource_folder.h"
+#include "supervisor/counting_log.h"
 #include "supervisor/stop_decision.h"
 
 namespace quendrix::app {

@@ -8,12 +8,12 @@
 #include "app/noted_keychain_store.h"
 #include "app/run_mode.h"
 #include "platform/glib/structured_log.h"
-#include "supervisor/counting_log.h"
 #include "platform/secret/secret_store.h"
 #include "runtime/end_signals.h"
 #include "runtime/pipe.h"
 #include "runtime/process.h"
 #include "runtime/resource_folder.h"
+#include "supervisor/counting_log.h"
 
 int main(int argc, char** argv) {
   using namespace quendrix;
@@ -30,8 +30,7 @@ int main(int argc, char** argv) {
   if (app::chooseRunMode(arguments) == app::RunMode::agent) {
     // Before any thread: a request to end reaches the agent's loop, which ends the engine.
     runtime::holdEndSignals();
-    const auto log =
-        std::make_shared<supervisor::CountingLog>(platform::glib::makeStructuredLog());
+    const auto log = std::make_shared<supervisor::CountingLog>(platform::glib::makeStructuredLog());
     return app::runAgentMode(
         runtime::resourceFolder(), runtime::homeFolder(),
         std::make_shared<app::NotedKeychainStore>(platform::secret::makeSecretServiceStore(), log),

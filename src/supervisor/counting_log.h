@@ -10,8 +10,8 @@
 namespace quendrix::supervisor {
 
 // The shell's log on a sink that never waits: a line the sink cannot take at once is left out
-// and counted, and once writing works again one line of the shell's, leftOutLine(), tells how
-// many were left out before the next. Any thread.
+// and counted, and once writing works again, right after the first line that goes out, one
+// line of the shell's, leftOutLine(), tells how many were left out. Any thread.
 class CountingLog final : public platform::ShellLog {
  public:
   explicit CountingLog(std::unique_ptr<platform::LogSink> sink) : sink_(std::move(sink)) {}
