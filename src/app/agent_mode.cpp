@@ -26,16 +26,21 @@ int runAgentMode(const std::optional<std::filesystem::path>& resources,
   auto bridge = keychain::KeychainBridge::create(std::move(store));
   // Shared: the reading thread may still post while the agent ends.
   const auto runLoop = std::make_shared<runtime::RunLoop>();
+  // The rate of the log, kept on the loop, which writes it; shared like the loop.
+  const auto rate = std::make_shared<supervisor::LineRate>(supervisor::diagnosticLinesPerMinute);
+  const auto write = [log](std::string line) {
+    log->engineLine(supervisor::sanitizeLine(line, {}));
+  };
   if (log) {
-    // Cut and counted on the reading thread, written from the loop.
-    auto lines =
-        std::make_shared<supervisor::DiagnosticLines>(supervisor::diagnosticLinesPerMinute);
-    bridge->setDiagnosticsHandler([lines, log, runLoop](std::string_view line) {
-      if (auto kept = lines->line(line, std::chrono::steady_clock::now())) {
-        runLoop->post([log, kept = std::move(*kept)] {
-          log->engineLine(supervisor::withoutToken(kept, {}));
+    // Framed and bounded on the reading thread, kept and written from the loop.
+    auto lines = std::make_shared<supervisor::DiagnosticLines>(supervisor::streamLinesPerMinute);
+    bridge->setDiagnosticsHandler([lines, runLoop, rate, write](std::string_view line) {
+      lines->line(line, std::chrono::steady_clock::now(), [&](supervisor::Diagnostic item) {
+        runLoop->post([rate, write, item = std::move(item)]() mutable {
+          supervisor::admitDiagnostic(*rate, std::move(item), std::chrono::steady_clock::now(),
+                                      write);
         });
-      }
+      });
     });
   }
   bridge->attach(*engine);
@@ -55,6 +60,9 @@ int runAgentMode(const std::optional<std::filesystem::path>& resources,
   // Nothing the engine started outlives the agent.
   engine->endGroup(supervisor::engineGrace);
   runLoop->runUntil(std::chrono::steady_clock::now());  // the last diagnostics
+  if (const std::size_t leftOut = rate->takeLeftOut(std::chrono::steady_clock::now(), true)) {
+    write(supervisor::leftOutLine(leftOut));
+  }
   engine.reset();
   bridge.reset();
   return 0;

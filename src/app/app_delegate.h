@@ -32,6 +32,7 @@
 #include "platform/window.h"
 #include "platform/workspace.h"
 #include "runtime/process.h"
+#include "supervisor/engine_diagnostics.h"
 #include "webhost/downloads.h"
 #include "webhost/navigation_policy.h"
 #include "webhost/page_messages.h"
@@ -150,8 +151,10 @@ class AppDelegate final : public platform::ApplicationDelegate,
   void engineAddressFound(const boost::urls::url& address);
   void engineEnded(runtime::Termination termination);
   void engineOutputEnded();  // end of file on its output before the address
-  // A diagnostic line of the engine, bounded already: into the log without the token.
-  void logEngineLine(const std::string& line);
+  // Diagnostics of the engine, bounded already: into the log under the shared rate, without
+  // the token.
+  void logEngineLine(supervisor::Diagnostic item);
+  void keepEngineLine(std::string line);
   void logHeldEngineLines();
   void decideEngineEnd();
   void showStopPage();
@@ -195,8 +198,10 @@ class AppDelegate final : public platform::ApplicationDelegate,
   bool engineOutputClosed = false;
   bool engineEndDecided = false;
   // The engine's diagnostics from before its address, which tells the token to take out.
+  // The shared rate sees them first, so at most a minute's lines wait; more are left out.
   std::vector<std::string> heldEngineLines;
-  static constexpr std::size_t heldEngineLineLimit = 200;
+  static constexpr std::size_t heldEngineLineLimit = supervisor::diagnosticLinesPerMinute;
+  supervisor::LineRate engineLineRate{supervisor::diagnosticLinesPerMinute};
   static constexpr std::chrono::milliseconds outputDrainLimit{1000};
   // The engine was asked to start; it is started once.
   bool engineStarted = false;

@@ -24,23 +24,20 @@ void AppDelegate::startEngine() {
   const std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
   const std::shared_ptr<platform::MainQueue> mainQueue = services.mainQueue;
 
-  // Each stream's diagnostics are cut and counted on its own reading thread (half the budget
-  // each), then posted; the token is taken out on the main thread, which knows it.
-  const auto postLine = [weakSelf, mainQueue](std::string line) {
-    mainQueue->post([weakSelf, line = std::move(line)] {
+  // Each stream's diagnostics are framed and bounded on its own reading thread, then posted;
+  // the rate both share is kept, and the token taken out, on the main thread, which knows it.
+  const auto postLine = [weakSelf, mainQueue](supervisor::Diagnostic item) {
+    mainQueue->post([weakSelf, item = std::move(item)]() mutable {
       if (auto self = weakSelf.lock()) {
-        self->logEngineLine(line);
+        self->logEngineLine(std::move(item));
       }
     });
   };
   if (services.log) {
-    // The two streams share the minute's lines.
     auto errorLines =
-        std::make_shared<supervisor::DiagnosticLines>(supervisor::diagnosticLinesPerMinute / 2);
+        std::make_shared<supervisor::DiagnosticLines>(supervisor::streamLinesPerMinute);
     keychain->setDiagnosticsHandler([errorLines, postLine](std::string_view line) {
-      if (auto kept = errorLines->line(line, std::chrono::steady_clock::now())) {
-        postLine(std::move(*kept));
-      }
+      errorLines->line(line, std::chrono::steady_clock::now(), postLine);
     });
   }
   // After the environment is set, since attaching extends it.
@@ -52,9 +49,8 @@ void AppDelegate::startEngine() {
   auto scanner = std::make_shared<supervisor::OutputScanner>();
   // What the engine prints after its address is a diagnostic too.
   auto outputLines =
-      services.log
-          ? std::make_shared<supervisor::DiagnosticLines>(supervisor::diagnosticLinesPerMinute / 2)
-          : nullptr;
+      services.log ? std::make_shared<supervisor::DiagnosticLines>(supervisor::streamLinesPerMinute)
+                   : nullptr;
   auto readOutput = [scanner, outputLines, postLine, weakSelf,
                      mainQueue](std::span<const std::byte> chunk) {
     if (scanner->found()) {
@@ -128,7 +124,15 @@ void AppDelegate::engineAddressFound(const boost::urls::url& address) {
   }
 }
 
-void AppDelegate::logEngineLine(const std::string& line) {
+void AppDelegate::logEngineLine(supervisor::Diagnostic item) {
+  if (!services.log) {
+    return;
+  }
+  supervisor::admitDiagnostic(engineLineRate, std::move(item), std::chrono::steady_clock::now(),
+                              [this](std::string line) { keepEngineLine(std::move(line)); });
+}
+
+void AppDelegate::keepEngineLine(std::string line) {
   if (!services.log) {
     return;
   }
@@ -138,20 +142,19 @@ void AppDelegate::logEngineLine(const std::string& line) {
   // should something hold the output open) lets them go.
   if (!engineURL && !engineOutputClosed && !engineEndDecided) {
     if (heldEngineLines.size() < heldEngineLineLimit) {
-      heldEngineLines.push_back(line);
+      heldEngineLines.push_back(std::move(line));
+    } else {
+      engineLineRate.leftOut(1);
     }
     return;
   }
   services.log->engineLine(
-      supervisor::withoutToken(line, engineURL ? engineURL->fragment() : std::string()));
+      supervisor::sanitizeLine(line, engineURL ? engineURL->fragment() : std::string()));
 }
 
 void AppDelegate::logHeldEngineLines() {
-  for (const std::string& line : std::exchange(heldEngineLines, {})) {
-    if (services.log) {
-      services.log->engineLine(
-          supervisor::withoutToken(line, engineURL ? engineURL->fragment() : std::string()));
-    }
+  for (std::string& line : std::exchange(heldEngineLines, {})) {
+    keepEngineLine(std::move(line));
   }
 }
 
@@ -189,6 +192,11 @@ void AppDelegate::decideEngineEnd() {
   }
   heldLinks.drop();  // an engine that has ended serves no page for them
   logHeldEngineLines();
+  // What was left out is told now: no later line of the engine's may come to tell it.
+  if (const std::size_t leftOut =
+          engineLineRate.takeLeftOut(std::chrono::steady_clock::now(), true)) {
+    keepEngineLine(supervisor::leftOutLine(leftOut));
+  }
   if (supervisor::showsStopMessage(services.application->isRunning(), engineURL.has_value(),
                                    *engineTermination)) {
     if (services.log) {

@@ -18,13 +18,15 @@
 #include "platform/secret/secret_store.h"
 #include "runtime/process_end.h"
 #include "runtime/resource_folder.h"
+#include "supervisor/counting_log.h"
 #include "supervisor/stop_decision.h"
 
 namespace quendrix::app {
 
 int runAppMode(std::span<const std::string> arguments) {
   const std::vector<std::string> links = linksFromArguments(arguments);
-  const std::shared_ptr<platform::ShellLog> log = platform::glib::makeStructuredLog();
+  const std::shared_ptr<platform::ShellLog> log =
+      std::make_shared<supervisor::CountingLog>(platform::glib::makeStructuredLog());
   const std::unique_ptr<platform::Desktop> desktop = platform::makeDesktop();
   if (!desktop) {
     return 1;  // a build without a desktop has no window to show

@@ -13,6 +13,7 @@
 #include "runtime/pipe.h"
 #include "runtime/process.h"
 #include "runtime/resource_folder.h"
+#include "supervisor/counting_log.h"
 
 int main(int argc, char** argv) {
   using namespace quendrix;
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
   if (app::chooseRunMode(arguments) == app::RunMode::agent) {
     // Before any thread: a request to end reaches the agent's loop, which ends the engine.
     runtime::holdEndSignals();
-    const auto log = platform::glib::makeStructuredLog();
+    const auto log = std::make_shared<supervisor::CountingLog>(platform::glib::makeStructuredLog());
     return app::runAgentMode(
         runtime::resourceFolder(), runtime::homeFolder(),
         std::make_shared<app::NotedKeychainStore>(platform::secret::makeSecretServiceStore(), log),

@@ -15,4 +15,14 @@ class ShellLog {
   virtual void shellFailure(std::string_view message) = 0;
 };
 
+// Where the shell's log lines go. A line goes out whole at once, or not at all: writing never
+// waits, not for a reader that does not read nor for a journal that is behind. Any thread.
+class LogSink {
+ public:
+  enum class Source { engine, shell };
+  virtual ~LogSink() = default;
+  // Whether the line went out now.
+  virtual bool write(Source source, std::string_view line) = 0;
+};
+
 }  // namespace quendrix::platform

@@ -89,4 +89,13 @@ bool isValidUtf8(std::string_view bytes) {
   return true;
 }
 
+std::string_view cutUtf8(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit)
+    return text;
+  std::size_t end = limit;
+  while (end > 0 && isContinuation(static_cast<unsigned char>(text[end])))
+    --end;
+  return text.substr(0, end);
+}
+
 }  // namespace quendrix::text

@@ -127,6 +127,7 @@ std::unique_ptr<RunningApp> AppTest::start(const std::vector<std::string>& argum
     launch.environment[name] = value;
   }
   sanitizerOptions(launch.environment);
+  launch.prepare = prepareShell_;
   if (systemUser_) {
     // The session's home is the user's own; the engine writes beside its script.
     giveToSystemUser(installation_->engine());

@@ -69,6 +69,10 @@ class AppTest : public ::testing::Test {
   void setShellVariable(const std::string& name, const std::string& value) {
     shellVariables_[name] = value;
   }
+  // Runs on the task of every later start before its launch, to take over some of its streams.
+  void prepareShell(std::function<void(runtime::Task&)> prepare) {
+    prepareShell_ = std::move(prepare);
+  }
   // Asks the shell to quit as the session's end does (SIGTERM) and waits for its end.
   std::optional<runtime::Termination> quit(RunningApp& app);
   // Starts the shell a second time with one link: it hands the link to the running one and
@@ -129,6 +133,7 @@ class AppTest : public ::testing::Test {
   std::unique_ptr<SystemUser> systemUser_;
   std::vector<std::string> wrapper_;
   Environment shellVariables_;
+  std::function<void(runtime::Task&)> prepareShell_;
   std::unique_ptr<PrivateSession> session_;
   std::unique_ptr<Screen> screen_;
   std::unique_ptr<Keyboard> keyboard_;

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 
 #include "tests/e2e/app/fixture_log.h"
 #include "tests/e2e/app/fixture_page_test.h"
@@ -143,6 +144,29 @@ TEST_F(Recovery, NoProcessOfTheEngineOutlivesTheShell) {
     ::kill(pid, SIGKILL);  // not left behind after a failure
   }
   app.reset();
+}
+
+// The shell's own log never stalls it: with its standard error a pipe nobody reads (a launcher
+// that keeps the output and never reads it, a paused terminal) and an engine that floods its
+// output, the page loads and links reach it.
+TEST_F(Recovery, AnUnreadStandardErrorStallsNothing) {
+  layOut("plain");
+  behave("flood");
+  const auto unread = runtime::Pipe::make();
+  prepareShell([unread](runtime::Task& task) { task.setStandardError(unread); });
+  std::ofstream(engine() / "release") << "go\n";
+  const auto started = std::chrono::steady_clock::now();
+  app = start();
+  ASSERT_TRUE(FixtureLog(engine()).waitFor("ready ", 20s)) << "the page did not load:\n"
+                                                           << log().text();
+  std::cout << "page painted "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now() - started)
+                   .count()
+            << " ms after the start, standard error unread" << std::endl;
+  const ToolRun open = forward("quendrix://open?view=alerts");
+  EXPECT_EQ(open.exitStatus, 0) << open.errors;
+  EXPECT_TRUE(log().waitFor("go alerts", 1, 5s)) << "the link was lost:\n" << log().text();
 }
 
 // A link that starts the app is held until the page has loaded, then delivered once.

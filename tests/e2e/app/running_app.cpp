@@ -23,7 +23,8 @@ RunningApp::RunningApp(const AppLaunch& launch)
     std::vector<std::string> arguments(launch.runAs.begin() + 1, launch.runAs.end());
     arguments.push_back(launch.executable.string());
     arguments.insert(arguments.end(), launch.arguments.begin(), launch.arguments.end());
-    process_ = std::make_unique<ChildProcess>(launch.runAs.front(), arguments, launch.environment);
+    process_ = std::make_unique<ChildProcess>(launch.runAs.front(), arguments, launch.environment,
+                                              testing::ChildOptions{.prepare = launch.prepare});
     return;
   }
   std::vector<std::string> arguments{"--dev-bind", "/", "/", "--die-with-parent"};
@@ -33,7 +34,8 @@ RunningApp::RunningApp(const AppLaunch& launch)
   }
   arguments.push_back(launch.executable.string());
   arguments.insert(arguments.end(), launch.arguments.begin(), launch.arguments.end());
-  process_ = std::make_unique<ChildProcess>(QUENDRIX_E2E_BWRAP, arguments, launch.environment);
+  process_ = std::make_unique<ChildProcess>(QUENDRIX_E2E_BWRAP, arguments, launch.environment,
+                                            testing::ChildOptions{.prepare = launch.prepare});
 }
 
 RunningApp::~RunningApp() {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,9 @@ struct AppLaunch {
   // wrapper), given the shell's command line. Empty: the shell runs under bubblewrap, which
   // ends it with the test.
   std::vector<std::string> runAs;
+  // Runs on the started process's task before its launch (to give its standard error to a
+  // pipe nobody reads); a stream it takes over is not collected.
+  std::function<void(runtime::Task&)> prepare;
 };
 
 // The shell started under bubblewrap or through the launch's own command; it dies with the

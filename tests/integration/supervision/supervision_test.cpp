@@ -187,6 +187,50 @@ TEST_F(Supervision, TheEnginesDiagnosticsAreLoggedWithoutTheToken) {
   EXPECT_EQ(lines, expected);
 }
 
+// A burst at the start is kept up to the minute's 1,000 lines, for both streams together, and
+// one line tells how many were left out.
+TEST_F(Supervision, ABurstOfDiagnosticsKeepsAMinutesLinesAndTellsWhatWasLeftOut) {
+  start(
+      "i=0\nwhile [ $i -lt 1500 ]; do echo \"line $i\" >&2; i=$((i+1)); done\n"
+      "echo 'listening on http://127.0.0.1:4321/#c0ffee42'\n"
+      "sleep 0.5\n"
+      "exit 4\n");
+  ASSERT_TRUE(harness->mainQueue->runUntil(
+      [&] {
+        return !harness->log->lines().empty() && harness->log->lines().back().starts_with("shell");
+      },
+      20s));
+  harness->mainQueue->runPending();
+  std::vector<std::string> expected;
+  for (int i = 0; i < 1000; ++i) {
+    expected.push_back("engine: line " + std::to_string(i));
+  }
+  expected.push_back("engine: 500 lines left out");
+  expected.push_back("shell: the engine ended with status 4");
+  EXPECT_EQ(harness->log->lines(), expected);
+}
+
+// What a diagnostic line keeps: the token hidden before the line is cut, and wherever a part of
+// it stands; C1 controls, as C0 ones, made spaces.
+TEST_F(Supervision, ADiagnosticLineShowsNoPartOfTheTokenAndNoControl) {
+  const std::string token = "0123456789abcdef0123456789fedcba";
+  std::string script = "echo 'listening on http://127.0.0.1:4321/#" + token + "'\n";
+  script += "printf 'x%.0s' $(seq 4084) >&2; echo '" + token + " tail' >&2\n";
+  script += "printf 'csi \\302\\233 31m osc \\302\\235 0;t nel \\302\\205 end\\n' >&2\n";
+  script += "echo 'cut by the engine: " + token.substr(0, 20) + "' >&2\n";
+  script += "sleep 0.3\nexit 4\n";
+  start(script);
+  ASSERT_TRUE(harness->mainQueue->runUntil([&] { return harness->log->lines().size() >= 4; }, 20s));
+  harness->mainQueue->runPending();
+  const std::vector<std::string> expected = {
+      "engine: " + std::string(4084, 'x') + "(token) tail",
+      "engine: csi   31m osc   0;t nel   end",
+      "engine: cut by the engine: (token)",
+      "shell: the engine ended with status 4",
+  };
+  EXPECT_EQ(harness->log->lines(), expected);
+}
+
 // An address after more log than the pipe holds at once is still found whole.
 TEST_F(Supervision, AnAddressAfterALongLogIsFound) {
   start(

@@ -9,7 +9,7 @@
 // before its address, "long-log" prints 65,000 bytes of log lines before it, "ignore-term" notes
 // SIGTERM and runs on, "grandchild" starts a child that holds its standard output and ignores
 // SIGTERM (its pid noted as "grandchild N"), "boom" writes "boom" and its token on standard
-// error.
+// error, "flood" writes long log lines on standard output without a pause after its address.
 // A test may name a page of the pages folder, and words for it, in the file "page" beside bin:
 // that page is served instead, with the words in place of __OPTIONS__. The files of the files
 // folder are served as downloads under /download/; with ?slow a megabyte comes every 100 ms; with
@@ -193,6 +193,12 @@ server.on('listening', () => {
       process.stdout.write(line.repeat(Math.ceil(65000 / line.length)));
     }
     process.stdout.write(`listening on ${address}\n`);
+    if (behaves('flood')) {
+      // Each write as soon as the last one is taken, between the server's own work.
+      const lines = `GET /${'x'.repeat(2000)} 200\n`.repeat(16);
+      const flood = () => process.stdout.write(lines, () => setImmediate(flood));
+      flood();
+    }
   };
   announce();
 });
