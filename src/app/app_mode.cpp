@@ -63,7 +63,7 @@ int runAppMode(std::span<const std::string> arguments) {
 
   const std::optional<std::filesystem::path> resources = runtime::resourceFolder();
   AppServices services{
-      desktop->services(resources),
+      desktop->services(resources, log),
       std::make_shared<NotedKeychainStore>(platform::secret::makeSecretServiceStore(), log),
       resources, runtime::homeFolder(), log};
   // Before the display is opened and before any web process.

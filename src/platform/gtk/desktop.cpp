@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/glib/structured_log.h"
 #include "platform/gtk/desktop_notifier.h"
 #include "platform/gtk/file_panels.h"
 #include "platform/gtk/key_file_frame_store.h"
@@ -196,7 +195,8 @@ void GtkDesktop::runErrorAlert(const ErrorAlert& alert) {
   gtk_widget_destroy(dialog);
 }
 
-DesktopServices GtkDesktop::services(const std::optional<std::filesystem::path>& resources) {
+DesktopServices GtkDesktop::services(const std::optional<std::filesystem::path>& resources,
+                                     const std::shared_ptr<ShellLog>& log) {
   resources_ = resources;
   DesktopServices services;
   services.application = application_;
@@ -206,7 +206,6 @@ DesktopServices GtkDesktop::services(const std::optional<std::filesystem::path>&
   services.workspace = std::make_shared<LaunchWorkspace>();
   services.http = std::make_shared<SoupHttpSession>();
   services.systemAppearance = std::make_shared<PortalAppearance>();
-  const std::shared_ptr<ShellLog> log = glib::makeStructuredLog();
   services.frameStore = std::make_shared<KeyFileFrameStore>(KeyFileFrameStore::defaultFile(), log);
   services.zoomStore = std::make_shared<KeyFileZoomStore>(KeyFileZoomStore::defaultFile(), log);
   services.notifier = std::make_shared<DesktopNotifier>(gApplication());

@@ -27,7 +27,8 @@ class GtkDesktop final : public Desktop {
   std::optional<WebSandbox> webSandbox() override;
   WebProcessSetup& webProcessSetup() override { return webProcesses_; }
   void runErrorAlert(const ErrorAlert& alert) override;
-  DesktopServices services(const std::optional<std::filesystem::path>& resources) override;
+  DesktopServices services(const std::optional<std::filesystem::path>& resources,
+                           const std::shared_ptr<ShellLog>& log) override;
   int run(std::shared_ptr<ApplicationDelegate> delegate,
           const std::vector<std::string>& links) override;
 

@@ -23,7 +23,8 @@ class FakeDesktop final : public platform::Desktop {
   std::optional<platform::WebSandbox> webSandbox() override { return std::nullopt; }
   platform::WebProcessSetup& webProcessSetup() override { return webProcesses; }
   void runErrorAlert(const platform::ErrorAlert&) override {}
-  platform::DesktopServices services(const std::optional<std::filesystem::path>&) override {
+  platform::DesktopServices services(const std::optional<std::filesystem::path>&,
+                                     const std::shared_ptr<platform::ShellLog>&) override {
     return {};
   }
   int run(std::shared_ptr<platform::ApplicationDelegate>,
