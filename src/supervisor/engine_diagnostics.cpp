@@ -97,7 +97,7 @@ void DiagnosticLines::feed(std::span<const std::byte> chunk, Clock::time_point n
 std::string withoutToken(std::string_view text, std::string_view token) {
   std::string out;
   for (std::string_view rest = text; !rest.empty();) {
-    const auto address = findEngineAddress(rest);
+    const auto address = findAddressShape(rest);
     if (!address) {
       out += rest;
       break;

@@ -80,6 +80,8 @@ TEST(DiagnosticLines, TheTokenNeverStays) {
       {"at http://127.0.0.1:5/#c0ffee42 now", "", "at http://127.0.0.1:5/#(token) now"},
       {"a http://127.0.0.1:5/#aa b http://127.0.0.1:6/#bb", "",
        "a http://127.0.0.1:5/#(token) b http://127.0.0.1:6/#(token)"},
+      // A port that is no address still shows where a token stands.
+      {"at http://127.0.0.1:111159/#c0ffee42", "", "at http://127.0.0.1:111159/#(token)"},
       {"token=c0ffee42, again c0ffee42", "c0ffee42", "token=(token), again (token)"},
       {"nothing here", "c0ffee42", "nothing here"},
   };
