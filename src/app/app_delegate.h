@@ -147,6 +147,8 @@ class AppDelegate final : public platform::ApplicationDelegate,
   void engineAddressFound(const boost::urls::url& address);
   void engineEnded(runtime::Termination termination);
   void engineOutputEnded();  // end of file on its output before the address
+  // The time for the address is up: the log says so if it has not come.
+  void addressWaitEnded();
   // A diagnostic line of the engine, bounded already: into the log without the token.
   void logEngineLine(const std::string& line);
   void logHeldEngineLines();
@@ -192,6 +194,8 @@ class AppDelegate final : public platform::ApplicationDelegate,
   // The engine's diagnostics from before its address, which tells the token to take out.
   std::vector<std::string> heldEngineLines;
   static constexpr std::size_t heldEngineLineLimit = 200;
+  // The last line of its output before the address that looked like one, as the log quotes it.
+  std::optional<std::string> addressLikeLine;
   static constexpr std::chrono::milliseconds outputDrainLimit{1000};
   // The engine was asked to start; it is started once.
   bool engineStarted = false;

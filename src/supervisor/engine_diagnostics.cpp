@@ -42,6 +42,10 @@ std::string_view cut(std::string_view text) {
 
 }  // namespace
 
+std::string keptLine(std::string_view text) {
+  return harmless(cut(text));
+}
+
 std::optional<std::string> DiagnosticLines::line(std::string_view text, Clock::time_point now) {
   if (!text.empty() && text.back() == '\r') {
     text.remove_suffix(1);
@@ -60,7 +64,7 @@ std::optional<std::string> DiagnosticLines::line(std::string_view text, Clock::t
   if (inWindow_ == perMinute_ + 1) {
     return std::string(leftOutNote);
   }
-  return harmless(cut(text));
+  return keptLine(text);
 }
 
 void DiagnosticLines::feed(std::span<const std::byte> chunk, Clock::time_point now,

@@ -39,6 +39,10 @@ class DiagnosticLines {
   std::string pending_;
 };
 
+// One line as the log keeps it, whatever the count: cut at 4 KiB, control characters and
+// bytes of broken UTF-8 made harmless.
+std::string keptLine(std::string_view text);
+
 // The text with the token of every engine address in it, and every occurrence of `token`
 // (when not empty), replaced by "(token)": the log never holds the engine's access token.
 std::string withoutToken(std::string_view text, std::string_view token);

@@ -54,8 +54,7 @@ TEST_P(OutOfRangePort, IsPassedOverAndTheRealAddressBringsThePage) {
   const auto deadline = started + 40s;
   bool windowSeen = false;
   const auto painted = [&] { return FixtureLog(engine()).last("ready ").has_value(); };
-  while (!painted() && app->process().running() &&
-         std::chrono::steady_clock::now() < deadline) {
+  while (!painted() && app->process().running() && std::chrono::steady_clock::now() < deadline) {
     windowSeen = windowSeen || !windowsOfType("normal").empty();
     std::this_thread::sleep_for(100ms);
   }
@@ -86,7 +85,8 @@ TEST_F(EngineAddress, NoAddressInTimeIsLoggedWithTheLastLineThatLookedLikeOne) {
       "still booting\n");
   const auto started = std::chrono::steady_clock::now();
   app = start();
-  ASSERT_TRUE(waitForMainWindow(30s)) << app->process().errors();
+  const auto mapped = waitForMainWindow(30s);
+  ASSERT_TRUE(mapped) << app->process().errors();
   const std::string expected =
       "quendrix: shell: the engine has printed no address in 15 s; the last line that looked "
       "like one: listening on http://localhost:4567/#(token)\n";
@@ -101,6 +101,13 @@ TEST_F(EngineAddress, NoAddressInTimeIsLoggedWithTheLastLineThatLookedLikeOne) {
   // The page was waiting, not given up.
   FixtureLog(engine()).release();
   EXPECT_TRUE(FixtureLog(engine()).waitFor("ready ", 30s)) << log().text();
+  ASSERT_TRUE(keyboard().focus(mapped->id));
+  ASSERT_TRUE(keyboard().press("ctrl+q"));
+  const auto end = app->waitForEnd(30s);
+  ASSERT_TRUE(end) << "the shell did not end";
+  EXPECT_EQ(end->status, 0);
+  EXPECT_EQ(app->process().errors(), expected) << "more than the one line in the log";
+  app.reset();
 }
 
 }  // namespace
