@@ -38,16 +38,20 @@ bool endsAddress(char c) {
   return byte <= 0x20 || byte == 0x7F || c == '"' || c == '\'' || c == '<' || c == '>';
 }
 
-// A line that holds the address itself is not quoted: the scanner takes the address from it.
-bool worthQuoting(std::string_view line) {
-  return nextWebAddress(line, 0) != std::string_view::npos && !findEngineAddress(line);
-}
-
 }  // namespace
 
 bool looksLikeAddress(std::string_view line) {
   return nextWebAddress(line, 0) != std::string_view::npos;
 }
+
+namespace {
+
+// A line that holds the address itself is not quoted: the scanner takes the address from it.
+bool worthQuoting(std::string_view line) {
+  return looksLikeAddress(line) && !findEngineAddress(line);
+}
+
+}  // namespace
 
 std::string quotedLine(std::string_view line) {
   if (!line.empty() && line.back() == '\r') {
