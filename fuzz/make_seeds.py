@@ -111,6 +111,10 @@ def scanner():
     yield "utf8_between", chunked(b"http://127.0.0.1:80\xc3\xa9/#ab http://127.0.0.1:8\xff0/#cd\n")
     yield "near_misses", chunked(b"http://127.0.0.1:http://127.0.0.1:9/#http://127.0.0.1:7/#7")
     yield "long_port", chunked(b"http://127.0.0.1:" + b"9" * 3000 + b"/#a")
+    yield "port_range", chunked(b"http://127.0.0.1:111159/#ab http://127.0.0.1:0/#ab "
+                                b"http://127.0.0.1:99999999999999999999/#ab "
+                                b"http://127.0.0.1:65536/#ab http://127.0.0.1:0080/#ab\n"
+                                b"http://127.0.0.1:65535/#ab\n", cuts=(30,))
     yield "long_token", chunked(b"http://127.0.0.1:1/#" + b"f" * 3000 + b"g")
     yield "many_starts", chunked(b"http://127.0.0.1:1/" * 200)
     yield "cut_everywhere", chunked(b"x" + address + b"\n" + address, cuts=(3, 5, 7, 11, 13, 17))

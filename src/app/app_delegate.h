@@ -151,6 +151,8 @@ class AppDelegate final : public platform::ApplicationDelegate,
   void engineAddressFound(const boost::urls::url& address);
   void engineEnded(runtime::Termination termination);
   void engineOutputEnded();  // end of file on its output before the address
+  // The time for the address is up: the log says so if it has not come.
+  void addressWaitEnded();
   // Diagnostics of the engine, bounded already: into the log under the shared rate, without
   // the token.
   void logEngineLine(supervisor::Diagnostic item);
@@ -202,6 +204,8 @@ class AppDelegate final : public platform::ApplicationDelegate,
   std::vector<std::string> heldEngineLines;
   static constexpr std::size_t heldEngineLineLimit = supervisor::diagnosticLinesPerMinute;
   supervisor::LineRate engineLineRate{supervisor::diagnosticLinesPerMinute};
+  // The last line of its output before the address that looked like one, as the log quotes it.
+  std::optional<std::string> addressLikeLine;
   static constexpr std::chrono::milliseconds outputDrainLimit{1000};
   // The engine was asked to start; it is started once.
   bool engineStarted = false;

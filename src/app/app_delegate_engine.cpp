@@ -2,6 +2,7 @@
 
 #include "app/app_delegate.h"
 #include "app/status_page.h"
+#include "supervisor/address_wait.h"
 #include "supervisor/engine_diagnostics.h"
 #include "supervisor/engine_launch.h"
 #include "supervisor/output_scanner.h"
@@ -43,15 +44,18 @@ void AppDelegate::startEngine() {
   // After the environment is set, since attaching extends it.
   keychain->attach(*task);
 
-  // The reader runs on a thread of its own and touches nothing but its scanner, which it alone
-  // uses; it keeps reading and dropping after the address, so the engine never blocks on a full
-  // pipe. The scanner is shared because the reader may call a copy of the handler.
+  // The reader runs on a thread of its own and touches nothing but its scanner and line
+  // watchers, which it alone uses; it keeps reading and dropping after the address, so the
+  // engine never blocks on a full pipe. They are shared because the reader may call a copy of
+  // the handler.
   auto scanner = std::make_shared<supervisor::OutputScanner>();
-  // What the engine prints after its address is a diagnostic too.
+  // What the engine prints after its address is a diagnostic too; before it, the last line
+  // that looked like an address is kept to be quoted should none come.
   auto outputLines =
       services.log ? std::make_shared<supervisor::DiagnosticLines>(supervisor::streamLinesPerMinute)
                    : nullptr;
-  auto readOutput = [scanner, outputLines, postLine, weakSelf,
+  auto addressLikeLines = services.log ? std::make_shared<supervisor::AddressLikeLines>() : nullptr;
+  auto readOutput = [scanner, outputLines, addressLikeLines, postLine, weakSelf,
                      mainQueue](std::span<const std::byte> chunk) {
     if (scanner->found()) {
       if (outputLines) {
@@ -60,6 +64,15 @@ void AppDelegate::startEngine() {
       return;
     }
     auto address = scanner->scan(chunk);
+    if (addressLikeLines && !scanner->found()) {
+      if (auto quote = addressLikeLines->feed(chunk)) {
+        mainQueue->post([weakSelf, quote = std::move(*quote)]() mutable {
+          if (auto self = weakSelf.lock()) {
+            self->addressLikeLine = std::move(quote);
+          }
+        });
+      }
+    }
     if (!address && chunk.empty() && !scanner->found()) {
       mainQueue->post([weakSelf] {
         if (auto self = weakSelf.lock()) {
@@ -104,6 +117,21 @@ void AppDelegate::startEngine() {
   // nothing to read, not even the end of its output.
   output->readEnd().setReadabilityHandler(std::move(readOutput));
   engine = std::move(task);
+  if (services.log) {
+    mainQueue->postAfter(supervisor::addressWaitLimit, [weakSelf] {
+      if (auto self = weakSelf.lock()) {
+        self->addressWaitEnded();
+      }
+    });
+  }
+}
+
+void AppDelegate::addressWaitEnded() {
+  // An engine that has ended, or closed its output, has said all it will: the stop page tells.
+  if (engineURL || engineOutputClosed || engineTermination || !services.application->isRunning()) {
+    return;
+  }
+  services.log->shellFailure(supervisor::noAddressMessage(addressLikeLine));
 }
 
 void AppDelegate::waitForEngineEnd(std::chrono::milliseconds limit) const {

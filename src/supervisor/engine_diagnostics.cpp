@@ -25,7 +25,7 @@ std::string hideToken(std::string_view text, std::string_view token) {
               covered.begin() + static_cast<std::ptrdiff_t>(to), true);
   };
   for (std::size_t from = 0; from < text.size();) {
-    const auto address = findEngineAddress(text.substr(from));
+    const auto address = findAddressShape(text.substr(from));
     if (!address) {
       break;
     }

@@ -15,9 +15,23 @@ bool isLowerHex(char c) {
   return isDigit(c) || (c >= 'a' && c <= 'f');
 }
 
-}  // namespace
+// A port the web engine can connect to, 1 to 65535, written as a number is: without a leading
+// zero, since the address is kept and compared as written and a page's own address never has
+// one.
+bool isPort(std::string_view digits) {
+  if (digits.empty() || digits.size() > 5 || digits.front() == '0') {
+    return false;
+  }
+  unsigned value = 0;
+  for (const char c : digits) {
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  return value <= 65535;
+}
 
-std::optional<std::string_view> findEngineAddress(std::string_view text) {
+// The leftmost match of the pattern whose port passes `takes`.
+template <typename PortCheck>
+std::optional<std::string_view> findAddress(std::string_view text, PortCheck takes) {
   // "h" occurs once in the pattern, at its start, and in none of its repeated classes, so no
   // match can begin inside a failed attempt: the search goes on where the attempt failed.
   std::size_t from = 0;
@@ -31,7 +45,7 @@ std::optional<std::string_view> findEngineAddress(std::string_view text) {
     while (at < text.size() && isDigit(text[at])) {
       ++at;
     }
-    if (at == portStart) {
+    if (at == portStart || !takes(text.substr(portStart, at - portStart))) {
       from = at;
       continue;
     }
@@ -55,6 +69,16 @@ std::optional<std::string_view> findEngineAddress(std::string_view text) {
     }
     return text.substr(start, at - start);
   }
+}
+
+}  // namespace
+
+std::optional<std::string_view> findEngineAddress(std::string_view text) {
+  return findAddress(text, isPort);
+}
+
+std::optional<std::string_view> findAddressShape(std::string_view text) {
+  return findAddress(text, [](std::string_view) { return true; });
 }
 
 std::optional<boost::urls::url> OutputScanner::take(std::string_view match) {

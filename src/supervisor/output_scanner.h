@@ -10,9 +10,13 @@
 
 namespace quendrix::supervisor {
 
-// The leftmost match of http://127\.0\.0\.1:[0-9]+/#[0-9a-f]+ in the text, repetitions greedy.
-// One pass over the text.
+// The leftmost match of http://127\.0\.0\.1:[0-9]+/#[0-9a-f]+ in the text, repetitions greedy,
+// whose port is 1 to 65535 without a leading zero; a match with another port is no address and
+// the search goes on after it. One pass over the text.
 std::optional<std::string_view> findEngineAddress(std::string_view text);
+
+// The same search with any port: text shaped like the address, whose token the log hides too.
+std::optional<std::string_view> findAddressShape(std::string_view text);
 
 // Watches the engine's standard output for the address of its interface. The unfinished last
 // line of a read is carried into the next (its last 64 KiB at most), so an address cut by a

@@ -231,6 +231,51 @@ TEST_F(Supervision, ADiagnosticLineShowsNoPartOfTheTokenAndNoControl) {
   EXPECT_EQ(harness->log->lines(), expected);
 }
 
+// An engine that has printed no address in 15 s gets one line in the log, quoting the last line
+// that looked like one without its token; the starting page stays. One that has given its
+// address, or has ended, gets none.
+TEST_F(Supervision, NoAddressInFifteenSecondsIsLoggedOnce) {
+  struct Case {
+    const char* script;
+    std::size_t posts;  // what the engine's handlers post before the wait is up
+    std::vector<std::string> logged;
+    bool notice;  // the last logged line comes when the wait is up
+  };
+  const Case cases[] = {
+      {"echo 'listening on http://localhost:4567/#c0ffee42'\necho booting\nread line\n",
+       1,
+       {"shell: the engine has printed no address in 15 s; the last line that looked like one: "
+        "listening on http://localhost:4567/#(token)"},
+       true},
+      {"echo booting\nread line\n",
+       0,
+       {"shell: the engine has printed no address in 15 s, nor any line that looked like one"},
+       true},
+      {"echo 'at http://127.0.0.1:4321/#c0ffee42'\nread line\n", 1, {}, false},
+      {"echo 'on http://localhost:1/#c0ffee42'\nexit 3\n",
+       3,
+       {"shell: the engine ended with status 3"},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    start(c.script);
+    waitForPosts(c.posts);
+    harness->mainQueue->advance(14s);
+    harness->mainQueue->advance(999ms);
+    const auto before = harness->log->lines();
+    harness->mainQueue->advance(1ms);
+    EXPECT_EQ(harness->log->lines(), c.logged);
+    EXPECT_EQ(before.size() + (c.notice ? 1 : 0), c.logged.size()) << "logged before the time";
+    EXPECT_EQ(harness->statusMessages().front(), starting);
+    if (engine()->isRunning()) {
+      ::kill(*engine()->processIdentifier(), SIGKILL);
+      waitForPosts(harness->mainQueue->postedCount() + 1);
+    }
+    harness.reset();
+  }
+}
+
 // An address after more log than the pipe holds at once is still found whole.
 TEST_F(Supervision, AnAddressAfterALongLogIsFound) {
   start(

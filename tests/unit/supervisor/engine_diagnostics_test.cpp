@@ -57,6 +57,8 @@ TEST(SanitizeLine, TheLogShowsAHarmlessLineWithoutTheToken) {
       {std::string(4084, 'x') + tokenText, std::string(4084, 'x') + "(token)"},
       {"token=" + tokenText + ", again " + tokenText, "token=(token), again (token)"},
       {"at http://127.0.0.1:5/#c0ffee42 now", "at http://127.0.0.1:5/#(token) now"},
+      // A port that is no address still shows where a token stands.
+      {"at http://127.0.0.1:111159/#c0ffee42", "at http://127.0.0.1:111159/#(token)"},
       {"a http://127.0.0.1:5/#aa b http://127.0.0.1:6/#bb",
        "a http://127.0.0.1:5/#(token) b http://127.0.0.1:6/#(token)"},
       // Parts of it: cut by the engine, split over two lines, broken by a control character.

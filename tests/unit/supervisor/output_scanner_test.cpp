@@ -38,6 +38,15 @@ TEST(EngineAddress, Pattern) {
       {"https://127.0.0.1:80/#ab", std::nullopt},
       {"HTTP://127.0.0.1:80/#ab", std::nullopt},
       {"http://127.0.0.1:80/x#ab", std::nullopt},
+      // A port the web engine cannot connect to is no address; the search goes on.
+      {"http://127.0.0.1:65535/#ab", "http://127.0.0.1:65535/#ab"},
+      {"http://127.0.0.1:65536/#ab", std::nullopt},
+      {"http://127.0.0.1:111159/#ab", std::nullopt},
+      {"http://127.0.0.1:99999999999999999999/#ab", std::nullopt},
+      {"http://127.0.0.1:0/#ab", std::nullopt},
+      // Kept as written and compared with the page's own address, which has no leading zero.
+      {"http://127.0.0.1:0080/#ab", std::nullopt},
+      {"http://127.0.0.1:111159/#ab http://127.0.0.1:4567/#cd", "http://127.0.0.1:4567/#cd"},
       {"", std::nullopt},
   };
   for (const auto& c : cases) {
@@ -52,8 +61,10 @@ TEST(EngineAddress, StaysLinearOnRepeatedNearMatches) {
   }
   EXPECT_EQ(findEngineAddress(text), std::nullopt);
   text += "/#abc";
+  EXPECT_EQ(findEngineAddress(text), std::nullopt);  // a port out of range
+  text += "http://127.0.0.1:11111/#abc";
   EXPECT_EQ(findEngineAddress(text).value().substr(0, 17), "http://127.0.0.1:");
-  EXPECT_EQ(findEngineAddress(text).value().size(), 17u + 10 + 5);
+  EXPECT_EQ(findEngineAddress(text).value().size(), 17u + 5 + 5);
 }
 
 TEST(OutputScanner, Reads) {
@@ -76,6 +87,9 @@ TEST(OutputScanner, Reads) {
        {"http://127.0.0.1:5/", "#abc\n"},
        {"", "http://127.0.0.1:5/#abc"}},
       {"split in the port", {"http://127.0.0.1:5", "5/#abc\n"}, {"", "http://127.0.0.1:55/#abc"}},
+      {"split in a port out of range",
+       {"http://127.0.0.1:6553", "6/#abc\nhttp://127.0.0.1:6553", "5/#abc\n"},
+       {"", "", "http://127.0.0.1:65535/#abc"}},
       {"split in the prefix", {"http://127.0", ".0.1:5/#abc\n"}, {"", "http://127.0.0.1:5/#abc"}},
       {"split over three reads",
        {"log\nhttp://12", "7.0.0.1:5/#a", "b\n"},

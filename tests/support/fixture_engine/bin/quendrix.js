@@ -10,6 +10,8 @@
 // SIGTERM and runs on, "grandchild" starts a child that holds its standard output and ignores
 // SIGTERM (its pid noted as "grandchild N"), "boom" writes "boom" and its token on standard
 // error, "flood" writes long log lines on standard output without a pause after its address.
+// The text of the file "before-address" is printed on standard output as soon as the engine
+// listens, before it waits for the release.
 // A test may name a page of the pages folder, and words for it, in the file "page" beside bin:
 // that page is served instead, with the words in place of __OPTIONS__. The files of the files
 // folder are served as downloads under /download/; with ?slow a megabyte comes every 100 ms; with
@@ -185,6 +187,9 @@ server.listen(wanted, '127.0.0.1');
 server.on('listening', () => {
   fs.writeFileSync(portFile, `${server.address().port}\n`);
   const address = `http://127.0.0.1:${server.address().port}/#5eed0fe2e`;
+  try {
+    process.stdout.write(fs.readFileSync(path.join(folder, 'before-address')));
+  } catch {}
   const announce = () => {
     if (!fs.existsSync(release)) return setTimeout(announce, 50);
     note('announced');
