@@ -1,5 +1,6 @@
 #include "app/notification_text.h"
 
+#include "text/markup.h"
 #include "text/utf8.h"
 
 namespace quendrix::app {
@@ -61,29 +62,7 @@ std::string notificationBody(std::string_view plain, std::optional<bool> serverR
   if (!serverReadsMarkup.value_or(true)) {
     return std::string(plain);
   }
-  std::string escaped;
-  for (const char c : plain) {
-    switch (c) {
-      case '&':
-        escaped += "&amp;";
-        break;
-      case '<':
-        escaped += "&lt;";
-        break;
-      case '>':
-        escaped += "&gt;";
-        break;
-      case '"':
-        escaped += "&quot;";
-        break;
-      case '\'':
-        escaped += "&#39;";
-        break;
-      default:
-        escaped += c;
-    }
-  }
-  return escaped;
+  return text::escapeMarkup(plain);
 }
 
 std::string cutForNotification(std::string_view text, std::size_t limit) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "text/markup.h"
 #include "text/utf8.h"
 
 namespace quendrix::app {
@@ -15,32 +16,6 @@ bool fitsXml(std::string_view text) {
   return text::isValidUtf8(text) && std::none_of(text.begin(), text.end(), [](char c) {
            return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
          });
-}
-
-std::string escaped(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
 }
 
 bool sameFamily(std::string_view family, std::string_view other) {
@@ -73,12 +48,12 @@ std::optional<WebFontConfig> webFontConfig(const std::filesystem::path& runtimeF
       "<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
       "<fontconfig>\n"
       "  <include>" +
-      escaped(include) +
+      text::escapeMarkup(include) +
       "</include>\n"
       "  <alias binding=\"same\">\n"
       "    <family>system-ui</family>\n"
       "    <prefer><family>" +
-      escaped(interfaceFamily) +
+      text::escapeMarkup(interfaceFamily) +
       "</family></prefer>\n"
       "  </alias>\n"
       "</fontconfig>\n";

@@ -30,7 +30,7 @@ TEST(WebFonts, NamesAndPathsAreEscapedForXml) {
       webFontConfig("/tmp/a&b", "/home/u/<my> \"fonts\" & 'more'.conf", "Fira & <Sans>");
   ASSERT_TRUE(config);
   EXPECT_NE(
-      config->text.find("<include>/home/u/&lt;my&gt; &quot;fonts&quot; &amp; &apos;more&apos;.conf"
+      config->text.find("<include>/home/u/&lt;my&gt; &quot;fonts&quot; &amp; &#39;more&#39;.conf"
                         "</include>"),
       std::string::npos);
   EXPECT_NE(config->text.find("<prefer><family>Fira &amp; &lt;Sans&gt;</family></prefer>"),
