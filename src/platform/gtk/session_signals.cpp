@@ -2,25 +2,29 @@
 
 #include <glib-unix.h>
 
-#include <csignal>
 #include <memory>
+
+#include "runtime/end_signals.h"
 
 namespace quendrix::platform::gtk {
 
 std::vector<guint> onSessionEndRequest(std::function<void()> request) {
   using Request = std::function<void()>;
-  std::vector<guint> sources;
-  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-    sources.push_back(g_unix_signal_add_full(
-        G_PRIORITY_DEFAULT, signal,
-        +[](gpointer data) noexcept -> gboolean {
-          (*static_cast<Request*>(data))();
-          return G_SOURCE_CONTINUE;
-        },
-        std::make_unique<Request>(request).release(),
-        +[](gpointer data) { delete static_cast<Request*>(data); }));
+  // Every thread holds these signals: they wait on the descriptor until the loop takes them.
+  const int descriptor = runtime::endSignalDescriptor();
+  if (descriptor < 0) {
+    return {};
   }
-  return sources;
+  return {g_unix_fd_add_full(
+      G_PRIORITY_DEFAULT, descriptor, G_IO_IN,
+      +[](gint, GIOCondition, gpointer data) noexcept -> gboolean {
+        if (runtime::takeEndSignal()) {
+          (*static_cast<Request*>(data))();
+        }
+        return G_SOURCE_CONTINUE;
+      },
+      std::make_unique<Request>(std::move(request)).release(),
+      +[](gpointer data) { delete static_cast<Request*>(data); })};
 }
 
 }  // namespace quendrix::platform::gtk
