@@ -20,8 +20,8 @@ namespace {
 void holdEndSignalsFirst(int, char**, char**) {
   quendrix::runtime::holdEndSignals();
 }
-[[gnu::section(".preinit_array"), gnu::used]] void (*const holdEndSignalsAtStart)(
-    int, char**, char**) = holdEndSignalsFirst;
+[[gnu::section(".preinit_array"),
+  gnu::used]] void (*const holdEndSignalsAtStart)(int, char**, char**) = holdEndSignalsFirst;
 
 }  // namespace
 
