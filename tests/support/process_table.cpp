@@ -110,7 +110,8 @@ std::optional<std::string> mountNamespace(pid_t pid) {
 std::vector<ThreadSignals> threadSignals(pid_t pid) {
   std::vector<ThreadSignals> threads;
   std::error_code error;
-  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+  for (const auto& entry :
+       fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
     ThreadSignals thread;
     thread.thread = static_cast<pid_t>(std::stol(entry.path().filename().string()));
     std::ifstream status(entry.path() / "status");

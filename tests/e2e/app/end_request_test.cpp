@@ -83,8 +83,8 @@ TEST_P(RequestToEnd, EndsTheShellWithZeroAndLeavesNothing) {
   ASSERT_EQ(::kill(*shell, signal), 0);
   const auto sent = std::chrono::steady_clock::now();
   const auto end = app->waitForEnd(10s);
-  const auto took =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - sent);
   ASSERT_TRUE(end) << "the shell did not end";
   std::cout << rowName({GetParam(), 0}) << ": status " << end->status << " after " << took.count()
             << " ms" << std::endl;
@@ -93,7 +93,8 @@ TEST_P(RequestToEnd, EndsTheShellWithZeroAndLeavesNothing) {
 
   std::this_thread::sleep_until(sent + 5s);
   for (const pid_t pid : below) {
-    EXPECT_TRUE(processGone(pid)) << commandName(pid) << " (" << pid << ") outlived the shell by 5 s";
+    EXPECT_TRUE(processGone(pid)) << commandName(pid) << " (" << pid
+                                  << ") outlived the shell by 5 s";
     ::kill(pid, SIGKILL);  // not left behind after a failure
   }
 }
