@@ -15,6 +15,17 @@
 #include "runtime/resource_folder.h"
 #include "supervisor/counting_log.h"
 
+namespace {
+
+// The process's first act, before any library's constructor and so before any thread.
+void holdEndSignalsFirst(int, char**, char**) {
+  quendrix::runtime::holdEndSignals();
+}
+[[gnu::section(".preinit_array"),
+  gnu::used]] void (*const holdEndSignalsAtStart)(int, char**, char**) = holdEndSignalsFirst;
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace quendrix;
   runtime::ensureStandardStreamsOpen();
@@ -28,8 +39,6 @@ int main(int argc, char** argv) {
     return answer.status;
   }
   if (app::chooseRunMode(arguments) == app::RunMode::agent) {
-    // Before any thread: a request to end reaches the agent's loop, which ends the engine.
-    runtime::holdEndSignals();
     const auto log = std::make_shared<supervisor::CountingLog>(platform::glib::makeStructuredLog());
     return app::runAgentMode(
         runtime::resourceFolder(), runtime::homeFolder(),

@@ -1,7 +1,9 @@
 #include "runtime/end_signals.h"
 
-#include <pthread.h>
 #include <signal.h>
+#include <sys/signalfd.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <ctime>
 
@@ -18,17 +20,30 @@ sigset_t endSignals() {
   return set;
 }
 
+// The kernel's signal set: 64 signals.
+constexpr unsigned long kernelSignalSetSize = 8;
+
 }  // namespace
 
 void holdEndSignals() {
   const sigset_t set = endSignals();
-  ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  // The system call itself: this runs before the C library's and the sanitizers' own set-up
+  // is known to be done, and there is only the one thread to mask.
+  ::syscall(SYS_rt_sigprocmask, SIG_BLOCK, &set, nullptr, kernelSignalSetSize);
 }
 
 bool takeEndSignal() {
   const sigset_t set = endSignals();
   const timespec now{0, 0};
   return ::sigtimedwait(&set, nullptr, &now) > 0;
+}
+
+int endSignalDescriptor() {
+  static const int descriptor = [] {
+    const sigset_t set = endSignals();
+    return ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+  }();
+  return descriptor;
 }
 
 }  // namespace quendrix::runtime

@@ -107,6 +107,31 @@ std::optional<std::string> mountNamespace(pid_t pid) {
   return target.string();
 }
 
+std::vector<ThreadSignals> threadSignals(pid_t pid) {
+  std::vector<ThreadSignals> threads;
+  std::error_code error;
+  for (const auto& entry :
+       fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    ThreadSignals thread;
+    thread.thread = static_cast<pid_t>(std::stol(entry.path().filename().string()));
+    std::ifstream status(entry.path() / "status");
+    bool found = false;
+    for (std::string line; std::getline(status, line);) {
+      if (line.starts_with("Name:")) {
+        std::istringstream(line.substr(5)) >> thread.name;
+      } else if (line.starts_with("SigBlk:")) {
+        thread.blocked = std::stoull(line.substr(7), nullptr, 16);
+        found = true;
+      }
+    }
+    // A thread that ended while it was read has no status left.
+    if (found) {
+      threads.push_back(thread);
+    }
+  }
+  return threads;
+}
+
 std::vector<pid_t> zombieChildren() {
   std::vector<pid_t> zombies;
   const pid_t self = ::getpid();

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,13 @@ std::string commandName(pid_t pid);
 bool processGone(pid_t pid);
 // The target of /proc/PID/ns/mnt, or nothing.
 std::optional<std::string> mountNamespace(pid_t pid);
+// One thread of a process and the signals it blocks (bit N-1 for signal N).
+struct ThreadSignals {
+  pid_t thread = 0;
+  std::string name;
+  std::uint64_t blocked = 0;
+};
+std::vector<ThreadSignals> threadSignals(pid_t pid);
 // Children of this process that have ended and not been reaped.
 std::vector<pid_t> zombieChildren();
 

@@ -94,6 +94,11 @@ bool GtkDesktop::openDisplay() {
 Registration GtkDesktop::registerInstance(bool launcher) {
   GApplication* application = gApplication();
   if (launcher) {
+    // Without a bus GApplication would start up as an instance of its own, which sets up the
+    // toolkit: a launcher has nobody to hand to there.
+    if (!glib::adoptGRef(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr))) {
+      return Registration::failed;
+    }
     g_application_set_flags(
         application, GApplicationFlags(G_APPLICATION_HANDLES_OPEN | G_APPLICATION_IS_LAUNCHER));
   }

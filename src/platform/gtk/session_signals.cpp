@@ -2,25 +2,58 @@
 
 #include <glib-unix.h>
 
-#include <csignal>
+#include <algorithm>
 #include <memory>
+
+#include "runtime/end_signals.h"
 
 namespace quendrix::platform::gtk {
 
+namespace {
+
+using Request = std::function<void()>;
+
+// Everyone listening, in the order they came; main context only.
+std::vector<Request*>& listeners() {
+  static std::vector<Request*> all;
+  return all;
+}
+
+bool listening(const Request* request) {
+  return std::ranges::find(listeners(), request) != listeners().end();
+}
+
+}  // namespace
+
 std::vector<guint> onSessionEndRequest(std::function<void()> request) {
-  using Request = std::function<void()>;
-  std::vector<guint> sources;
-  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-    sources.push_back(g_unix_signal_add_full(
-        G_PRIORITY_DEFAULT, signal,
-        +[](gpointer data) noexcept -> gboolean {
-          (*static_cast<Request*>(data))();
-          return G_SOURCE_CONTINUE;
-        },
-        std::make_unique<Request>(request).release(),
-        +[](gpointer data) { delete static_cast<Request*>(data); }));
+  // Every thread holds these signals: they wait on the descriptor until the loop takes them.
+  const int descriptor = runtime::endSignalDescriptor();
+  if (descriptor < 0) {
+    return {};
   }
-  return sources;
+  auto owned = std::make_unique<Request>(std::move(request));
+  listeners().push_back(owned.get());
+  return {g_unix_fd_add_full(
+      G_PRIORITY_DEFAULT, descriptor, G_IO_IN,
+      +[](gint, GIOCondition, gpointer) noexcept -> gboolean {
+        // Whichever source sees the request first takes it, and every listener hears it; one
+        // that an earlier one stopped is not called.
+        if (runtime::takeEndSignal()) {
+          const std::vector<Request*> all = listeners();
+          for (Request* listener : all) {
+            if (listening(listener)) {
+              (*listener)();
+            }
+          }
+        }
+        return G_SOURCE_CONTINUE;
+      },
+      owned.release(),
+      +[](gpointer data) {
+        auto* request = static_cast<Request*>(data);
+        std::erase(listeners(), request);
+        delete request;
+      })};
 }
 
 }  // namespace quendrix::platform::gtk

@@ -8,8 +8,8 @@
 namespace quendrix::platform::gtk {
 
 // Runs `request` on the main context whenever the process is asked to end: SIGTERM (logout),
-// SIGINT (a terminal's interrupt) and SIGHUP. The sources, for a caller that listens only for
-// a while.
+// SIGINT (a terminal's interrupt) and SIGHUP. Every listener hears each request. The
+// sources, for a caller that listens only for a while.
 std::vector<guint> onSessionEndRequest(std::function<void()> request);
 
 }  // namespace quendrix::platform::gtk

@@ -174,12 +174,21 @@ ToolRun AppTest::forward(const std::string& link) {
   return runShell({link});
 }
 
-ToolRun AppTest::runShell(const std::vector<std::string>& arguments, bool withDisplay) {
+ToolRun AppTest::runShell(const std::vector<std::string>& arguments, bool withDisplay,
+                          bool withBus) {
   Environment environment = session_->environment();
   sanitizerOptions(environment);
   if (!withDisplay) {
     environment.erase("DISPLAY");
     environment.erase("WAYLAND_DISPLAY");
+  }
+  if (!withBus) {
+    // The bus's socket lies in the session's runtime folder, where a client looks for it.
+    environment.erase("DBUS_SESSION_BUS_ADDRESS");
+    const fs::path runtime = root_ / "runtime-without-bus";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    environment["XDG_RUNTIME_DIR"] = runtime.string();
   }
   std::vector<std::string> command{installation_->executable().string()};
   command.insert(command.end(), arguments.begin(), arguments.end());

@@ -78,9 +78,10 @@ class AppTest : public ::testing::Test {
   // Starts the shell a second time with one link: it hands the link to the running one and
   // ends. The run's exit status and output.
   ToolRun forward(const std::string& link);
-  // Starts the shell once more with these arguments, with the session's display or without
-  // any, and waits for its end.
-  ToolRun runShell(const std::vector<std::string>& arguments, bool withDisplay = true);
+  // Starts the shell once more with these arguments, with the session's display and bus or
+  // without them, and waits for its end.
+  ToolRun runShell(const std::vector<std::string>& arguments, bool withDisplay = true,
+                   bool withBus = true);
   // The app's one window, once mapped within `limit`.
   std::optional<TopWindow> waitForMainWindow(
       std::chrono::milliseconds limit = std::chrono::seconds(60));

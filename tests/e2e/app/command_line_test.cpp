@@ -19,6 +19,7 @@ struct Case {
   int status;
   std::string outputStart;  // what standard output begins with
   std::string errors;       // all of standard error
+  bool bus = true;
 };
 
 const Case answeredAlike[] = {
@@ -38,9 +39,10 @@ const Case answeredAlike[] = {
 class CommandLine : public FixturePageTest {
  protected:
   void expectAnswer(const Case& c, const std::string& when) {
-    const ToolRun run = runShell(c.arguments, c.display);
+    const ToolRun run = runShell(c.arguments, c.display, c.bus);
     const std::string name = ::testing::PrintToString(c.arguments) +
-                             (c.display ? "" : " without a display") + ", " + when;
+                             (c.display ? "" : " without a display") +
+                             (c.bus ? "" : " without a bus") + ", " + when;
     EXPECT_EQ(run.exitStatus, c.status) << name << ": " << run.errors;
     EXPECT_TRUE(run.output.starts_with(c.outputStart)) << name << ": " << run.output;
     if (c.outputStart.empty()) {
@@ -57,6 +59,8 @@ TEST_F(CommandLine, EveryStartAnswersWithAndWithoutARunningWindow) {
   }
   expectAnswer({{}, false, 1, "", noDisplay}, "none running");
   expectAnswer({{"quendrix://open?view=alerts"}, false, 1, "", noDisplay}, "none running");
+  // Over ssh without X forwarding or a session bus.
+  expectAnswer({{}, false, 1, "", noDisplay, false}, "none running");
   EXPECT_TRUE(windowsOfType("normal").empty()) << "a start that answered opened a window";
   EXPECT_EQ(log().count("started app"), 0u) << "a start that answered started the engine";
 
@@ -64,6 +68,8 @@ TEST_F(CommandLine, EveryStartAnswersWithAndWithoutARunningWindow) {
   for (const Case& c : answeredAlike) {
     expectAnswer(c, "one running");
   }
+  // Without a bus the running window cannot be reached either.
+  expectAnswer({{"quendrix://open?view=alerts"}, false, 1, "", noDisplay, false}, "one running");
   EXPECT_EQ(log().count("go alerts"), 0u) << "a refused start handed its link over:\n"
                                           << log().text();
   // A link still reaches the running window, with a display or without one.
