@@ -15,14 +15,20 @@ namespace {
 
 // Runs the completion once: with the chosen button, or with the default one when the dialog
 // goes without an answer.
+// Not copyable: a copy made on the way to the heap would answer at once as it went.
 struct Answer {
-  Questions::Completion completion;
-  std::size_t fallback;  // the default button's index
+  Answer(Questions::Completion completion, std::size_t fallback)
+      : completion(std::move(completion)), fallback(fallback) {}
   ~Answer() {
     if (completion) {
       completion(fallback);
     }
   }
+  Answer(const Answer&) = delete;
+  Answer& operator=(const Answer&) = delete;
+
+  Questions::Completion completion;
+  std::size_t fallback;  // the default button's index
 };
 
 }  // namespace
@@ -51,7 +57,7 @@ void QuestionDialogs::beginQuestion(Window& window, const Question& question,
         }
         gtk_widget_destroy(GTK_WIDGET(answered));
       },
-      std::make_unique<Answer>(Answer{std::move(completion), fallback}));
+      std::make_unique<Answer>(std::move(completion), fallback));
   gtk_window_present(GTK_WINDOW(dialog));
 }
 

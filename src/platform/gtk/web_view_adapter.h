@@ -37,6 +37,7 @@ class WebViewAdapter final : public WebView {
   void print() override;
   void allowNotifications(const std::string& url) override;
   void terminateWebProcess() override;
+  void askForAnswer(std::function<void()> answered) override;
   void tryClose() override;
   void close(std::chrono::milliseconds limit, std::function<void()> closed) override;
 

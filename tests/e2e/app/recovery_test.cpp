@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 
 #include "tests/e2e/app/fixture_log.h"
 #include "tests/e2e/app/fixture_page_test.h"
@@ -88,6 +89,126 @@ TEST_F(Recovery, AHungPageAsksToWaitOrReload) {
     ::kill(pid, SIGKILL);  // ended by the reload already, unless it failed
   }
 }
+
+// A page kept busy after the user's input, as a real app is while it saves, gets the question
+// 10 s on; Wait keeps the page, its web process and what its script holds, and asks again
+// should it still be busy 10 s later; Reload loads the address the page was at again. The
+// same whether the user typed into the page or only clicked it.
+class HungPage : public Recovery, public ::testing::WithParamInterface<const char*> {
+ protected:
+  using Clock = std::chrono::steady_clock;
+  static constexpr auto busyFor = 30s;
+
+  void give() {
+    if (std::string(GetParam()) == "key") {
+      ASSERT_TRUE(keyboard().focus(window.id));
+      ASSERT_TRUE(keyboard().press("a"));
+    } else {
+      ASSERT_TRUE(keyboard().click(window.id, 300, 300));
+    }
+  }
+  // The user goes on clicking into the page that does not answer.
+  void clickAgain() {
+    for (int i = 0; i < 3; ++i) {
+      std::this_thread::sleep_for(700ms);
+      ASSERT_TRUE(keyboard().click(window.id, 300 + 10 * i, 300));
+    }
+  }
+  // The token of the page's document, reported as its script turned busy.
+  std::optional<std::string> busyToken(std::size_t spell) {
+    const auto deadline = Clock::now() + 10s;
+    while (Clock::now() < deadline) {
+      std::vector<std::string> tokens;
+      for (const auto& line : log().lines()) {
+        if (line.rfind("busy ", 0) == 0) {
+          tokens.push_back(line.substr(5));
+        }
+      }
+      if (tokens.size() >= spell) {
+        return tokens[spell - 1];
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return std::nullopt;
+  }
+  std::optional<TopWindow> question(std::chrono::milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    while (Clock::now() < deadline) {
+      const auto dialogs = windowsOfType("dialog");
+      if (!dialogs.empty()) {
+        return dialogs.front();
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    return std::nullopt;
+  }
+  bool questionGoneWithin(std::chrono::milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    while (!windowsOfType("dialog").empty()) {
+      if (Clock::now() >= deadline) {
+        return false;
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    return true;
+  }
+  static double since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  }
+};
+
+TEST_P(HungPage, WaitKeepsThePageAndAsksAgainReloadLoadsItsAddressAgain) {
+  startWithPage("busy", {GetParam(), std::to_string(busyFor.count())});
+  ASSERT_EQ(log().count("at ?inner=1"), 1u) << log().text();
+  const auto processes = app->webProcesses();
+  ASSERT_FALSE(processes.empty());
+
+  // Wait, twice: the same document in the same process answers once it is done.
+  give();
+  const auto token = busyToken(1);
+  ASSERT_TRUE(token) << "the page did not turn busy:\n" << log().text();
+  const auto busy = Clock::now();
+  clickAgain();
+  auto asked = question(20s);
+  ASSERT_TRUE(asked) << "no question about the busy page";
+  const double first = since(busy);
+  std::this_thread::sleep_for(1s);
+  EXPECT_FALSE(windowsOfType("dialog").empty()) << "the question went without an answer";
+  EXPECT_EQ(app->webProcesses(), processes) << "the web process went before the answer";
+  settle("busy-page-question");
+  ASSERT_TRUE(keyboard().focus(asked->id));
+  ASSERT_TRUE(keyboard().press("Escape"));  // Wait
+  ASSERT_TRUE(questionGoneWithin(5s));
+  const auto waited = Clock::now();
+  asked = question(20s);
+  ASSERT_TRUE(asked) << "no second question while the page is still busy";
+  const double second = since(waited);
+  EXPECT_EQ(app->webProcesses(), processes);
+  ASSERT_TRUE(keyboard().focus(asked->id));
+  ASSERT_TRUE(keyboard().press("Escape"));  // Wait again
+  ASSERT_TRUE(questionGoneWithin(5s));
+  EXPECT_TRUE(log().waitFor("alive " + *token, 1, 20s))
+      << "the page's document did not live through the wait:\n"
+      << log().text();
+  EXPECT_EQ(app->webProcesses(), processes) << "the web process changed";
+  EXPECT_EQ(log().count("at ?inner=1"), 1u) << log().text();
+  std::cout << "[ figures ] " << GetParam() << ": question " << first << " s after the input, "
+            << "again " << second << " s after Wait; web process " << processes.front()
+            << " before, " << app->webProcesses().front() << " after\n";
+
+  // Reload: the address the page was at, not the engine's first one.
+  give();
+  ASSERT_TRUE(busyToken(2)) << log().text();
+  asked = question(20s);
+  ASSERT_TRUE(asked) << "no question about the busy page";
+  ASSERT_TRUE(keyboard().focus(asked->id));
+  ASSERT_TRUE(keyboard().press("Return"));  // Reload
+  EXPECT_TRUE(log().waitFor("at ?inner=1", 2, 20s)) << "not loaded again:\n" << log().text();
+  EXPECT_EQ(log().count("at "), 0u) << "the engine's first address was loaded:\n" << log().text();
+  EXPECT_NE(app->webProcesses(), processes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, HungPage, ::testing::Values("key", "click"));
 
 // An engine that exits 0 before its address gets the stop page (and the log says why); one that
 // logs 65,000 bytes first still gets its page.
