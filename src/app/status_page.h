@@ -12,7 +12,8 @@ inline constexpr std::string_view stoppedMessage =
     "Quendrix stopped unexpectedly. Quit and open it again.";
 inline constexpr std::string_view pageStoppedMessage =
     "The page stopped unexpectedly. Reload to try again.";
-inline constexpr std::string_view pageUnreachableMessage = "Quendrix can't reach its engine's page.";
+inline constexpr std::string_view pageUnreachableMessage =
+    "Quendrix can't reach its engine's page.";
 
 // The launch failure message: the prefix followed directly by the launcher's description.
 std::string launchFailedMessage(std::string_view description);

@@ -322,7 +322,8 @@ void loadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) noex
 }
 
 LoadFailure loadFailure(const GError* error) {
-  if (error && error->domain == WEBKIT_NETWORK_ERROR && error->code == WEBKIT_NETWORK_ERROR_CANCELLED) {
+  if (error && error->domain == WEBKIT_NETWORK_ERROR &&
+      error->code == WEBKIT_NETWORK_ERROR_CANCELLED) {
     return LoadFailure::cancelled;
   }
   if (error && error->domain == WEBKIT_POLICY_ERROR &&

@@ -177,7 +177,7 @@ TEST_P(HungPage, WaitKeepsThePageAndAsksAgainReloadLoadsItsAddressAgain) {
   EXPECT_EQ(app->webProcesses(), processes) << "the web process went before the answer";
   settle("busy-page-question");
   ASSERT_TRUE(keyboard().focus(asked->id));
-  ASSERT_TRUE(keyboard().press("Escape"));  // Wait
+  ASSERT_TRUE(keyboard().press("Return"));  // Wait, the default
   ASSERT_TRUE(questionGoneWithin(5s));
   const auto waited = Clock::now();
   asked = question(20s);
@@ -185,7 +185,7 @@ TEST_P(HungPage, WaitKeepsThePageAndAsksAgainReloadLoadsItsAddressAgain) {
   const double second = since(waited);
   EXPECT_EQ(app->webProcesses(), processes);
   ASSERT_TRUE(keyboard().focus(asked->id));
-  ASSERT_TRUE(keyboard().press("Escape"));  // Wait again
+  ASSERT_TRUE(keyboard().press("Escape"));  // Wait again: dismissed, it keeps the page too
   ASSERT_TRUE(questionGoneWithin(5s));
   EXPECT_TRUE(log().waitFor("alive " + *token, 1, 20s))
       << "the page's document did not live through the wait:\n"
@@ -202,7 +202,7 @@ TEST_P(HungPage, WaitKeepsThePageAndAsksAgainReloadLoadsItsAddressAgain) {
   asked = question(20s);
   ASSERT_TRUE(asked) << "no question about the busy page";
   ASSERT_TRUE(keyboard().focus(asked->id));
-  ASSERT_TRUE(keyboard().press("Return"));  // Reload
+  ASSERT_TRUE(keyboard().press(std::vector<std::string>{"shift+Tab", "Return"}));  // Reload
   EXPECT_TRUE(log().waitFor("at ?inner=1", 2, 20s)) << "not loaded again:\n" << log().text();
   EXPECT_EQ(log().count("at "), 0u) << "the engine's first address was loaded:\n" << log().text();
   EXPECT_NE(app->webProcesses(), processes);
