@@ -83,7 +83,7 @@ TEST_F(Recovery, AHungPageAsksToWaitOrReload) {
   ASSERT_TRUE(question) << "no question about the hung page";
   settle("hung-page-question");
   ASSERT_TRUE(keyboard().focus(question->id));
-  ASSERT_TRUE(keyboard().press("Return"));  // Reload, the default
+  ASSERT_TRUE(keyboard().press(std::vector<std::string>{"shift+Tab", "Return"}));  // Reload
   EXPECT_TRUE(log().waitFor("ready", 2, 20s)) << "the page did not come back:\n" << log().text();
   for (const pid_t pid : processes) {
     ::kill(pid, SIGKILL);  // ended by the reload already, unless it failed
@@ -97,8 +97,9 @@ TEST_F(Recovery, AHungPageAsksToWaitOrReload) {
 class HungPage : public Recovery, public ::testing::WithParamInterface<const char*> {
  protected:
   using Clock = std::chrono::steady_clock;
-  static constexpr auto busyFor = 30s;
+  static constexpr auto busyFor = 25s;
 
+  // The input, into the page, once.
   void give() {
     if (std::string(GetParam()) == "key") {
       ASSERT_TRUE(keyboard().focus(window.id));
@@ -107,11 +108,16 @@ class HungPage : public Recovery, public ::testing::WithParamInterface<const cha
       ASSERT_TRUE(keyboard().click(window.id, 300, 300));
     }
   }
-  // The user goes on clicking into the page that does not answer.
-  void clickAgain() {
+  // The user goes on with the same input into the page that does not answer.
+  void giveAgain() {
     for (int i = 0; i < 3; ++i) {
       std::this_thread::sleep_for(700ms);
-      ASSERT_TRUE(keyboard().click(window.id, 300 + 10 * i, 300));
+      if (std::string(GetParam()) == "key") {
+        ASSERT_TRUE(keyboard().press("b"));
+      } else {
+        // Each at a point of its own: a pointer already there would make no motion to wait for.
+        ASSERT_TRUE(keyboard().click(window.id, 320 + 20 * i, 300));
+      }
     }
   }
   // The token of the page's document, reported as its script turned busy.
@@ -168,14 +174,13 @@ TEST_P(HungPage, WaitKeepsThePageAndAsksAgainReloadLoadsItsAddressAgain) {
   const auto token = busyToken(1);
   ASSERT_TRUE(token) << "the page did not turn busy:\n" << log().text();
   const auto busy = Clock::now();
-  clickAgain();
+  giveAgain();
   auto asked = question(20s);
   ASSERT_TRUE(asked) << "no question about the busy page";
   const double first = since(busy);
   std::this_thread::sleep_for(1s);
   EXPECT_FALSE(windowsOfType("dialog").empty()) << "the question went without an answer";
   EXPECT_EQ(app->webProcesses(), processes) << "the web process went before the answer";
-  settle("busy-page-question");
   ASSERT_TRUE(keyboard().focus(asked->id));
   ASSERT_TRUE(keyboard().press("Return"));  // Wait, the default
   ASSERT_TRUE(questionGoneWithin(5s));
@@ -192,13 +197,15 @@ TEST_P(HungPage, WaitKeepsThePageAndAsksAgainReloadLoadsItsAddressAgain) {
       << log().text();
   EXPECT_EQ(app->webProcesses(), processes) << "the web process changed";
   EXPECT_EQ(log().count("at ?inner=1"), 1u) << log().text();
-  std::cout << "[ figures ] " << GetParam() << ": question " << first << " s after the input, "
+  std::cout << "[ figures ] " << GetParam() << ": question " << first
+            << " s after the page turned busy, "
             << "again " << second << " s after Wait; web process " << processes.front()
             << " before, " << app->webProcesses().front() << " after\n";
 
   // Reload: the address the page was at, not the engine's first one.
   give();
   ASSERT_TRUE(busyToken(2)) << log().text();
+  giveAgain();
   asked = question(20s);
   ASSERT_TRUE(asked) << "no question about the busy page";
   ASSERT_TRUE(keyboard().focus(asked->id));
