@@ -31,6 +31,19 @@ class Recovery : public FixturePageTest {
     const auto noted = FixtureLog(engine()).last("grandchild ");
     return noted ? std::optional<pid_t>(std::stoi(*noted)) : std::nullopt;
   }
+  // The status page's one line on the window's dark colour, once it is on the screen.
+  std::optional<Rect> statusPageLine(const std::string& name) {
+    const Rect area = pageArea(window);
+    waitForScreen(
+        [&](const Image& image) { return statusLine(image, area, darkBackground).has_value(); },
+        30s);
+    return statusLine(settle(name), area, darkBackground);
+  }
+  // Clicks the button at the line's end.
+  bool clickReloadButton(const Rect& line) {
+    return keyboard().click(window.id, line.right() - 25 - window.frame.x,
+                            line.y + line.height / 2 - window.frame.y);
+  }
   static bool goneWithin(pid_t pid, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!processGone(pid)) {
@@ -57,6 +70,50 @@ TEST_F(Recovery, ACrashedPageComesBackOnceByItselfThenWithReload) {
   ASSERT_TRUE(keyboard().focus(window.id));
   ASSERT_TRUE(keyboard().press("ctrl+r"));
   EXPECT_TRUE(log().waitFor("ready", 3, 10s)) << "Reload did not bring it back:\n" << log().text();
+}
+
+// The status page a second crash leaves has a Reload button, which brings the page back.
+TEST_F(Recovery, TheCrashStatusPagesReloadButtonBringsThePageBack) {
+  startWithPage("storage");
+  ASSERT_TRUE(killWebProcesses());
+  ASSERT_TRUE(log().waitFor("ready", 2, 10s)) << log().text();
+  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(killWebProcesses());
+  const auto line = statusPageLine("crash-reload-button");
+  ASSERT_TRUE(line) << "no status page; see " << screenshots();
+  EXPECT_EQ(log().count("ready"), 2u) << log().text();
+  ASSERT_TRUE(clickReloadButton(*line));
+  EXPECT_TRUE(log().waitFor("ready", 3, 15s)) << "the button did not bring the page back:\n"
+                                              << log().text();
+}
+
+// An engine's page that cannot be had (its address printed before anything listens there)
+// gets the shell's status page in the window's colours, not the web view's error page; its
+// Reload brings the page once the engine listens.
+TEST_F(Recovery, AFailedLoadShowsTheStatusPageAndReloadTriesAgain) {
+  layOut("storage");
+  behave("listen-late");
+  std::ofstream(engine() / "release") << "go\n";
+  app = start();
+  const auto mapped = waitForMainWindow();
+  ASSERT_TRUE(mapped) << app->process().errors();
+  window = *mapped;
+  ASSERT_TRUE(log().waitFor("announced", 1, 30s)) << log().text();
+  auto line = statusPageLine("page-unreachable");
+  ASSERT_TRUE(line) << "no status page in the window's colours; see " << screenshots();
+  EXPECT_GT(line->width, 250) << describe(*line);
+
+  // The menu's Reload tries the address again: still nothing there, the status page again.
+  ASSERT_TRUE(keyboard().focus(window.id));
+  ASSERT_TRUE(keyboard().press("ctrl+r"));
+  std::this_thread::sleep_for(2s);
+  line = statusPageLine("page-unreachable-again");
+  ASSERT_TRUE(line) << "no status page after Reload; see " << screenshots();
+
+  behave("listen");
+  ASSERT_TRUE(log().waitFor("listening", 1, 10s)) << log().text();
+  ASSERT_TRUE(clickReloadButton(*line));
+  EXPECT_TRUE(log().waitFor("ready", 1, 20s)) << "Reload did not bring the page:\n" << log().text();
 }
 
 // A page whose web process stops answering gets the question whether to wait or reload; Reload

@@ -9,7 +9,8 @@
 // before its address, "long-log" prints 65,000 bytes of log lines before it, "ignore-term" notes
 // SIGTERM and runs on, "grandchild" starts a child that holds its standard output and ignores
 // SIGTERM (its pid noted as "grandchild N"), "boom" writes "boom" and its token on standard
-// error.
+// error, "listen-late" prints its address while nothing listens on its port, and listens there
+// once the file "listen" exists.
 // A test may name a page of the pages folder, and words for it, in the file "page" beside bin:
 // that page is served instead, with the words in place of __OPTIONS__. The files of the files
 // folder are served as downloads under /download/; with ?slow a megabyte comes every 100 ms; with
@@ -182,9 +183,22 @@ server.on('error', (error) => {
   server.listen(0, '127.0.0.1');
 });
 server.listen(wanted, '127.0.0.1');
+let announced = false;
 server.on('listening', () => {
-  fs.writeFileSync(portFile, `${server.address().port}\n`);
-  const address = `http://127.0.0.1:${server.address().port}/#5eed0fe2e`;
+  if (announced) return;
+  announced = true;
+  const port = server.address().port;
+  fs.writeFileSync(portFile, `${port}\n`);
+  const address = `http://127.0.0.1:${port}/#5eed0fe2e`;
+  if (behaves('listen-late')) {
+    // Its address is printed while nothing listens there, until the file "listen" exists.
+    server.close();
+    const listen = () => {
+      if (!fs.existsSync(path.join(folder, 'listen'))) return setTimeout(listen, 50);
+      server.listen(port, '127.0.0.1', () => note('listening'));
+    };
+    listen();
+  }
   const announce = () => {
     if (!fs.existsSync(release)) return setTimeout(announce, 50);
     note('announced');
