@@ -135,7 +135,7 @@ void AppDelegate::askAboutHang(unsigned hang) {
   }
   hangQuestionOpen = true;
   services.questions->beginQuestion(
-      *window, hangQuestion(), [weakSelf = weak_from_this(), hang](std::size_t button) {
+      *window, hangQuestion(), [weakSelf = weak_from_this()](std::size_t button) {
         auto self = weakSelf.lock();
         if (!self) {
           return;
@@ -146,8 +146,8 @@ void AppDelegate::askAboutHang(unsigned hang) {
           return;
         }
         // Waiting: the page and its process stay; asked again should it still hang as long
-        // once more.
-        self->services.mainQueue->postAfter(hangQuestionAgain, [weakSelf, hang] {
+        // once more (or hang anew since the question came).
+        self->services.mainQueue->postAfter(hangQuestionAgain, [weakSelf, hang = self->hangCount] {
           if (auto again = weakSelf.lock()) {
             again->askAboutHang(hang);
           }

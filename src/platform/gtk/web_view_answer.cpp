@@ -10,6 +10,7 @@ namespace quendrix::platform::gtk {
 
 void WebViewAdapter::askForAnswer(std::function<void()> answered) {
   if (closed_) {
+    answered();  // its process has gone with the page
     return;
   }
   using Answered = std::function<void()>;

@@ -120,6 +120,18 @@ TEST(PageRecovery, AHungPageIsAskedAboutAndWaitedForOrReloadedAtItsAddress) {
   app.mainQueue->advance(60s);
   EXPECT_EQ(app.questions->asked.size(), 2u);
   EXPECT_TRUE(app.application->pageRunning);
+
+  // One question at a time: a hang that begins anew while it is open is asked about after Wait.
+  app.delegate->webProcessResponsivenessChanged(false);
+  app.mainQueue->advance(app::hangQuestionDelay);
+  ASSERT_EQ(app.questions->asked.size(), 3u);
+  app.delegate->webProcessResponsivenessChanged(true);
+  app.delegate->webProcessResponsivenessChanged(false);
+  app.mainQueue->advance(app::hangQuestionDelay);
+  EXPECT_EQ(app.questions->asked.size(), 3u);
+  app.questions->completions[2](1);
+  app.mainQueue->advance(app::hangQuestionAgain);
+  EXPECT_EQ(app.questions->asked.size(), 4u);
 }
 
 // Input that the web process leaves unanswered is a hang too, whatever input it was.
