@@ -125,24 +125,41 @@ void AppDelegate::reload() {
   if (!webView) {
     return;
   }
-  if (pageStopped && engineURL) {
-    loadEnginePage();
+  // A hung web process would answer a reload only once it is done: it goes, and what it
+  // showed is loaded in a new one.
+  std::optional<std::string> hungAddress;
+  if (pageHangs) {
+    hungAddress = webView->url();
+    webView->terminateWebProcess();
+    forgetHang();
+    services.application->setPageRunning(true);
+  }
+  if (pageStopped) {
+    loadPage(missingPage);
   } else if (shownStatus) {
     // Loaded from bytes, a status page would reload as nothing.
     showMessage(std::string(*shownStatus));
+  } else if (hungAddress) {
+    loadPage(hungAddress);
   } else {
     webView->reload();
   }
 }
 
 void AppDelegate::loadEnginePage() {
+  loadPage(std::nullopt);
+}
+
+void AppDelegate::loadPage(std::optional<std::string> address) {
   if (!webView || !engineURL) {
     return;
   }
   shownStatus.reset();
   pageStopped = false;
-  const std::string url(engineURL->buffer());
-  webView->load(platform::UrlRequest{url});
+  missingPage.reset();
+  const std::string engineAddress(engineURL->buffer());
+  const bool known = address && !address->empty() && *address != "about:blank";
+  webView->load(platform::UrlRequest{known ? *address : engineAddress});
 }
 
 void AppDelegate::buildMenu() {

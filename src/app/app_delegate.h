@@ -79,8 +79,10 @@ class AppDelegate final : public platform::ApplicationDelegate,
   void performMenuAction(platform::MenuAction action) override;
   void notificationActivated(const std::string& id, bool button) override;
 
-  // The menu's Reload: the web view's current page again; a status page is shown again, and
-  // after a page crash the engine's page is tried again.
+  // The one Reload, of the menu, Ctrl+R, the hang question and the status pages' button: the
+  // page on screen again. A hung page's web process is ended and its address loaded anew; a
+  // status page is shown again, and one that stands for a page (after a crash or a failed
+  // load) loads that page's address again.
   void reload();
 
   // Once the application has terminated and its window and name are gone: gives the engine's
@@ -106,6 +108,7 @@ class AppDelegate final : public platform::ApplicationDelegate,
   void webProcessEnded(platform::WebProcessEnd end) override;
   void webProcessResponsivenessChanged(bool responsive) override;
   void didFinishLoad(const std::optional<std::string>& url) override;
+  bool didFailLoad(const std::string& url, platform::LoadFailure failure) override;
   void webViewDidClose() override;
   void beforeUnloadQuestionShown() override;
 
@@ -140,8 +143,17 @@ class AppDelegate final : public platform::ApplicationDelegate,
   void startEngine();
   // The engine's page, once its address is known.
   void loadEnginePage();
+  // A page of the engine at `address` (the engine's address when there is none).
+  void loadPage(std::optional<std::string> address);  // a copy: it may be missingPage
+  // The status page that stands for the page at `address`, whose Reload loads it again.
+  void showPageMissing(std::string_view message, std::optional<std::string> address);
   // A hung page: asks whether to wait or reload, once it has hung long enough.
   void askAboutHang(unsigned hang);
+  // The user's input is a question to the web process: unanswered for long, the page hangs.
+  void askWebProcessForAnswer();
+  // Whether the page hangs, from what the web view says and from the user's unanswered input.
+  void judgeHang();
+  void forgetHang();
   // A click on a download's notification or its button.
   void downloadNotificationActivated(const std::string& id, bool button);
   // A desktop notification that a download has ended, naming its file.
@@ -211,10 +223,12 @@ class AppDelegate final : public platform::ApplicationDelegate,
   bool engineStarted = false;
   // A status page asked for before the web view existed.
   std::optional<std::string> pendingMessage;
-  // The status page the view shows, nothing while it shows the engine's page; whether it is
-  // the one after a page crash, which Reload answers by trying the engine's page again.
+  // The status page the view shows, nothing while it shows the engine's page; whether it
+  // stands for a page (crashed, or failed to load), which Reload answers by loading that
+  // page's address again (the engine's address when it had none).
   std::optional<std::string> shownStatus;
   bool pageStopped = false;
+  std::optional<std::string> missingPage;
   PageRecovery pageRecovery;
   enum class QuitStage { running, askingPage, closingPage, terminating };
   QuitStage quitStage = QuitStage::running;
@@ -228,6 +242,13 @@ class AppDelegate final : public platform::ApplicationDelegate,
   // one is dropped.
   bool pageHangs = false;
   unsigned hangCount = 0;
+  // What makes it hang: the web view says its process does not answer, or the process has
+  // left the user's input unanswered for inputAnswerLimit. Each ask has its number.
+  bool processUnresponsive = false;
+  bool inputUnanswered = false;
+  bool answerAsked = false;
+  unsigned answerAsks = 0;
+  bool hangQuestionOpen = false;
   // The web view paints its own background in the theme's colour.
   bool opaqueWebView = false;
   struct OngoingDownload {

@@ -35,6 +35,15 @@ platform::NavigationPolicy AppDelegate::decidePolicyForNavigation(
   if (decision.routeLink) {
     openURLs({*decision.routeLink});
   }
+  // Only the button of a status page that stands for a page reloads; on the engine's page the
+  // address does nothing. After the decision, so that the click's navigation has ended.
+  if (decision.reloadPage && pageStopped) {
+    services.mainQueue->post([weakSelf = weak_from_this()] {
+      if (auto self = weakSelf.lock(); self && self->pageStopped) {
+        self->reload();
+      }
+    });
+  }
   return decision.policy;
 }
 
@@ -47,10 +56,6 @@ void AppDelegate::createWebViewForNavigation(const platform::NavigationAction& a
 void AppDelegate::openOutside(const std::string& url) {
   services.workspace->openURL(engineURL ? webhost::withoutAccessToken(url, engineURL->buffer())
                                         : url);
-}
-
-void AppDelegate::userDidInteract() {
-  navigationGate.userInput(webhost::NavigationGate::Clock::now());
 }
 
 void AppDelegate::didCommitNavigation() {

@@ -22,7 +22,12 @@ class PageRecovery {
 };
 
 // How long a web process may hang before the user is asked whether to wait or reload, counted
-// from when WebKit reports it unresponsive (which it does after about 3 s without an answer).
+// from when it is found unresponsive: by WebKit, which does so after about 3 s without an
+// answer to some input (keys), or by the shell, when any input of the user has had no answer
+// for as long.
 inline constexpr std::chrono::milliseconds hangQuestionDelay{7000};
+inline constexpr std::chrono::milliseconds inputAnswerLimit{3000};
+// Waiting, the user is asked again when it still hangs this much later.
+inline constexpr std::chrono::seconds hangQuestionAgain{10};
 
 }  // namespace quendrix::app

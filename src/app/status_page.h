@@ -12,6 +12,8 @@ inline constexpr std::string_view stoppedMessage =
     "Quendrix stopped unexpectedly. Quit and open it again.";
 inline constexpr std::string_view pageStoppedMessage =
     "The page stopped unexpectedly. Reload to try again.";
+inline constexpr std::string_view pageUnreachableMessage =
+    "Quendrix can't reach its engine's page.";
 
 // The launch failure message: the prefix followed directly by the launcher's description.
 std::string launchFailedMessage(std::string_view description);
@@ -19,5 +21,8 @@ std::string launchFailedMessage(std::string_view description);
 // The status page for a message: a fixed head, the message with every "<" written as "&lt;"
 // (nothing else is escaped), and a fixed tail. Load it with no base URI.
 std::string statusPage(std::string_view message);
+// The same page with a Reload button after the message: a link to the reload address, which
+// the navigation policy answers by loading the page again.
+std::string statusPageWithReload(std::string_view message);
 
 }  // namespace quendrix::app

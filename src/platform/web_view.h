@@ -23,6 +23,13 @@ enum class WebProcessEnd {
   endedByOwner,  // terminateWebProcess
 };
 
+// Why a load of the main frame ended without its page.
+enum class LoadFailure {
+  cancelled,    // another load took its place, or it was stopped
+  interrupted,  // a policy decision ended it: a download, a navigation refused
+  failed,       // the page could not be had: nothing listens, the network failed
+};
+
 // A posted message body: its text when it is a string, nothing for any other type.
 using ScriptMessageBody = std::optional<std::string>;
 
@@ -133,6 +140,9 @@ class WebViewDelegate {
   virtual void webProcessResponsivenessChanged(bool responsive) = 0;
   // A load of the main frame has finished, or failed and ended; the URL the view shows.
   virtual void didFinishLoad(const std::optional<std::string>& url) = 0;
+  // A load of the main frame at `url` ended without its page, before didFinishLoad. Whether
+  // the delegate shows a page of its own in its place; the web view's error page otherwise.
+  virtual bool didFailLoad(const std::string& /*url*/, LoadFailure /*failure*/) { return false; }
   // The page agreed to close (after tryClose: its beforeunload let it, or the user chose to
   // leave).
   virtual void webViewDidClose() = 0;
@@ -176,6 +186,9 @@ class WebView {
   virtual void print(const std::string& fileName) = 0;
   // Ends the web process now (a hung one too); the delegate hears endedByOwner.
   virtual void terminateWebProcess() = 0;
+  // Sends the web process a request that only its main thread answers; `answered` runs on the
+  // main thread once it has (or once the process has gone), never while it is busy.
+  virtual void askForAnswer(std::function<void()> answered) = 0;
   // Asks the page whether it may close: its beforeunload may put the leave-page question. The
   // delegate hears webViewDidClose when it may; nothing when the user stays.
   virtual void tryClose() = 0;

@@ -142,6 +142,11 @@ bool NavigationGate::answersGesture(const platform::NavigationAction& action, bo
 NavigationDecision NavigationGate::navigation(const platform::NavigationAction& action,
                                               Clock::time_point now) {
   NavigationDecision decision;
+  if (action.url == reloadAddress) {
+    decision.policy = platform::NavigationPolicy::cancel;
+    decision.reloadPage = action.userGesture;
+    return decision;
+  }
   switch (destinationOf(action.url)) {
     case Destination::inView:
       return decision;

@@ -10,6 +10,9 @@
 namespace quendrix::webhost {
 
 inline constexpr std::string_view loopbackHost = "127.0.0.1";
+// The address of the status pages' Reload button: no page of any origin is there, and the
+// window answers it only while it shows a status page that has the button.
+inline constexpr std::string_view reloadAddress = "quendrix-shell:reload";
 // A navigation this long after the user's input still answers it (a redirect).
 inline constexpr std::chrono::milliseconds gestureReach{2000};
 
@@ -37,6 +40,8 @@ struct NavigationDecision {
   std::optional<std::string> openExternally;
   // A link of the application's own, routed as the desktop would deliver it.
   std::optional<std::string> routeLink;
+  // The user clicked a Reload button: the page is to be loaded again.
+  bool reloadPage = false;
   bool operator==(const NavigationDecision&) const = default;
 };
 

@@ -16,6 +16,8 @@ std::string messageOf(std::string_view html) {
   }
   std::string_view escaped =
       html.substr(start + headEnd.size(), html.size() - tail.size() - start - headEnd.size());
+  // A "<" after the message starts its button.
+  escaped = escaped.substr(0, escaped.find('<'));
   std::string message;
   for (std::size_t i = 0; i < escaped.size(); ++i) {
     if (escaped.substr(i, 4) == "&lt;") {

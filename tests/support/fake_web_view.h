@@ -33,6 +33,9 @@ class FakeWebView final : public platform::WebView {
   std::optional<std::string> title() const override { return pageTitle; }
   void print(const std::string& fileName) override;
   void terminateWebProcess() override;
+  void askForAnswer(std::function<void()> answered) override {
+    pendingAnswers.push_back(std::move(answered));
+  }
   void tryClose() override;
   void close(std::chrono::milliseconds limit, std::function<void()> closed) override;
 
@@ -47,6 +50,8 @@ class FakeWebView final : public platform::WebView {
   std::optional<std::string> pageURL;  // what url() reports: the test sets it
   std::optional<std::string> pageTitle;
   int terminations = 0;
+  // The asks for an answer not answered yet: the test runs them to say the process answered.
+  std::vector<std::function<void()>> pendingAnswers;
   int closeRequests = 0;
   // The close in progress: the test runs it to say the page has closed.
   std::function<void()> pendingClose;

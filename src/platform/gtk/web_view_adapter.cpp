@@ -322,6 +322,25 @@ void loadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) noex
   }
 }
 
+LoadFailure loadFailure(const GError* error) {
+  if (error && error->domain == WEBKIT_NETWORK_ERROR &&
+      error->code == WEBKIT_NETWORK_ERROR_CANCELLED) {
+    return LoadFailure::cancelled;
+  }
+  if (error && error->domain == WEBKIT_POLICY_ERROR &&
+      error->code == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) {
+    return LoadFailure::interrupted;
+  }
+  return LoadFailure::failed;
+}
+
+// Answered TRUE, WebKit shows no error page of its own.
+gboolean loadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
+                    gpointer data) noexcept {
+  auto delegate = delegateOf(data);
+  return delegate && delegate->didFailLoad(uri ? uri : "", loadFailure(error));
+}
+
 // No entry of the menu opens a new window: the page never gets one.
 gboolean contextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
                      gpointer) noexcept {
@@ -436,6 +455,7 @@ void WebViewAdapter::connectSignals(const WebViewConfiguration& configuration) {
   glib::connectSignal(view_.get(), "button-press-event", userInput, weak());
   glib::connectSignal(view_.get(), "key-press-event", userInput, weak());
   glib::connectSignal(view_.get(), "load-changed", loadChanged, weak());
+  glib::connectSignal(view_.get(), "load-failed", loadFailed, weak());
   g_signal_connect(view_.get(), "context-menu", G_CALLBACK(contextMenu), nullptr);
   connectPageServices(view_.get(), delegate_);
   deliverDroppedFiles(view_.get(), userContent_.get());

@@ -31,6 +31,19 @@ class Recovery : public FixturePageTest {
     const auto noted = FixtureLog(engine()).last("grandchild ");
     return noted ? std::optional<pid_t>(std::stoi(*noted)) : std::nullopt;
   }
+  // The status page's one line on the window's dark colour, once it is on the screen.
+  std::optional<Rect> statusPageLine(const std::string& name) {
+    const Rect area = pageArea(window);
+    waitForScreen(
+        [&](const Image& image) { return statusLine(image, area, darkBackground).has_value(); },
+        30s);
+    return statusLine(settle(name), area, darkBackground);
+  }
+  // Clicks the button at the line's end.
+  bool clickReloadButton(const Rect& line) {
+    return keyboard().click(window.id, line.right() - 25 - window.frame.x,
+                            line.y + line.height / 2 - window.frame.y);
+  }
   static bool goneWithin(pid_t pid, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!processGone(pid)) {
@@ -59,6 +72,50 @@ TEST_F(Recovery, ACrashedPageComesBackOnceByItselfThenWithReload) {
   EXPECT_TRUE(log().waitFor("ready", 3, 10s)) << "Reload did not bring it back:\n" << log().text();
 }
 
+// The status page a second crash leaves has a Reload button, which brings the page back.
+TEST_F(Recovery, TheCrashStatusPagesReloadButtonBringsThePageBack) {
+  startWithPage("storage");
+  ASSERT_TRUE(killWebProcesses());
+  ASSERT_TRUE(log().waitFor("ready", 2, 10s)) << log().text();
+  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(killWebProcesses());
+  const auto line = statusPageLine("crash-reload-button");
+  ASSERT_TRUE(line) << "no status page; see " << screenshots();
+  EXPECT_EQ(log().count("ready"), 2u) << log().text();
+  ASSERT_TRUE(clickReloadButton(*line));
+  EXPECT_TRUE(log().waitFor("ready", 3, 15s)) << "the button did not bring the page back:\n"
+                                              << log().text();
+}
+
+// An engine's page that cannot be had (its address printed before anything listens there)
+// gets the shell's status page in the window's colours, not the web view's error page; its
+// Reload brings the page once the engine listens.
+TEST_F(Recovery, AFailedLoadShowsTheStatusPageAndReloadTriesAgain) {
+  layOut("storage");
+  behave("listen-late");
+  std::ofstream(engine() / "release") << "go\n";
+  app = start();
+  const auto mapped = waitForMainWindow();
+  ASSERT_TRUE(mapped) << app->process().errors();
+  window = *mapped;
+  ASSERT_TRUE(log().waitFor("announced", 1, 30s)) << log().text();
+  auto line = statusPageLine("page-unreachable");
+  ASSERT_TRUE(line) << "no status page in the window's colours; see " << screenshots();
+  EXPECT_GT(line->width, 250) << describe(*line);
+
+  // The menu's Reload tries the address again: still nothing there, the status page again.
+  ASSERT_TRUE(keyboard().focus(window.id));
+  ASSERT_TRUE(keyboard().press("ctrl+r"));
+  std::this_thread::sleep_for(2s);
+  line = statusPageLine("page-unreachable-again");
+  ASSERT_TRUE(line) << "no status page after Reload; see " << screenshots();
+
+  behave("listen");
+  ASSERT_TRUE(log().waitFor("listening", 1, 10s)) << log().text();
+  ASSERT_TRUE(clickReloadButton(*line));
+  EXPECT_TRUE(log().waitFor("ready", 1, 20s)) << "Reload did not bring the page:\n" << log().text();
+}
+
 // A page whose web process stops answering gets the question whether to wait or reload; Reload
 // brings it back.
 TEST_F(Recovery, AHungPageAsksToWaitOrReload) {
@@ -83,12 +140,139 @@ TEST_F(Recovery, AHungPageAsksToWaitOrReload) {
   ASSERT_TRUE(question) << "no question about the hung page";
   settle("hung-page-question");
   ASSERT_TRUE(keyboard().focus(question->id));
-  ASSERT_TRUE(keyboard().press("Return"));  // Reload, the default
+  ASSERT_TRUE(keyboard().press(std::vector<std::string>{"shift+Tab", "Return"}));  // Reload
   EXPECT_TRUE(log().waitFor("ready", 2, 20s)) << "the page did not come back:\n" << log().text();
   for (const pid_t pid : processes) {
     ::kill(pid, SIGKILL);  // ended by the reload already, unless it failed
   }
 }
+
+// A page kept busy after the user's input, as a real app is while it saves, gets the question
+// 10 s on; Wait keeps the page, its web process and what its script holds, and asks again
+// should it still be busy 10 s later; Reload loads the address the page was at again. The
+// same whether the user typed into the page or only clicked it.
+class HungPage : public Recovery, public ::testing::WithParamInterface<const char*> {
+ protected:
+  using Clock = std::chrono::steady_clock;
+  static constexpr auto busyFor = 25s;
+
+  // The input, into the page, once.
+  void give() {
+    if (std::string(GetParam()) == "key") {
+      ASSERT_TRUE(keyboard().focus(window.id));
+      ASSERT_TRUE(keyboard().press("a"));
+    } else {
+      ASSERT_TRUE(keyboard().click(window.id, 300, 300));
+    }
+  }
+  // The user goes on with the same input into the page that does not answer.
+  void giveAgain() {
+    for (int i = 0; i < 3; ++i) {
+      std::this_thread::sleep_for(700ms);
+      if (std::string(GetParam()) == "key") {
+        ASSERT_TRUE(keyboard().press("b"));
+      } else {
+        // Each at a point of its own: a pointer already there would make no motion to wait for.
+        ASSERT_TRUE(keyboard().click(window.id, 320 + 20 * i, 300));
+      }
+    }
+  }
+  // The token of the page's document, reported as its script turned busy.
+  std::optional<std::string> busyToken(std::size_t spell) {
+    const auto deadline = Clock::now() + 10s;
+    while (Clock::now() < deadline) {
+      std::vector<std::string> tokens;
+      for (const auto& line : log().lines()) {
+        if (line.rfind("busy ", 0) == 0) {
+          tokens.push_back(line.substr(5));
+        }
+      }
+      if (tokens.size() >= spell) {
+        return tokens[spell - 1];
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return std::nullopt;
+  }
+  std::optional<TopWindow> question(std::chrono::milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    while (Clock::now() < deadline) {
+      const auto dialogs = windowsOfType("dialog");
+      if (!dialogs.empty()) {
+        return dialogs.front();
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    return std::nullopt;
+  }
+  bool questionGoneWithin(std::chrono::milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    while (!windowsOfType("dialog").empty()) {
+      if (Clock::now() >= deadline) {
+        return false;
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    return true;
+  }
+  static double since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  }
+};
+
+TEST_P(HungPage, WaitKeepsThePageAndAsksAgainReloadLoadsItsAddressAgain) {
+  startWithPage("busy", {GetParam(), std::to_string(busyFor.count())});
+  ASSERT_EQ(log().count("at ?inner=1"), 1u) << log().text();
+  const auto processes = app->webProcesses();
+  ASSERT_FALSE(processes.empty());
+
+  // Wait, twice: the same document in the same process answers once it is done.
+  give();
+  const auto token = busyToken(1);
+  ASSERT_TRUE(token) << "the page did not turn busy:\n" << log().text();
+  const auto busy = Clock::now();
+  giveAgain();
+  auto asked = question(20s);
+  ASSERT_TRUE(asked) << "no question about the busy page";
+  const double first = since(busy);
+  std::this_thread::sleep_for(1s);
+  EXPECT_FALSE(windowsOfType("dialog").empty()) << "the question went without an answer";
+  EXPECT_EQ(app->webProcesses(), processes) << "the web process went before the answer";
+  ASSERT_TRUE(keyboard().focus(asked->id));
+  ASSERT_TRUE(keyboard().press("Return"));  // Wait, the default
+  ASSERT_TRUE(questionGoneWithin(5s));
+  const auto waited = Clock::now();
+  asked = question(20s);
+  ASSERT_TRUE(asked) << "no second question while the page is still busy";
+  const double second = since(waited);
+  EXPECT_EQ(app->webProcesses(), processes);
+  ASSERT_TRUE(keyboard().focus(asked->id));
+  ASSERT_TRUE(keyboard().press("Escape"));  // Wait again: dismissed, it keeps the page too
+  ASSERT_TRUE(questionGoneWithin(5s));
+  EXPECT_TRUE(log().waitFor("alive " + *token, 1, 20s))
+      << "the page's document did not live through the wait:\n"
+      << log().text();
+  EXPECT_EQ(app->webProcesses(), processes) << "the web process changed";
+  EXPECT_EQ(log().count("at ?inner=1"), 1u) << log().text();
+  std::cout << "[ figures ] " << GetParam() << ": question " << first
+            << " s after the page turned busy, "
+            << "again " << second << " s after Wait; web process " << processes.front()
+            << " before, " << app->webProcesses().front() << " after\n";
+
+  // Reload: the address the page was at, not the engine's first one.
+  give();
+  ASSERT_TRUE(busyToken(2)) << log().text();
+  giveAgain();
+  asked = question(20s);
+  ASSERT_TRUE(asked) << "no question about the busy page";
+  ASSERT_TRUE(keyboard().focus(asked->id));
+  ASSERT_TRUE(keyboard().press(std::vector<std::string>{"shift+Tab", "Return"}));  // Reload
+  EXPECT_TRUE(log().waitFor("at ?inner=1", 2, 20s)) << "not loaded again:\n" << log().text();
+  EXPECT_EQ(log().count("at "), 0u) << "the engine's first address was loaded:\n" << log().text();
+  EXPECT_NE(app->webProcesses(), processes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, HungPage, ::testing::Values("key", "click"));
 
 // An engine that exits 0 before its address gets the stop page (and the log says why); one that
 // logs 65,000 bytes first still gets its page.

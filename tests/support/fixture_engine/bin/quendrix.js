@@ -12,6 +12,8 @@
 // error, "flood" writes long log lines on standard output without a pause after its address.
 // The text of the file "before-address" is printed on standard output as soon as the engine
 // listens, before it waits for the release.
+// "listen-late" prints its address while nothing listens on its port, and listens there once
+// the file "listen" exists.
 // A test may name a page of the pages folder, and words for it, in the file "page" beside bin:
 // that page is served instead, with the words in place of __OPTIONS__. The files of the files
 // folder are served as downloads under /download/; with ?slow a megabyte comes every 100 ms; with
@@ -184,9 +186,22 @@ server.on('error', (error) => {
   server.listen(0, '127.0.0.1');
 });
 server.listen(wanted, '127.0.0.1');
+let announced = false;
 server.on('listening', () => {
-  fs.writeFileSync(portFile, `${server.address().port}\n`);
-  const address = `http://127.0.0.1:${server.address().port}/#5eed0fe2e`;
+  if (announced) return;
+  announced = true;
+  const port = server.address().port;
+  fs.writeFileSync(portFile, `${port}\n`);
+  const address = `http://127.0.0.1:${port}/#5eed0fe2e`;
+  if (behaves('listen-late')) {
+    // Its address is printed while nothing listens there, until the file "listen" exists.
+    server.close();
+    const listen = () => {
+      if (!fs.existsSync(path.join(folder, 'listen'))) return setTimeout(listen, 50);
+      server.listen(port, '127.0.0.1', () => note('listening'));
+    };
+    listen();
+  }
   try {
     process.stdout.write(fs.readFileSync(path.join(folder, 'before-address')));
   } catch {}
