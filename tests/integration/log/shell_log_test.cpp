@@ -107,6 +107,20 @@ Ends make(Kind kind) {
   return ends;
 }
 
+std::string expected(int index) {
+  return "quendrix: engine: line " + std::to_string(index) + " " + std::string(200, 'x');
+}
+
+// The index of the written line that `line` is, from `from` on; -1 when it is none of them.
+int wholeLine(const std::string& line, int from) {
+  for (int index = from; index < lineCount; ++index) {
+    if (line == expected(index)) {
+      return index;
+    }
+  }
+  return -1;
+}
+
 TEST(ShellLog, AStandardErrorNobodyReadsHoldsUpNoWriter) {
   const struct {
     const char* name;
@@ -121,28 +135,56 @@ TEST(ShellLog, AStandardErrorNobodyReadsHoldsUpNoWriter) {
     // The description shared with whoever started the shell is left as it was.
     EXPECT_EQ(::fcntl(ends.write, F_GETFL), flags);
 
-    // Whole lines, the first ones (a terminal may take part of one more, which the next line
-    // ends); then, once read, the next line and how many were left out.
     const std::string kept = drain(ends.read);
     ASSERT_FALSE(kept.empty());
-    int seen = 0;
-    bool broken = false;
-    for (std::size_t at = 0; at < kept.size(); ++seen) {
-      const std::string expected =
-          "quendrix: engine: line " + std::to_string(seen) + " " + std::string(200, 'x') + "\n";
-      if (kept.size() - at < expected.size() && c.kind == Kind::terminal) {
-        ASSERT_EQ(expected.compare(0, kept.size() - at, kept, at), 0) << kept.substr(at, 80);
-        broken = true;
-        break;
+    if (c.kind == Kind::terminal) {
+      // A terminal frees room as its line discipline hands on what it holds, so lines may come
+      // after one that broke off, the first of them after the line feed that ends it. Every line
+      // is whole, a broken piece of one, or a count of those left out; together the whole ones
+      // and the counts make every line written.
+      log.engineLine("after");
+      const std::string all = kept + drain(ends.read);
+      ASSERT_TRUE(all.ends_with("\n"))
+          << all.substr(all.size() - std::min<std::size_t>(80, all.size()));
+      int next = 0;
+      int whole = 0;
+      int told = 0;
+      bool after = false;
+      for (std::size_t at = 0; at < all.size();) {
+        const std::size_t end = all.find('\n', at);
+        const std::string line = all.substr(at, end - at);
+        at = end + 1;
+        constexpr std::string_view count = "quendrix: shell: ";
+        if (line == "quendrix: engine: after") {
+          after = true;
+        } else if (line.starts_with(count)) {
+          told += std::stoi(line.substr(count.size()));
+        } else if (const int index = wholeLine(line, next); index >= 0) {
+          ++whole;
+          next = index + 1;
+        } else {
+          EXPECT_TRUE(line.starts_with("quendrix: engine: line ") ||
+                      std::string_view("quendrix: engine: line ").starts_with(line))
+              << "neither whole, nor a piece of a line: " << line.substr(0, 80);
+        }
       }
-      ASSERT_EQ(kept.compare(at, expected.size(), expected), 0) << kept.substr(at, 80);
-      at += expected.size();
+      EXPECT_TRUE(after);
+      EXPECT_LT(whole, lineCount);
+      EXPECT_EQ(whole + told, lineCount) << "every line is kept or counted";
+      continue;
+    }
+    // A pipe or a socket takes whole lines, the first ones; then, once read, the next line and
+    // how many were left out.
+    int seen = 0;
+    for (std::size_t at = 0; at < kept.size(); ++seen) {
+      const std::string line = expected(seen) + "\n";
+      ASSERT_EQ(kept.compare(at, line.size(), line), 0) << kept.substr(at, 80);
+      at += line.size();
     }
     ASSERT_LT(seen, lineCount);
     log.engineLine("after");
-    EXPECT_EQ(drain(ends.read), std::string(broken ? "\n" : "") + "quendrix: engine: after\n" +
-                                    "quendrix: shell: " + std::to_string(lineCount - seen) +
-                                    " lines left out\n");
+    EXPECT_EQ(drain(ends.read), "quendrix: engine: after\nquendrix: shell: " +
+                                    std::to_string(lineCount - seen) + " lines left out\n");
   }
 }
 
