@@ -6,6 +6,8 @@
 #include "platform/gtk/desktop_notifier.h"
 #include "platform/gtk/menu_bar.h"
 #include "platform/gtk/open_links.h"
+#include "platform/gtk/page_drops.h"
+#include "platform/gtk/page_printing.h"
 #include "platform/gtk/session_signals.h"
 #include "platform/gtk/web_context.h"
 #include "platform/gtk/web_view_adapter.h"
@@ -226,7 +228,8 @@ std::shared_ptr<WebView> ApplicationAdapter::createWebView(
   if (!webContext_) {
     webContext_ = createWebContext();
   }
-  return WebViewAdapter::create(webContext_.get(), configuration, std::move(delegate));
+  return WebViewAdapter::create(webContext_.get(), configuration, std::move(delegate),
+                                {printPage, deliverDroppedFiles});
 }
 
 void ApplicationAdapter::orderFrontStandardAboutPanel() {

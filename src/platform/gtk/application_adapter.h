@@ -9,12 +9,10 @@
 
 #include "platform/application.h"
 #include "platform/glib/glib_ptr.h"
+#include "platform/gtk/application_identity.h"
 #include "platform/gtk/key_routing.h"
 
 namespace quendrix::platform::gtk {
-
-inline constexpr const char* applicationId = "app.quendrix.Quendrix";
-inline constexpr const char* applicationName = "Quendrix";
 
 // The application object on GtkApplication: its lifecycle signals, its windows, its menu bar
 // and the web views' shared context.

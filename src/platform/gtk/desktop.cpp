@@ -57,6 +57,19 @@ bool hasGpuRenderNode() {
   return false;
 }
 
+// A launch starts on the display, with the user's environment, not with what the shell set for
+// itself.
+glib::GRefPtr<GAppLaunchContext> launchContext() {
+  glib::GRefPtr<GAppLaunchContext> context;
+  if (GdkDisplay* display = gdk_display_get_default()) {
+    context = glib::adoptGRef(G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display)));
+  } else {
+    context = glib::adoptGRef(g_app_launch_context_new());
+  }
+  giveUserEnvironment(context.get());
+  return context;
+}
+
 }  // namespace
 
 GtkDesktop::GtkDesktop() {
@@ -208,7 +221,7 @@ DesktopServices GtkDesktop::services(const std::optional<std::filesystem::path>&
   services.mainQueue = std::make_shared<MainContextQueue>();
   services.panels = std::make_shared<FilePanels>(
       [application = application_](GtkWindow* dialog) { application->routeDialogKeys(dialog); });
-  services.workspace = std::make_shared<LaunchWorkspace>();
+  services.workspace = std::make_shared<LaunchWorkspace>(launchContext);
   services.http = std::make_shared<SoupHttpSession>();
   services.systemAppearance = std::make_shared<PortalAppearance>();
   services.frameStore = std::make_shared<KeyFileFrameStore>(KeyFileFrameStore::defaultFile(), log);

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "platform/glib/signal_closure.h"
-#include "platform/gtk/application_adapter.h"
+#include "platform/gtk/application_identity.h"
 
 namespace quendrix::platform::gtk {
 

@@ -6,7 +6,6 @@
 
 #include "platform/glib/signal_closure.h"
 #include "platform/gtk/downloads.h"
-#include "platform/gtk/page_drops.h"
 #include "platform/gtk/page_services.h"
 
 namespace quendrix::platform::gtk {
@@ -413,9 +412,11 @@ void scriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
 
 std::shared_ptr<WebViewAdapter> WebViewAdapter::create(WebKitWebContext* context,
                                                        const WebViewConfiguration& configuration,
-                                                       std::weak_ptr<WebViewDelegate> delegate) {
+                                                       std::weak_ptr<WebViewDelegate> delegate,
+                                                       WebViewSkin skin) {
   std::shared_ptr<WebViewAdapter> adapter(
       new WebViewAdapter(context, configuration, std::move(delegate)));
+  adapter->skin_ = std::move(skin);
   adapter->connectSignals(configuration);
   return adapter;
 }
@@ -458,7 +459,9 @@ void WebViewAdapter::connectSignals(const WebViewConfiguration& configuration) {
   glib::connectSignal(view_.get(), "load-failed", loadFailed, weak());
   g_signal_connect(view_.get(), "context-menu", G_CALLBACK(contextMenu), nullptr);
   connectPageServices(view_.get(), delegate_);
-  deliverDroppedFiles(view_.get(), userContent_.get());
+  if (skin_.deliverDrops) {
+    skin_.deliverDrops(view_.get(), userContent_.get());
+  }
   glib::connectSignal(view_.get(), "close", pageClosed, weak());
   glib::connectSignal(view_.get(), "web-process-terminated", webProcessTerminated, weak());
   glib::connectSignal(view_.get(), "notify::is-web-process-responsive", responsivenessChanged,

@@ -3,12 +3,21 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/glib/glib_ptr.h"
 #include "platform/web_view.h"
 
 namespace quendrix::platform::gtk {
+
+// What the toolkit's skin adds to a view: its print dialog, and files dragged onto the page.
+// A view without them does not print and leaves drops to WebKit.
+struct WebViewSkin {
+  std::function<void(WebKitWebView* view, const std::string& fileName)> print;
+  std::function<void(WebKitWebView* view, WebKitUserContentManager* content)> deliverDrops;
+};
 
 // A WebKitWebView whose navigations, new-window requests, file inputs, alerts and posted
 // messages go to the delegate it was given. Each signal holds the delegate weakly; without it
@@ -17,7 +26,8 @@ class WebViewAdapter final : public WebView {
  public:
   static std::shared_ptr<WebViewAdapter> create(WebKitWebContext* context,
                                                 const WebViewConfiguration& configuration,
-                                                std::weak_ptr<WebViewDelegate> delegate);
+                                                std::weak_ptr<WebViewDelegate> delegate,
+                                                WebViewSkin skin = {});
   ~WebViewAdapter() override;
   WebViewAdapter(const WebViewAdapter&) = delete;
   WebViewAdapter& operator=(const WebViewAdapter&) = delete;
@@ -47,6 +57,7 @@ class WebViewAdapter final : public WebView {
   void connectSignals(const WebViewConfiguration& configuration);
 
   std::weak_ptr<WebViewDelegate> delegate_;
+  WebViewSkin skin_;
   glib::GRefPtr<WebKitUserContentManager> userContent_;
   glib::GRefPtr<WebKitWebView> view_;
   glib::GRefPtr<WebKitWebContext> context_;

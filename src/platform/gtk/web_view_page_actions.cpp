@@ -1,7 +1,5 @@
 #include "platform/gtk/web_view_adapter.h"
 
-#include "platform/gtk/page_printing.h"
-
 // The web view's zoom, title and printing.
 
 namespace quendrix::platform::gtk {
@@ -19,7 +17,9 @@ std::optional<std::string> WebViewAdapter::title() const {
 }
 
 void WebViewAdapter::print(const std::string& fileName) {
-  printPage(view_.get(), fileName);
+  if (skin_.print) {
+    skin_.print(view_.get(), fileName);
+  }
 }
 
 }  // namespace quendrix::platform::gtk
