@@ -210,14 +210,9 @@ DesktopNotifier::DesktopNotifier(GApplication* application) : state_(std::make_s
   state_->application = application;
   // The capabilities are asked as soon as the application is on the bus, before any page can
   // notify.
-  glib::connectSignal(
-      application, "startup",
-      +[](GApplication*, gpointer data) noexcept {
-        if (auto state = static_cast<std::weak_ptr<State>*>(data)->lock()) {
-          state->connect();
-        }
-      },
-      std::make_unique<std::weak_ptr<State>>(state_));
+  glib::connectWeak(
+      application, "startup", std::weak_ptr(state_),
+      +[](State& state, GApplication*) noexcept { state.connect(); });
 }
 
 DesktopNotifier::~DesktopNotifier() = default;
