@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/glib/bus_signal.h"
 #include "platform/glib/signal_closure.h"
 #include "platform/gtk/application_adapter.h"
 
@@ -71,16 +72,11 @@ struct DesktopNotifier::State : std::enable_shared_from_this<State> {
     }
     connection = glib::retainGRef(bus);
     // Subscribed by the server's name: the bus passes only what its owner sends.
-    subscription = g_dbus_connection_signal_subscribe(
-        bus, serverName, serverInterface, nullptr, serverPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
-        +[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal,
-            GVariant* parameters, gpointer data) noexcept {
-          if (auto self = static_cast<std::weak_ptr<State>*>(data)->lock()) {
-            self->heard(signal, parameters);
-          }
-        },
-        new std::weak_ptr<State>(weak_from_this()),
-        +[](gpointer data) { delete static_cast<std::weak_ptr<State>*>(data); });
+    subscription = glib::subscribeWeak(
+        bus, {serverName, serverInterface, nullptr, serverPath, nullptr}, weak_from_this(),
+        +[](State& self, const gchar* signal, GVariant* parameters) noexcept {
+          self.heard(signal, parameters);
+        });
     g_dbus_connection_call(
         bus, serverName, serverPath, serverInterface, "GetCapabilities", nullptr,
         G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
