@@ -23,7 +23,7 @@ void AppDelegate::startEngine() {
   const auto output = runtime::Pipe::make();
   task->setStandardOutput(output);
   const std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
-  const std::shared_ptr<platform::MainQueue> mainQueue = services.mainQueue;
+  const std::shared_ptr<runtime::MainQueue> mainQueue = services.mainQueue;
 
   // Each stream's diagnostics are framed and bounded on its own reading thread, then posted;
   // the rate both share is kept, and the token taken out, on the main thread, which knows it.

@@ -83,7 +83,7 @@ std::optional<platform::WindowFrame> fittedFrame(const platform::WindowFrame& sa
 
 std::shared_ptr<FrameAutosave> FrameAutosave::start(std::shared_ptr<platform::Window> window,
                                                     std::shared_ptr<platform::FrameStore> store,
-                                                    std::shared_ptr<platform::MainQueue> queue,
+                                                    std::shared_ptr<runtime::MainQueue> queue,
                                                     std::string name) {
   std::shared_ptr<FrameAutosave> autosave(
       new FrameAutosave(std::move(window), std::move(store), std::move(queue), std::move(name)));
@@ -94,7 +94,7 @@ std::shared_ptr<FrameAutosave> FrameAutosave::start(std::shared_ptr<platform::Wi
 
 FrameAutosave::FrameAutosave(std::shared_ptr<platform::Window> window,
                              std::shared_ptr<platform::FrameStore> store,
-                             std::shared_ptr<platform::MainQueue> queue, std::string name)
+                             std::shared_ptr<runtime::MainQueue> queue, std::string name)
     : window_(std::move(window)),
       store_(std::move(store)),
       queue_(std::move(queue)),

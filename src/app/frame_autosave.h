@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/frame_store.h"
-#include "platform/main_queue.h"
 #include "platform/window.h"
+#include "runtime/main_queue.h"
 
 namespace quendrix::app {
 
@@ -26,7 +26,7 @@ class FrameAutosave : public std::enable_shared_from_this<FrameAutosave> {
 
   static std::shared_ptr<FrameAutosave> start(std::shared_ptr<platform::Window> window,
                                               std::shared_ptr<platform::FrameStore> store,
-                                              std::shared_ptr<platform::MainQueue> queue,
+                                              std::shared_ptr<runtime::MainQueue> queue,
                                               std::string name);
   // A change not saved yet is saved now.
   ~FrameAutosave();
@@ -39,7 +39,7 @@ class FrameAutosave : public std::enable_shared_from_this<FrameAutosave> {
  private:
   FrameAutosave(std::shared_ptr<platform::Window> window,
                 std::shared_ptr<platform::FrameStore> store,
-                std::shared_ptr<platform::MainQueue> queue, std::string name);
+                std::shared_ptr<runtime::MainQueue> queue, std::string name);
 
   void restore();
   void observe();
@@ -50,7 +50,7 @@ class FrameAutosave : public std::enable_shared_from_this<FrameAutosave> {
 
   const std::shared_ptr<platform::Window> window_;
   const std::shared_ptr<platform::FrameStore> store_;
-  const std::shared_ptr<platform::MainQueue> queue_;
+  const std::shared_ptr<runtime::MainQueue> queue_;
   const std::string name_;
   // The last frame seen while neither maximised nor full screen, with the latest maximised
   // state; what is saved.

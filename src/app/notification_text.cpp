@@ -7,16 +7,6 @@ namespace quendrix::app {
 
 namespace {
 
-// The length of the UTF-8 sequence that starts at `text`, or 0 when none does.
-std::size_t sequenceLength(std::string_view text) {
-  const auto lead = static_cast<unsigned char>(text.front());
-  const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  if (length > text.size() || !text::isValidUtf8(text.substr(0, length))) {
-    return 0;
-  }
-  return length;
-}
-
 // Whether the one UTF-8 character is a control character or one that changes the text's
 // direction.
 bool hidden(std::string_view character) {
@@ -42,7 +32,7 @@ bool hidden(std::string_view character) {
 std::string plainNotificationText(std::string_view text, std::size_t limit, bool keepLineFeeds) {
   std::string plain;
   for (std::string_view rest = text; !rest.empty();) {
-    const std::size_t length = sequenceLength(rest);
+    const std::size_t length = text::characterLength(rest);
     const std::string_view character = rest.substr(0, length ? length : 1);
     rest.remove_prefix(character.size());
     if (!length) {
@@ -68,17 +58,15 @@ std::string notificationBody(std::string_view plain, std::optional<bool> serverR
 std::string cutForNotification(std::string_view text, std::size_t limit) {
   std::string cut;
   std::size_t characters = 0;
+  std::size_t lastStart = 0;
   while (!text.empty()) {
     if (characters == limit) {
       // The last character gives way to the ellipsis.
-      std::size_t last = cut.size();
-      while (last > 0 && (static_cast<unsigned char>(cut[last - 1]) & 0xC0) == 0x80) {
-        --last;
-      }
-      cut.resize(last > 0 ? last - 1 : 0);
+      cut.resize(lastStart);
       return cut + "\u2026";
     }
-    const std::size_t length = sequenceLength(text);
+    const std::size_t length = text::characterLength(text);
+    lastStart = cut.size();
     cut += length ? text.substr(0, length) : "\uFFFD";
     text.remove_prefix(length ? length : 1);
     ++characters;

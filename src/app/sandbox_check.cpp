@@ -25,14 +25,7 @@ std::optional<std::string> reportLine(const std::string& errors) {
   while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) {
     line.remove_suffix(1);
   }
-  if (line.size() > longestReport) {
-    std::size_t end = longestReport;
-    // Not inside a character: back off its continuation bytes.
-    while (end > 0 && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80) {
-      --end;
-    }
-    line = line.substr(0, end);
-  }
+  line = text::cutUtf8(line, longestReport);
   const bool printable = std::none_of(line.begin(), line.end(), [](char c) {
     return static_cast<unsigned char>(c) < 0x20 && c != '\t';
   });

@@ -10,7 +10,6 @@
 #include "platform/application.h"
 #include "platform/frame_store.h"
 #include "platform/http.h"
-#include "platform/main_queue.h"
 #include "platform/notifications.h"
 #include "platform/panels.h"
 #include "platform/question.h"
@@ -19,13 +18,14 @@
 #include "platform/web_sandbox.h"
 #include "platform/workspace.h"
 #include "platform/zoom_store.h"
+#include "runtime/main_queue.h"
 
 namespace quendrix::platform {
 
 // What a desktop offers app mode once this process is the session's instance.
 struct DesktopServices {
   std::shared_ptr<Application> application;
-  std::shared_ptr<MainQueue> mainQueue;
+  std::shared_ptr<runtime::MainQueue> mainQueue;
   std::shared_ptr<Panels> panels;
   std::shared_ptr<Workspace> workspace;
   std::shared_ptr<HttpSession> http;

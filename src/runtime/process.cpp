@@ -12,9 +12,9 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
-#include <fstream>
 #include <mutex>
-#include <sstream>
+
+#include "runtime/process_table.h"
 
 namespace quendrix::runtime {
 
@@ -327,25 +327,8 @@ bool signalGroup(pid_t group, int signal) {
 bool groupRuns(pid_t group) {
   if (!signalGroup(group, 0))
     return false;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-    const std::string name = entry.path().filename().string();
-    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
-      continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    if (!std::getline(stat, line))
-      continue;
-    // pid (name) state ppid pgrp ...; the name may hold any character, ")" too.
-    const std::size_t nameEnd = line.rfind(')');
-    if (nameEnd == std::string::npos)
-      continue;
-    std::istringstream fields(line.substr(nameEnd + 1));
-    char state = 0;
-    long parent = 0;
-    long processGroup = 0;
-    if (fields >> state >> parent >> processGroup && processGroup == group && state != 'Z' &&
-        state != 'X')
+  for (const ProcessStatus& process : processTable()) {
+    if (process.group == group && !process.ended())
       return true;
   }
   return false;

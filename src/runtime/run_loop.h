@@ -3,20 +3,18 @@
 #include <chrono>
 #include <memory>
 
-#include "platform/main_queue.h"
+#include "runtime/main_queue.h"
 
 namespace quendrix::runtime {
 
-using platform::Job;
-
 // The main queue of agent mode: jobs posted from any thread run inside runUntil on the thread
 // that calls it. No toolkit is involved.
-class RunLoop final : public platform::MainQueue {
+class RunLoop final : public MainQueue {
  public:
   RunLoop();
   ~RunLoop() override;
-  void post(platform::Job job) override;
-  void postAfter(std::chrono::milliseconds delay, platform::Job job) override;
+  void post(Job job) override;
+  void postAfter(std::chrono::milliseconds delay, Job job) override;
   // Runs posted jobs, and delayed ones as they fall due, until the deadline has passed.
   void runUntil(std::chrono::steady_clock::time_point deadline);
 

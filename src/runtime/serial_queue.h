@@ -3,11 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/main_queue.h"
+#include "runtime/main_queue.h"
 
 namespace quendrix::runtime {
-
-using platform::Job;
 
 // A thread of its own that runs jobs one at a time in submission order. Destroying the queue
 // drops jobs that have not started; it waits for a running job unless that job is the one

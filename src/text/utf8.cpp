@@ -33,6 +33,46 @@ bool isAscii(const unsigned char* bytes, std::size_t size) {
 
 }  // namespace
 
+std::size_t characterLength(std::string_view text) {
+  if (text.empty())
+    return 0;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char lead = bytes[0];
+  if (lead < 0x80)
+    return 1;
+  // The allowed range of the second byte depends on the lead byte; it rules out overlong
+  // forms, surrogates and code points above U+10FFFF.
+  std::size_t length;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0)
+      low = 0xA0;
+    if (lead == 0xED)
+      high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0)
+      low = 0x90;
+    if (lead == 0xF4)
+      high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() < length)
+    return 0;
+  if (bytes[1] < low || bytes[1] > high)
+    return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (!isContinuation(bytes[i]))
+      return 0;
+  }
+  return length;
+}
+
 bool isValidUtf8(std::string_view bytes) {
   const auto* cursor = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* const end = cursor + bytes.size();
@@ -49,41 +89,10 @@ bool isValidUtf8(std::string_view bytes) {
         continue;
       }
     }
-    const unsigned char lead = *cursor;
-    if (lead < 0x80) {
-      ++cursor;
-      continue;
-    }
-    // The allowed range of the second byte depends on the lead byte; it rules out overlong
-    // forms, surrogates and code points above U+10FFFF.
-    std::ptrdiff_t length;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0)
-        low = 0xA0;
-      if (lead == 0xED)
-        high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0)
-        low = 0x90;
-      if (lead == 0xF4)
-        high = 0x8F;
-    } else {
+    const std::size_t length =
+        characterLength(std::string_view(reinterpret_cast<const char*>(cursor), end - cursor));
+    if (length == 0)
       return false;
-    }
-    if (end - cursor < length)
-      return false;
-    if (cursor[1] < low || cursor[1] > high)
-      return false;
-    for (std::ptrdiff_t i = 2; i < length; ++i) {
-      if (!isContinuation(cursor[i]))
-        return false;
-    }
     cursor += length;
   }
   return true;

@@ -16,19 +16,6 @@ constexpr std::size_t nameLimit = 255;
 // The random part that runtime::createUniqueFile appends.
 constexpr std::size_t randomPart = 6;
 
-// At most `limit` bytes, never ending inside a character.
-std::string cut(std::string text, std::size_t limit) {
-  if (text.size() <= limit) {
-    return text;
-  }
-  std::size_t end = limit;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
-    --end;
-  }
-  text.resize(end);
-  return text;
-}
-
 }  // namespace
 
 std::string downloadFileName(std::string_view suggested) {
@@ -43,7 +30,7 @@ std::string downloadFileName(std::string_view suggested) {
     const auto byte = static_cast<unsigned char>(character);
     name += byte < 0x20 || byte == 0x7F ? '_' : character;
   }
-  name = cut(std::move(name), nameLimit);
+  name = std::string(text::cutUtf8(name, nameLimit));
   if (name.empty() || name == "." || name == "..") {
     return std::string(fallbackName);
   }
@@ -66,7 +53,8 @@ platform::SavePanelSettings downloadPanelSettings(
 
 std::string temporaryPrefix(const std::filesystem::path& target) {
   const std::size_t room = nameLimit - 1 - temporaryMark.size() - randomPart;
-  return "." + cut(target.filename().string(), room) + std::string(temporaryMark);
+  return "." + std::string(text::cutUtf8(target.filename().string(), room)) +
+         std::string(temporaryMark);
 }
 
 std::optional<DownloadFiles> prepareDownload(const std::filesystem::path& target) {

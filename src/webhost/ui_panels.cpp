@@ -1,30 +1,12 @@
 #include "webhost/ui_panels.h"
 
+#include <algorithm>
+
+#include "text/utf8.h"
+
 namespace quendrix::webhost {
 
 namespace {
-
-// The length of the UTF-8 sequence that starts with this byte; 1 for a byte that starts none.
-std::size_t sequenceLength(std::string_view text, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  std::size_t length = 1;
-  if (lead >= 0xF0 && lead < 0xF8) {
-    length = 4;
-  } else if (lead >= 0xE0) {
-    length = lead < 0xF0 ? 3 : 1;
-  } else if (lead >= 0xC2) {
-    length = 2;
-  }
-  if (at + length > text.size()) {
-    return 1;
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) {
-      return 1;
-    }
-  }
-  return length;
-}
 
 platform::PageDialogKind shownKind(platform::ScriptDialogKind kind) {
   switch (kind) {
@@ -70,7 +52,8 @@ std::size_t keptLength(std::string_view text, std::size_t characters, std::size_
       }
       ++line;
     }
-    at += sequenceLength(text, at);
+    // A byte that starts no character counts as one.
+    at += std::max<std::size_t>(1, text::characterLength(text.substr(at)));
     ++counted;
   }
   return at;

@@ -4,7 +4,7 @@
 
 namespace quendrix::testing {
 
-void ManualMainQueue::post(platform::Job job) {
+void ManualMainQueue::post(runtime::Job job) {
   {
     std::lock_guard lock(mutex_);
     jobs_.push_back(std::move(job));
@@ -13,13 +13,13 @@ void ManualMainQueue::post(platform::Job job) {
   posted_.notify_all();
 }
 
-void ManualMainQueue::postAfter(std::chrono::milliseconds delay, platform::Job job) {
+void ManualMainQueue::postAfter(std::chrono::milliseconds delay, runtime::Job job) {
   std::lock_guard lock(mutex_);
   delayed_.emplace(now_ + delay, std::move(job));
 }
 
 std::size_t ManualMainQueue::advance(std::chrono::milliseconds elapsed) {
-  std::vector<platform::Job> due;
+  std::vector<runtime::Job> due;
   {
     std::lock_guard lock(mutex_);
     now_ += elapsed;
@@ -43,7 +43,7 @@ std::size_t ManualMainQueue::delayedCount() const {
 std::size_t ManualMainQueue::runPending() {
   std::size_t ran = 0;
   for (;;) {
-    platform::Job job;
+    runtime::Job job;
     {
       std::lock_guard lock(mutex_);
       if (jobs_.empty()) {
@@ -64,7 +64,7 @@ bool ManualMainQueue::runUntil(const std::function<bool()>& condition,
     if (condition()) {
       return true;
     }
-    platform::Job job;
+    runtime::Job job;
     {
       std::unique_lock lock(mutex_);
       if (!posted_.wait_until(lock, deadline, [&] { return !jobs_.empty(); })) {

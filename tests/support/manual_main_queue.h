@@ -8,17 +8,17 @@
 #include <map>
 #include <mutex>
 
-#include "platform/main_queue.h"
+#include "runtime/main_queue.h"
 
 namespace quendrix::testing {
 
 // A main queue that the test drains on its own thread, which thereby plays the main thread.
 // Jobs may be posted from any thread. Delayed jobs wait on a clock of the queue's own, which
 // only advance moves.
-class ManualMainQueue final : public platform::MainQueue {
+class ManualMainQueue final : public runtime::MainQueue {
  public:
-  void post(platform::Job job) override;
-  void postAfter(std::chrono::milliseconds delay, platform::Job job) override;
+  void post(runtime::Job job) override;
+  void postAfter(std::chrono::milliseconds delay, runtime::Job job) override;
 
   // Runs jobs, those they post included, until none is waiting. Returns how many ran.
   std::size_t runPending();
@@ -36,10 +36,10 @@ class ManualMainQueue final : public platform::MainQueue {
  private:
   mutable std::mutex mutex_;
   std::condition_variable posted_;
-  std::deque<platform::Job> jobs_;
+  std::deque<runtime::Job> jobs_;
   std::size_t postedCount_ = 0;
   std::chrono::milliseconds now_{0};
-  std::multimap<std::chrono::milliseconds, platform::Job> delayed_;
+  std::multimap<std::chrono::milliseconds, runtime::Job> delayed_;
 };
 
 }  // namespace quendrix::testing

@@ -17,8 +17,6 @@ namespace quendrix::platform::gtk {
 
 namespace {
 
-using WeakApplication = std::weak_ptr<ApplicationAdapter>;
-
 // Closes the window now, the way the close button does: it hears delete-event (and saves its
 // frame) and is destroyed, whatever dialog it has open.
 void closeAtOnce(GtkWidget* window) {
@@ -48,47 +46,25 @@ ApplicationAdapter::~ApplicationAdapter() = default;
 
 void ApplicationAdapter::connectSignals() {
   GtkApplication* application = application_.get();
-  const auto weak = [this] { return std::make_unique<WeakApplication>(weak_from_this()); };
-  glib::connectSignal(
-      application, "startup",
-      +[](GApplication*, gpointer data) noexcept {
-        if (auto self = static_cast<WeakApplication*>(data)->lock()) {
-          self->startup();
-        }
-      },
-      weak());
-  glib::connectSignal(
-      application, "activate",
-      +[](GApplication*, gpointer data) noexcept {
-        if (auto self = static_cast<WeakApplication*>(data)->lock()) {
-          self->activate();
-        }
-      },
-      weak());
-  glib::connectSignal(
-      application, "open",
-      +[](GApplication*, GFile** files, gint count, gchar*, gpointer data) noexcept {
-        if (auto self = static_cast<WeakApplication*>(data)->lock()) {
-          self->open(linksFromFiles(files, count));
-        }
-      },
-      weak());
-  glib::connectSignal(
-      application, "shutdown",
-      +[](GApplication*, gpointer data) noexcept {
-        if (auto self = static_cast<WeakApplication*>(data)->lock()) {
-          self->shutdown();
-        }
-      },
-      weak());
-  glib::connectSignal(
-      application, "window-removed",
-      +[](GtkApplication*, GtkWindow*, gpointer data) noexcept {
-        if (auto self = static_cast<WeakApplication*>(data)->lock()) {
-          self->windowRemoved();
-        }
-      },
-      weak());
+  glib::connectWeak(
+      application, "startup", weak_from_this(),
+      +[](ApplicationAdapter& self, GApplication*) noexcept { self.startup(); });
+  glib::connectWeak(
+      application, "activate", weak_from_this(),
+      +[](ApplicationAdapter& self, GApplication*) noexcept { self.activate(); });
+  glib::connectWeak(
+      application, "open", weak_from_this(),
+      +[](ApplicationAdapter& self, GApplication*, GFile** files, gint count, gchar*) noexcept {
+        self.open(linksFromFiles(files, count));
+      });
+  glib::connectWeak(
+      application, "shutdown", weak_from_this(),
+      +[](ApplicationAdapter& self, GApplication*) noexcept { self.shutdown(); });
+  glib::connectWeak(
+      application, "window-removed", weak_from_this(),
+      +[](ApplicationAdapter& self, GtkApplication*, GtkWindow*) noexcept {
+        self.windowRemoved();
+      });
   // A click on one of the application's notifications goes to the delegate.
   addNotificationActions(G_APPLICATION(application),
                          [weak = weak_from_this()](const std::string& id, bool button) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/glib/signal_closure.h"
 #include "platform/gtk/desktop_notifier.h"
 #include "platform/gtk/file_panels.h"
 #include "platform/gtk/key_file_frame_store.h"
@@ -159,10 +160,9 @@ void GtkDesktop::forward(const std::vector<std::string>& links) {
   }
   // Only the run leaves the bus properly. Told to stop before it does anything, it sends no
   // activation of its own.
-  g_signal_connect(
+  glib::connectSignal(
       application, "handle-local-options",
-      G_CALLBACK(+[](GApplication*, GVariantDict*, gpointer) noexcept -> gint { return 0; }),
-      nullptr);
+      +[](GApplication*, GVariantDict*, gpointer) noexcept -> gint { return 0; });
   g_application_run(application, 0, nullptr);
 }
 
@@ -196,11 +196,9 @@ void GtkDesktop::runErrorAlert(const ErrorAlert& alert) {
   // Its own loop, since nothing else runs yet: it ends with the dialog, or when the session
   // asks the process to end.
   bool ended = false;
-  const gulong response = g_signal_connect(
-      dialog, "response", G_CALLBACK(+[](GtkDialog*, gint, gpointer data) noexcept {
-        *static_cast<bool*>(data) = true;
-      }),
-      &ended);
+  const gulong response = glib::connectSignal(
+      dialog, "response",
+      +[](GtkDialog*, gint, gpointer data) noexcept { *static_cast<bool*>(data) = true; }, &ended);
   const std::vector<guint> signals = onSessionEndRequest([&ended] { ended = true; });
   gtk_widget_show(dialog);
   while (!ended) {
@@ -209,7 +207,9 @@ void GtkDesktop::runErrorAlert(const ErrorAlert& alert) {
   for (const guint source : signals) {
     g_source_remove(source);
   }
-  g_signal_handler_disconnect(dialog, response);
+  if (response) {
+    g_signal_handler_disconnect(dialog, response);
+  }
   gtk_widget_destroy(dialog);
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/glib/bus_signal.h"
 #include "platform/glib/signal_closure.h"
 #include "platform/gtk/application_identity.h"
 
@@ -71,16 +72,11 @@ struct DesktopNotifier::State : std::enable_shared_from_this<State> {
     }
     connection = glib::retainGRef(bus);
     // Subscribed by the server's name: the bus passes only what its owner sends.
-    subscription = g_dbus_connection_signal_subscribe(
-        bus, serverName, serverInterface, nullptr, serverPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
-        +[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal,
-            GVariant* parameters, gpointer data) noexcept {
-          if (auto self = static_cast<std::weak_ptr<State>*>(data)->lock()) {
-            self->heard(signal, parameters);
-          }
-        },
-        new std::weak_ptr<State>(weak_from_this()),
-        +[](gpointer data) { delete static_cast<std::weak_ptr<State>*>(data); });
+    subscription = glib::subscribeWeak(
+        bus, {serverName, serverInterface, nullptr, serverPath, nullptr}, weak_from_this(),
+        +[](State& self, const gchar* signal, GVariant* parameters) noexcept {
+          self.heard(signal, parameters);
+        });
     g_dbus_connection_call(
         bus, serverName, serverPath, serverInterface, "GetCapabilities", nullptr,
         G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
@@ -210,14 +206,9 @@ DesktopNotifier::DesktopNotifier(GApplication* application) : state_(std::make_s
   state_->application = application;
   // The capabilities are asked as soon as the application is on the bus, before any page can
   // notify.
-  glib::connectSignal(
-      application, "startup",
-      +[](GApplication*, gpointer data) noexcept {
-        if (auto state = static_cast<std::weak_ptr<State>*>(data)->lock()) {
-          state->connect();
-        }
-      },
-      std::make_unique<std::weak_ptr<State>>(state_));
+  glib::connectWeak(
+      application, "startup", std::weak_ptr(state_),
+      +[](State& state, GApplication*) noexcept { state.connect(); });
 }
 
 DesktopNotifier::~DesktopNotifier() = default;

@@ -94,17 +94,18 @@ struct Started {
   std::weak_ptr<WebViewDelegate> delegate;
 };
 
-gboolean decideDestination(WebKitDownload* download, gchar* suggestedFilename,
-                           gpointer data) noexcept {
-  auto delegate = static_cast<std::weak_ptr<WebViewDelegate>*>(data)->lock();
-  if (!delegate) {
-    webkit_download_cancel(download);
-    return TRUE;
-  }
+gboolean decideDestination(WebViewDelegate& delegate, WebKitDownload* download,
+                           gchar* suggestedFilename) noexcept {
   auto adapter = std::make_shared<DownloadAdapter>(download);
   adapter->watch();
-  delegate->decideDownloadDestination(adapter, suggestedFilename ? suggestedFilename : "");
+  delegate.decideDownloadDestination(adapter, suggestedFilename ? suggestedFilename : "");
   // Answered later, once the delegate knows.
+  return TRUE;
+}
+
+// Nobody is left to ask where it goes.
+gboolean unheardDestination(WebKitDownload* download, gchar*) noexcept {
+  webkit_download_cancel(download);
   return TRUE;
 }
 
@@ -118,8 +119,8 @@ void downloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer data)
   if (view != started.view) {
     return;  // another view's
   }
-  glib::connectSignal(download, "decide-destination", decideDestination,
-                      std::make_unique<std::weak_ptr<WebViewDelegate>>(started.delegate));
+  glib::connectWeak(download, "decide-destination", started.delegate, decideDestination,
+                    unheardDestination);
 }
 
 }  // namespace

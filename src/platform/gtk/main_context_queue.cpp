@@ -13,7 +13,7 @@ namespace quendrix::platform::gtk {
 // depends on how GLib orders its sources.
 struct MainContextQueue::State {
   std::mutex mutex;
-  std::deque<Job> jobs;
+  std::deque<runtime::Job> jobs;
   bool scheduled = false;
   bool closed = false;
 };
@@ -24,7 +24,7 @@ using SharedState = std::shared_ptr<MainContextQueue::State>;
 
 struct TimedJob {
   SharedState state;
-  Job job;
+  runtime::Job job;
 };
 
 }  // namespace
@@ -32,7 +32,7 @@ struct TimedJob {
 MainContextQueue::MainContextQueue() : state_(std::make_shared<State>()) {}
 
 MainContextQueue::~MainContextQueue() {
-  std::deque<Job> dropped;
+  std::deque<runtime::Job> dropped;
   {
     std::lock_guard lock(state_->mutex);
     state_->closed = true;
@@ -40,7 +40,7 @@ MainContextQueue::~MainContextQueue() {
   }
 }
 
-void MainContextQueue::post(Job job) {
+void MainContextQueue::post(runtime::Job job) {
   if (!job) {
     return;
   }
@@ -60,14 +60,14 @@ void MainContextQueue::post(Job job) {
       G_PRIORITY_DEFAULT,
       +[](gpointer pointer) -> gboolean {
         auto& state = *static_cast<SharedState*>(pointer);
-        std::deque<Job> batch;
+        std::deque<runtime::Job> batch;
         {
           std::lock_guard lock(state->mutex);
           batch.swap(state->jobs);
           state->scheduled = false;
         }
         // Jobs posted by these jobs schedule a new source and run after the whole batch.
-        for (Job& job : batch) {
+        for (runtime::Job& job : batch) {
           job();
         }
         return G_SOURCE_REMOVE;
@@ -76,7 +76,7 @@ void MainContextQueue::post(Job job) {
       +[](gpointer pointer) { delete static_cast<SharedState*>(pointer); });
 }
 
-void MainContextQueue::postAfter(std::chrono::milliseconds delay, Job job) {
+void MainContextQueue::postAfter(std::chrono::milliseconds delay, runtime::Job job) {
   if (!job) {
     return;
   }

@@ -2,21 +2,21 @@
 
 #include <memory>
 
-#include "platform/main_queue.h"
+#include "runtime/main_queue.h"
 
 namespace quendrix::platform::gtk {
 
 // The main queue of app mode: jobs posted from any thread run on the GLib main context, one at
 // a time and in the order they were posted.
-class MainContextQueue final : public MainQueue {
+class MainContextQueue final : public runtime::MainQueue {
  public:
   MainContextQueue();
   ~MainContextQueue() override;
   MainContextQueue(const MainContextQueue&) = delete;
   MainContextQueue& operator=(const MainContextQueue&) = delete;
 
-  void post(Job job) override;
-  void postAfter(std::chrono::milliseconds delay, Job job) override;
+  void post(runtime::Job job) override;
+  void postAfter(std::chrono::milliseconds delay, runtime::Job job) override;
 
   struct State;  // defined with the code, which its callbacks share
 

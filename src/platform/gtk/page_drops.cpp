@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/glib/glib_ptr.h"
+#include "platform/glib/signal_closure.h"
 
 namespace quendrix::platform::gtk {
 
@@ -166,9 +167,9 @@ void deliverDroppedFiles(WebKitWebView* view, WebKitUserContentManager* content)
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
-  g_signal_connect(view, "drag-motion", G_CALLBACK(dragMotion), nullptr);
-  g_signal_connect(view, "drag-data-received", G_CALLBACK(dragDataReceived), nullptr);
-  g_signal_connect(view, "drag-drop", G_CALLBACK(dragDrop), nullptr);
+  glib::connectSignal(view, "drag-motion", dragMotion);
+  glib::connectSignal(view, "drag-data-received", dragDataReceived);
+  glib::connectSignal(view, "drag-drop", dragDrop);
 }
 
 }  // namespace quendrix::platform::gtk

@@ -10,19 +10,15 @@ namespace quendrix::platform::gtk {
 
 namespace {
 
-using WeakDelegate = std::weak_ptr<WebViewDelegate>;
-
 // A request to notify is the delegate's to answer, for the view's page; the default handler
 // denies every other request.
-gboolean permissionRequest(WebKitWebView* view, WebKitPermissionRequest* request,
-                           gpointer data) noexcept {
+gboolean permissionRequest(WebViewDelegate& delegate, WebKitWebView* view,
+                           WebKitPermissionRequest* request) noexcept {
   if (!WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) {
     return FALSE;
   }
-  auto delegate = static_cast<WeakDelegate*>(data)->lock();
   const gchar* uri = webkit_web_view_get_uri(view);
-  if (delegate &&
-      delegate->allowsNotifications(uri ? std::optional<std::string>(uri) : std::nullopt)) {
+  if (delegate.allowsNotifications(uri ? std::optional<std::string>(uri) : std::nullopt)) {
     webkit_permission_request_allow(request);
   } else {
     webkit_permission_request_deny(request);
@@ -30,20 +26,19 @@ gboolean permissionRequest(WebKitWebView* view, WebKitPermissionRequest* request
   return TRUE;
 }
 
-struct ClosedNotification {
-  WeakDelegate delegate;
-  std::uint64_t id;
-};
+// With the delegate gone, nobody allows a notification.
+gboolean unheardPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request) noexcept {
+  if (!WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) {
+    return FALSE;
+  }
+  webkit_permission_request_deny(request);
+  return TRUE;
+}
 
 // A page's notification goes to the delegate, and so does its end. One it does not show is
 // closed, so that the web view lets it go; the web view never shows one its own way.
-gboolean showNotification(WebKitWebView*, WebKitNotification* notification,
-                          gpointer data) noexcept {
-  auto delegate = static_cast<WeakDelegate*>(data)->lock();
-  if (!delegate) {
-    webkit_notification_close(notification);
-    return TRUE;
-  }
+gboolean showNotification(const std::shared_ptr<WebViewDelegate>& delegate, WebKitWebView*,
+                          WebKitNotification* notification) noexcept {
   const std::uint64_t id = webkit_notification_get_id(notification);
   const gchar* title = webkit_notification_get_title(notification);
   const gchar* body = webkit_notification_get_body(notification);
@@ -55,21 +50,22 @@ gboolean showNotification(WebKitWebView*, WebKitNotification* notification,
     webkit_notification_close(notification);
     return TRUE;
   }
-  glib::connectSignal(
-      notification, "closed",
-      +[](WebKitNotification*, gpointer closure) noexcept {
-        const auto& closed = *static_cast<ClosedNotification*>(closure);
-        if (auto owner = closed.delegate.lock()) {
-          owner->pageNotificationClosed(closed.id);
-        }
-      },
-      std::make_unique<ClosedNotification>(
-          ClosedNotification{*static_cast<WeakDelegate*>(data), id}));
+  // The notification keeps its id; the delegate hears its end by that.
+  glib::connectWeak(
+      notification, "closed", std::weak_ptr(delegate),
+      +[](WebViewDelegate& owner, WebKitNotification* closed) noexcept {
+        owner.pageNotificationClosed(webkit_notification_get_id(closed));
+      });
+  return TRUE;
+}
+
+gboolean unheardNotification(WebKitWebView*, WebKitNotification* notification) noexcept {
+  webkit_notification_close(notification);
   return TRUE;
 }
 
 // The wheel with Ctrl alone goes to the delegate first.
-gboolean scrolled(GtkWidget*, GdkEventScroll* event, gpointer data) noexcept {
+gboolean scrolled(WebViewDelegate& delegate, GtkWidget*, GdkEventScroll* event) noexcept {
   if ((event->state & gtk_accelerator_get_default_mod_mask()) != GDK_CONTROL_MASK) {
     return FALSE;
   }
@@ -83,17 +79,16 @@ gboolean scrolled(GtkWidget*, GdkEventScroll* event, gpointer data) noexcept {
   } else {
     return FALSE;
   }
-  auto delegate = static_cast<WeakDelegate*>(data)->lock();
-  return delegate && delegate->wheelWithPrimaryModifier(deltaY);
+  return delegate.wheelWithPrimaryModifier(deltaY);
 }
 
 }  // namespace
 
 void connectPageServices(WebKitWebView* view, const std::weak_ptr<WebViewDelegate>& delegate) {
-  const auto weak = [&] { return std::make_unique<WeakDelegate>(delegate); };
-  glib::connectSignal(view, "scroll-event", scrolled, weak());
-  glib::connectSignal(view, "show-notification", showNotification, weak());
-  glib::connectSignal(view, "permission-request", permissionRequest, weak());
+  glib::connectWeak(view, "scroll-event", delegate, scrolled);
+  glib::connectWeak(view, "show-notification", delegate, showNotification, unheardNotification);
+  glib::connectWeak(view, "permission-request", delegate, permissionRequest,
+                    unheardPermissionRequest);
 }
 
 void setSpellChecking(WebKitWebContext* context, const std::vector<std::string>& languages) {

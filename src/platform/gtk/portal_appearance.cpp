@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/glib/bus_signal.h"
 #include "platform/glib/glib_ptr.h"
 #include "platform/glib/signal_closure.h"
 
@@ -80,26 +81,21 @@ void PortalAppearance::State::connected(GDBusConnection* connection) {
 }
 
 void PortalAppearance::State::subscribe() {
-  subscription = g_dbus_connection_signal_subscribe(
-      bus.get(), portalName, settingsInterface, "SettingChanged", portalPath, appearanceNamespace,
-      G_DBUS_SIGNAL_FLAGS_NONE,
-      +[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-          GVariant* parameters, gpointer data) noexcept {
-        auto state = static_cast<WeakState*>(data)->lock();
+  subscription = glib::subscribeWeak(
+      bus.get(), {portalName, settingsInterface, "SettingChanged", portalPath, appearanceNamespace},
+      weak_from_this(), +[](State& state, const gchar*, GVariant* parameters) noexcept {
         const gchar* space = nullptr;
         const gchar* key = nullptr;
         GVariant* value = nullptr;
-        if (!state || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssv)"))) {
+        if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssv)"))) {
           return;
         }
         g_variant_get(parameters, "(&s&sv)", &space, &key, &value);
         glib::GUniquePtr<GVariant> owned(value);
         if (g_strcmp0(key, colorSchemeKey) == 0) {
-          state->answer = appearanceFromValue(owned.get());
+          state.answer = appearanceFromValue(owned.get());
         }
-      },
-      std::make_unique<WeakState>(weak_from_this()).release(),
-      +[](gpointer data) { delete static_cast<WeakState*>(data); });
+      });
 }
 
 void PortalAppearance::State::read() {

@@ -60,14 +60,9 @@ Questions::Withdraw QuestionDialogs::beginQuestion(Window& window, const Questio
       std::make_unique<Answer>(std::move(completion), fallback));
   // The dialog while it is on the screen, for its withdrawal.
   auto shown = std::make_shared<GtkWidget*>(dialog);
-  glib::connectSignal(
-      dialog, "destroy",
-      +[](GtkWidget*, gpointer data) noexcept {
-        if (auto gone = static_cast<std::weak_ptr<GtkWidget*>*>(data)->lock()) {
-          *gone = nullptr;
-        }
-      },
-      std::make_unique<std::weak_ptr<GtkWidget*>>(shown));
+  glib::connectWeak(
+      dialog, "destroy", std::weak_ptr(shown),
+      +[](GtkWidget*& gone, GtkWidget*) noexcept { gone = nullptr; });
   gtk_window_present(GTK_WINDOW(dialog));
   return [shown] {
     if (*shown) {

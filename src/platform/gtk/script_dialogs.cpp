@@ -13,11 +13,6 @@ constexpr gint suppressResponse = 1;
 // A long message scrolls rather than growing the dialog past the screen.
 constexpr gint messageHeight = 320;
 
-struct DialogClosure {
-  std::weak_ptr<ScriptDialogs> dialogs;
-  unsigned identifier;
-};
-
 }  // namespace
 
 struct ScriptDialogs::Open {
@@ -99,28 +94,20 @@ void ScriptDialogs::begin(GtkWindow* parent, const PageDialogSettings& settings,
   open->dialog = glib::retainGRef(makeScriptDialog(parent, settings, &open->entry));
   open->completion = std::move(completion);
   GtkWidget* dialog = open->dialog.get();
-  glib::connectSignal(
-      dialog, "response",
-      +[](GtkDialog*, gint response, gpointer data) noexcept {
-        const auto& closure = *static_cast<DialogClosure*>(data);
-        if (auto self = closure.dialogs.lock()) {
-          PageDialogResponse answer;
-          answer.response = response == GTK_RESPONSE_OK ? ModalResponse::ok : ModalResponse::cancel;
-          answer.suppress = response == suppressResponse;
-          self->answer(closure.identifier, answer);
-        }
-      },
-      std::make_unique<DialogClosure>(DialogClosure{weak_from_this(), identifier}));
+  glib::connectWeak(
+      dialog, "response", weak_from_this(), identifier,
+      +[](ScriptDialogs& self, const unsigned& identifier, GtkDialog*, gint response) noexcept {
+        PageDialogResponse answer;
+        answer.response = response == GTK_RESPONSE_OK ? ModalResponse::ok : ModalResponse::cancel;
+        answer.suppress = response == suppressResponse;
+        self.answer(identifier, answer);
+      });
   // Destroyed with its window, or by anyone else: cancelled.
-  glib::connectSignal(
-      dialog, "destroy",
-      +[](GtkWidget*, gpointer data) noexcept {
-        const auto& closure = *static_cast<DialogClosure*>(data);
-        if (auto self = closure.dialogs.lock()) {
-          self->answer(closure.identifier, PageDialogResponse{});
-        }
-      },
-      std::make_unique<DialogClosure>(DialogClosure{weak_from_this(), identifier}));
+  glib::connectWeak(
+      dialog, "destroy", weak_from_this(), identifier,
+      +[](ScriptDialogs& self, const unsigned& identifier, GtkWidget*) noexcept {
+        self.answer(identifier, PageDialogResponse{});
+      });
   if (keys_) {
     keys_(GTK_WINDOW(dialog));
   }

@@ -12,12 +12,6 @@ namespace quendrix::platform::gtk {
 
 namespace {
 
-using WeakDelegate = std::weak_ptr<WebViewDelegate>;
-
-std::shared_ptr<WebViewDelegate> delegateOf(gpointer data) {
-  return static_cast<WeakDelegate*>(data)->lock();
-}
-
 const char* editingCommandName(EditingCommand command) {
   switch (command) {
     case EditingCommand::undo:
@@ -221,15 +215,11 @@ class FileChooserAnswer {
   glib::GRefPtr<WebKitFileChooserRequest> request_;
 };
 
-gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                      gpointer data) noexcept {
+gboolean decidePolicy(WebViewDelegate& delegate, WebKitWebView*, WebKitPolicyDecision* decision,
+                      WebKitPolicyDecisionType type) noexcept {
   // Responses keep WebKit's own handling; the policy is about navigations.
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
       type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-    return FALSE;
-  }
-  auto delegate = delegateOf(data);
-  if (!delegate) {
     return FALSE;
   }
   auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
@@ -237,11 +227,11 @@ gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPoli
       navigationAction(webkit_navigation_policy_decision_get_navigation_action(navigation));
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     // A link or form that targets a new window: the page never gets one.
-    delegate->createWebViewForNavigation(action);
+    delegate.createWebViewForNavigation(action);
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
-  if (delegate->decidePolicyForNavigation(action) == NavigationPolicy::allow) {
+  if (delegate.decidePolicyForNavigation(action) == NavigationPolicy::allow) {
     webkit_policy_decision_use(decision);
   } else {
     webkit_policy_decision_ignore(decision);
@@ -250,48 +240,37 @@ gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPoli
 }
 
 // window.open reaches here without a new-window decision before it.
-GtkWidget* createView(WebKitWebView*, WebKitNavigationAction* action, gpointer data) noexcept {
-  if (auto delegate = delegateOf(data)) {
-    delegate->createWebViewForNavigation(navigationAction(action));
-  }
+GtkWidget* createView(WebViewDelegate& delegate, WebKitWebView*,
+                      WebKitNavigationAction* action) noexcept {
+  delegate.createWebViewForNavigation(navigationAction(action));
   return nullptr;
 }
 
-gboolean runFileChooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer data) noexcept {
-  auto delegate = delegateOf(data);
-  if (!delegate) {
-    return FALSE;
-  }
+gboolean runFileChooser(WebViewDelegate& delegate, WebKitWebView*,
+                        WebKitFileChooserRequest* request) noexcept {
   auto answer = std::make_shared<FileChooserAnswer>(request);
-  delegate->runOpenPanel(
+  delegate.runOpenPanel(
       [answer](std::optional<std::vector<std::filesystem::path>> files) { answer->answer(files); });
   return TRUE;
 }
 
-void pageClosed(WebKitWebView*, gpointer data) noexcept {
-  if (auto delegate = delegateOf(data)) {
-    delegate->webViewDidClose();
-  }
+void pageClosed(WebViewDelegate& delegate, WebKitWebView*) noexcept {
+  delegate.webViewDidClose();
 }
 
-gboolean scriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer data) noexcept {
-  // Every kind is answered here, later: WebKit's own dialogs would run a loop of their own.
+// Every kind is answered here, later: WebKit's own dialogs would run a loop of their own.
+gboolean scriptDialog(WebViewDelegate& delegate, WebKitWebView* view,
+                      WebKitScriptDialog* dialog) noexcept {
   auto reply = std::make_shared<ScriptDialogReply>(view, dialog);
-  auto delegate = delegateOf(data);
-  if (!delegate) {
-    reply->answer(ScriptDialogAnswer{});
-    reply->signalReturned();
-    return TRUE;
-  }
   const gchar* message = webkit_script_dialog_get_message(dialog);
   const ScriptDialogKind kind = dialogKind(webkit_script_dialog_get_dialog_type(dialog));
   const gchar* defaultText = kind == ScriptDialogKind::prompt
                                  ? webkit_script_dialog_prompt_get_default_text(dialog)
                                  : nullptr;
   if (kind == ScriptDialogKind::beforeUnload) {
-    delegate->beforeUnloadQuestionShown();  // a quit waits for the user's answer
+    delegate.beforeUnloadQuestionShown();  // a quit waits for the user's answer
   }
-  delegate->runScriptDialog(
+  delegate.runScriptDialog(
       ScriptDialogRequest{kind, message ? message : "", defaultText ? defaultText : ""},
       [reply](const ScriptDialogAnswer& answer) { reply->answer(answer); });
   if (reply.use_count() == 1) {
@@ -301,23 +280,25 @@ gboolean scriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer 
   return TRUE;
 }
 
-gboolean userInput(GtkWidget*, GdkEvent*, gpointer data) noexcept {
-  if (auto delegate = delegateOf(data)) {
-    delegate->userDidInteract();
-  }
+// With the delegate gone, a dialog is answered as one nobody saw.
+gboolean unheardScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog) noexcept {
+  auto reply = std::make_shared<ScriptDialogReply>(view, dialog);
+  reply->answer(ScriptDialogAnswer{});
+  reply->signalReturned();
+  return TRUE;
+}
+
+gboolean userInput(WebViewDelegate& delegate, GtkWidget*, GdkEvent*) noexcept {
+  delegate.userDidInteract();
   return FALSE;  // the page gets the event as ever
 }
 
-void loadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) noexcept {
-  auto delegate = delegateOf(data);
-  if (!delegate) {
-    return;
-  }
+void loadChanged(WebViewDelegate& delegate, WebKitWebView* view, WebKitLoadEvent event) noexcept {
   if (event == WEBKIT_LOAD_COMMITTED) {
-    delegate->didCommitNavigation();
+    delegate.didCommitNavigation();
   } else if (event == WEBKIT_LOAD_FINISHED) {
     const gchar* uri = webkit_web_view_get_uri(view);
-    delegate->didFinishLoad(uri ? std::optional<std::string>(uri) : std::nullopt);
+    delegate.didFinishLoad(uri ? std::optional<std::string>(uri) : std::nullopt);
   }
 }
 
@@ -334,10 +315,9 @@ LoadFailure loadFailure(const GError* error) {
 }
 
 // Answered TRUE, WebKit shows no error page of its own.
-gboolean loadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
-                    gpointer data) noexcept {
-  auto delegate = delegateOf(data);
-  return delegate && delegate->didFailLoad(uri ? uri : "", loadFailure(error));
+gboolean loadFailed(WebViewDelegate& delegate, WebKitWebView*, WebKitLoadEvent, gchar* uri,
+                    GError* error) noexcept {
+  return delegate.didFailLoad(uri ? uri : "", loadFailure(error));
 }
 
 // No entry of the menu opens a new window: the page never gets one.
@@ -364,37 +344,29 @@ gboolean contextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitH
   return FALSE;
 }
 
-void webProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
-                          gpointer data) noexcept {
-  if (auto delegate = delegateOf(data)) {
-    switch (reason) {
-      case WEBKIT_WEB_PROCESS_CRASHED:
-        delegate->webProcessEnded(WebProcessEnd::crashed);
-        return;
-      case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
-        delegate->webProcessEnded(WebProcessEnd::exceededMemory);
-        return;
-      case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
-        delegate->webProcessEnded(WebProcessEnd::endedByOwner);
-        return;
-    }
-    delegate->webProcessEnded(WebProcessEnd::crashed);
+void webProcessTerminated(WebViewDelegate& delegate, WebKitWebView*,
+                          WebKitWebProcessTerminationReason reason) noexcept {
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_CRASHED:
+      delegate.webProcessEnded(WebProcessEnd::crashed);
+      return;
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+      delegate.webProcessEnded(WebProcessEnd::exceededMemory);
+      return;
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+      delegate.webProcessEnded(WebProcessEnd::endedByOwner);
+      return;
   }
+  delegate.webProcessEnded(WebProcessEnd::crashed);
 }
 
-void responsivenessChanged(GObject* view, GParamSpec*, gpointer data) noexcept {
-  if (auto delegate = delegateOf(data)) {
-    delegate->webProcessResponsivenessChanged(
-        webkit_web_view_get_is_web_process_responsive(WEBKIT_WEB_VIEW(view)));
-  }
+void responsivenessChanged(WebViewDelegate& delegate, GObject* view, GParamSpec*) noexcept {
+  delegate.webProcessResponsivenessChanged(
+      webkit_web_view_get_is_web_process_responsive(WEBKIT_WEB_VIEW(view)));
 }
 
-void scriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
-                   gpointer data) noexcept {
-  auto handler = delegateOf(data);
-  if (!handler) {
-    return;
-  }
+void scriptMessage(WebViewDelegate& handler, WebKitUserContentManager*,
+                   WebKitJavascriptResult* result) noexcept {
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   ScriptMessageBody body;
   if (value && jsc_value_is_string(value)) {
@@ -405,7 +377,7 @@ void scriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
         bytes ? static_cast<const char*>(g_bytes_get_data(bytes.get(), &size)) : nullptr;
     body = text ? std::string(text, size) : std::string();
   }
-  handler->didReceiveScriptMessage(body);
+  handler.didReceiveScriptMessage(body);
 }
 
 }  // namespace
@@ -448,31 +420,30 @@ WebViewAdapter::~WebViewAdapter() {
 }
 
 void WebViewAdapter::connectSignals(const WebViewConfiguration& configuration) {
-  const auto weak = [this] { return std::make_unique<WeakDelegate>(delegate_); };
-  glib::connectSignal(view_.get(), "decide-policy", decidePolicy, weak());
-  glib::connectSignal(view_.get(), "create", createView, weak());
-  glib::connectSignal(view_.get(), "run-file-chooser", runFileChooser, weak());
-  glib::connectSignal(view_.get(), "script-dialog", scriptDialog, weak());
-  glib::connectSignal(view_.get(), "button-press-event", userInput, weak());
-  glib::connectSignal(view_.get(), "key-press-event", userInput, weak());
-  glib::connectSignal(view_.get(), "load-changed", loadChanged, weak());
-  glib::connectSignal(view_.get(), "load-failed", loadFailed, weak());
-  g_signal_connect(view_.get(), "context-menu", G_CALLBACK(contextMenu), nullptr);
+  glib::connectWeak(view_.get(), "decide-policy", delegate_, decidePolicy);
+  glib::connectWeak(view_.get(), "create", delegate_, createView);
+  glib::connectWeak(view_.get(), "run-file-chooser", delegate_, runFileChooser);
+  glib::connectWeak(view_.get(), "script-dialog", delegate_, scriptDialog, unheardScriptDialog);
+  glib::connectWeak(view_.get(), "button-press-event", delegate_, userInput);
+  glib::connectWeak(view_.get(), "key-press-event", delegate_, userInput);
+  glib::connectWeak(view_.get(), "load-changed", delegate_, loadChanged);
+  glib::connectWeak(view_.get(), "load-failed", delegate_, loadFailed);
+  glib::connectSignal(view_.get(), "context-menu", contextMenu);
   connectPageServices(view_.get(), delegate_);
   if (skin_.deliverDrops) {
     skin_.deliverDrops(view_.get(), userContent_.get());
   }
-  glib::connectSignal(view_.get(), "close", pageClosed, weak());
-  glib::connectSignal(view_.get(), "web-process-terminated", webProcessTerminated, weak());
-  glib::connectSignal(view_.get(), "notify::is-web-process-responsive", responsivenessChanged,
-                      weak());
+  glib::connectWeak(view_.get(), "close", delegate_, pageClosed);
+  glib::connectWeak(view_.get(), "web-process-terminated", delegate_, webProcessTerminated);
+  glib::connectWeak(view_.get(), "notify::is-web-process-responsive", delegate_,
+                    responsivenessChanged);
   context_ = glib::retainGRef(webkit_web_view_get_context(view_.get()));
   downloads_ = answerDownloads(context_.get(), view_.get(), delegate_);
   for (const std::string& name : configuration.scriptMessageHandlerNames) {
     // Connected before the name is registered, so that no message is missed. The handler
     // lives in the shell's world; the main frame's document posts to it through its half.
     const std::string signal = "script-message-received::" + name;
-    glib::connectSignal(userContent_.get(), signal.c_str(), scriptMessage, weak());
+    glib::connectWeak(userContent_.get(), signal.c_str(), delegate_, scriptMessage);
     webkit_user_content_manager_register_script_message_handler_in_world(userContent_.get(),
                                                                          name.c_str(), shellWorld);
     addScript(userContent_.get(), pageHalf(name), nullptr);

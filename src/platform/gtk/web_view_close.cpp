@@ -1,18 +1,16 @@
 // Closing a web view's page: asking it first (beforeunload), and closing it so that its
 // pagehide and unload handlers run before the process ends.
 
-#include <dirent.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "platform/glib/signal_closure.h"
 #include "platform/gtk/web_view_adapter.h"
+#include "runtime/process_table.h"
 
 namespace quendrix::platform::gtk {
 
@@ -23,43 +21,13 @@ constexpr guint closePoll = 20;  // ms
 // Whether a web content process of WebKit still runs below this process (through the
 // sandbox's launcher, when there is one). Ended ones waiting to be reaped do not count.
 bool webProcessRuns() {
-  struct Entry {
-    pid_t parent;
-    std::string name;
-    char state;
-  };
-  std::map<pid_t, Entry> table;
-  DIR* proc = ::opendir("/proc");
-  if (!proc) {
-    return false;
+  std::map<pid_t, runtime::ProcessStatus> table;
+  for (runtime::ProcessStatus& process : runtime::processTable()) {
+    table[process.pid] = std::move(process);
   }
-  while (const dirent* entry = ::readdir(proc)) {
-    const std::string name = entry->d_name;
-    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) {
-      continue;
-    }
-    std::ifstream stat("/proc/" + name + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) {
-      continue;
-    }
-    const std::size_t open = line.find('(');
-    const std::size_t close = line.rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close < open) {
-      continue;
-    }
-    std::istringstream fields(line.substr(close + 1));
-    char state = 0;
-    long parent = 0;
-    if (fields >> state >> parent) {
-      table[std::stoi(name)] = {static_cast<pid_t>(parent), line.substr(open + 1, close - open - 1),
-                                state};
-    }
-  }
-  ::closedir(proc);
   const pid_t self = ::getpid();
   for (const auto& [pid, entry] : table) {
-    if (entry.name != "WebKitWebProces" || entry.state == 'Z' || entry.state == 'X') {
+    if (entry.name != "WebKitWebProces" || entry.ended()) {
       continue;
     }
     std::set<pid_t> seen;

@@ -134,60 +134,41 @@ WindowAdapter::~WindowAdapter() {
 }
 
 void WindowAdapter::watchSignals() {
-  using WeakWindow = std::weak_ptr<WindowAdapter>;
-  const auto changed = +[](GtkWidget*, GdkEvent*, gpointer data) noexcept -> gboolean {
-    if (auto self = static_cast<WeakWindow*>(data)->lock()) {
-      self->report(FrameEvent::changed);
-    }
+  const auto changed = +[](WindowAdapter& self, GtkWidget*, GdkEvent*) noexcept -> gboolean {
+    self.report(FrameEvent::changed);
     return FALSE;
   };
-  glib::connectSignal(window_.get(), "configure-event", changed,
-                      std::make_unique<WeakWindow>(weak_from_this()));
-  glib::connectSignal(window_.get(), "window-state-event", changed,
-                      std::make_unique<WeakWindow>(weak_from_this()));
+  glib::connectWeak(window_.get(), "configure-event", weak_from_this(), changed);
+  glib::connectWeak(window_.get(), "window-state-event", weak_from_this(), changed);
   // The shadow is known once the window is laid out, and changes with its state.
-  glib::connectSignal(
-      window_.get(), "size-allocate",
-      +[](GtkWidget*, GdkRectangle*, gpointer data) noexcept {
-        if (auto self = static_cast<WeakWindow*>(data)->lock()) {
-          self->setMinimumSize();
-        }
-      },
-      std::make_unique<WeakWindow>(weak_from_this()));
+  glib::connectWeak(
+      window_.get(), "size-allocate", weak_from_this(),
+      +[](WindowAdapter& self, GtkWidget*, GdkRectangle*) noexcept { self.setMinimumSize(); });
   // The user's request to close goes to the handler first, which may keep the window; connected
   // before the frame's watcher, which a kept window must not hear.
-  glib::connectSignal(
-      window_.get(), "delete-event",
-      +[](GtkWidget*, GdkEvent*, gpointer data) noexcept -> gboolean {
-        auto self = static_cast<WeakWindow*>(data)->lock();
-        if (!self || !self->closeRequest_) {
+  glib::connectWeak(
+      window_.get(), "delete-event", weak_from_this(),
+      +[](WindowAdapter& self, GtkWidget*, GdkEvent*) noexcept -> gboolean {
+        if (!self.closeRequest_) {
           return FALSE;
         }
         // A copy: the handler may replace itself.
-        const auto handler = self->closeRequest_;
+        const auto handler = self.closeRequest_;
         return handler() ? FALSE : TRUE;
-      },
-      std::make_unique<WeakWindow>(weak_from_this()));
+      });
   // Asked to close, or destroyed without being asked: told once, while it can still be read.
-  glib::connectSignal(
-      window_.get(), "delete-event",
-      +[](GtkWidget*, GdkEvent*, gpointer data) noexcept -> gboolean {
-        if (auto self = static_cast<WeakWindow*>(data)->lock()) {
-          self->report(FrameEvent::closing);
-        }
+  glib::connectWeak(
+      window_.get(), "delete-event", weak_from_this(),
+      +[](WindowAdapter& self, GtkWidget*, GdkEvent*) noexcept -> gboolean {
+        self.report(FrameEvent::closing);
         return FALSE;
-      },
-      std::make_unique<WeakWindow>(weak_from_this()));
-  glib::connectSignal(
-      window_.get(), "destroy",
-      +[](GtkWidget*, gpointer data) noexcept {
-        if (auto self = static_cast<WeakWindow*>(data)->lock()) {
-          self->report(FrameEvent::closing);
-          self->destroyed_ = true;
-          self->frameObserver_ = nullptr;
-        }
-      },
-      std::make_unique<WeakWindow>(weak_from_this()));
+      });
+  glib::connectWeak(
+      window_.get(), "destroy", weak_from_this(), +[](WindowAdapter& self, GtkWidget*) noexcept {
+        self.report(FrameEvent::closing);
+        self.destroyed_ = true;
+        self.frameObserver_ = nullptr;
+      });
 }
 
 void WindowAdapter::setMinimumSize() {

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <functional>
 
-namespace quendrix::platform {
+namespace quendrix::runtime {
 
 using Job = std::function<void()>;
 
@@ -16,4 +16,4 @@ class MainQueue {
   virtual void postAfter(std::chrono::milliseconds delay, Job job) = 0;
 };
 
-}  // namespace quendrix::platform
+}  // namespace quendrix::runtime
