@@ -15,7 +15,7 @@ namespace quendrix::app {
 namespace {
 
 constexpr std::string_view launchTheme = "dark";
-constexpr std::string_view applicationName = "Quendrix";
+constexpr std::string_view applicationName = platform::applicationName;
 constexpr std::string_view frameAutosaveName = "QuendrixMain";
 
 // The one window: 1100 by 720 points of content before it is centred, titled, closable,

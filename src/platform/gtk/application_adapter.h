@@ -13,9 +13,6 @@
 
 namespace quendrix::platform::gtk {
 
-inline constexpr const char* applicationId = "app.quendrix.Quendrix";
-inline constexpr const char* applicationName = "Quendrix";
-
 // The application object on GtkApplication: its lifecycle signals, its windows, its menu bar
 // and the web views' shared context.
 class ApplicationAdapter final : public Application,
