@@ -8,6 +8,7 @@
 #include "app/spelling.h"
 #include "app/status_page.h"
 #include "app/theme.h"
+#include "webhost/context_menu.h"
 #include "webhost/page_messages.h"
 
 namespace quendrix::app {
@@ -58,6 +59,8 @@ void AppDelegate::applicationDidFinishLaunching() {
   platform::WebViewConfiguration configuration;
   configuration.scriptMessageHandlerNames = {std::string(webhost::messageHandlerName)};
   configuration.maximumMessageSize = webhost::maximumMessageSize;
+  configuration.messagesFromMainFrameOnly = webhost::messagesFromMainFrameOnly;
+  configuration.contextMenuEntries = webhost::pageContextMenuEntries();
   configuration.acceleratedCompositing = usesAcceleratedCompositing(services.gpuRenderNode);
   const auto variable = [](const char* name) {
     const char* value = std::getenv(name);

@@ -49,7 +49,8 @@ int runAppMode(std::span<const std::string> arguments) {
   // every start and its answer kept nowhere: an answer kept from an earlier start cannot know
   // what confines this one, and a sandbox that then fails to start ends the shell without a
   // word.
-  if (const std::optional<platform::WebSandbox> sandbox = desktop->webSandbox()) {
+  if (std::optional<platform::WebSandbox> sandbox = desktop->webSandbox()) {
+    sandbox->trialArguments = sandboxTrialArguments();
     if (const auto failure = sandboxFailure(*sandbox, probeSandbox(*sandbox))) {
       std::string why = "the web sandbox cannot start: " + failure->alert.message;
       std::replace(why.begin(), why.end(), '\n', ' ');

@@ -150,6 +150,33 @@ class WebViewDelegate {
   virtual void beforeUnloadQuestionShown() = 0;
 };
 
+// The entries of a page's context menu, as the logic names them. `other` stands for every
+// entry of the web view's own that the list does not name, and for the page's own entries.
+enum class ContextMenuEntry {
+  openLink,
+  openLinkInNewWindow,
+  downloadLink,
+  copyLink,
+  openImageInNewWindow,
+  downloadImage,
+  copyImage,
+  copyImageAddress,
+  openFrameInNewWindow,
+  openVideoInNewWindow,
+  openAudioInNewWindow,
+  downloadMedia,
+  copyMediaAddress,
+  mediaControls,  // play, pause, mute, loop, the controls, full screen
+  goBack,
+  goForward,
+  stop,
+  reload,
+  editing,   // cut, copy, paste, delete, select all, text style, input methods, emoji
+  spelling,  // guesses, ignore, learn
+  inspectElement,
+  other,
+};
+
 struct WebViewConfiguration {
   std::vector<std::string> scriptMessageHandlerNames;
   // Whether pages go through the accelerated compositor; the platform's default when they do.
@@ -158,6 +185,10 @@ struct WebViewConfiguration {
   std::optional<std::size_t> maximumMessageSize = std::nullopt;
   // Spelling is checked in text fields in these languages ("de_DE"); none: not checked.
   std::vector<std::string> spellingLanguages = {};
+  // The only entries the page's context menu keeps; nothing: the web view's menu as it is.
+  std::optional<std::vector<ContextMenuEntry>> contextMenuEntries = std::nullopt;
+  // Whether only the main frame's document has the message handlers; every frame's otherwise.
+  bool messagesFromMainFrameOnly = false;
 };
 
 class WebView {

@@ -154,20 +154,9 @@ void GtkDesktop::forward(const std::vector<std::string>& links) {
 }
 
 std::optional<WebSandbox> GtkDesktop::webSandbox() {
-  // The programs WebKitGTK was built to start its sandbox with (Debian's build), and the
-  // namespaces it has bubblewrap make for a web process and for its bus relay; bubblewrap adds
-  // the user namespace itself wherever the user is not root.
+  // The programs WebKitGTK was built to start its sandbox with (Debian's build).
   WebSandbox sandbox;
   sandbox.launcher = {"/usr/bin/bwrap", "bubblewrap"};
-  sandbox.trialArguments = {"--die-with-parent",
-                            "--unshare-pid",
-                            "--unshare-uts",
-                            "--unshare-net",
-                            "--unshare-ipc",
-                            "--ro-bind",
-                            "/",
-                            "/",
-                            "/bin/true"};
   // The relay starts with the first web process whenever there is a session bus.
   if (g_getenv("DBUS_SESSION_BUS_ADDRESS")) {
     sandbox.busRelay = SandboxProgram{"/usr/bin/xdg-dbus-proxy", "xdg-dbus-proxy"};

@@ -1,5 +1,6 @@
 #include "platform/gtk/web_view_adapter.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -136,8 +137,8 @@ ScriptDialogKind dialogKind(WebKitScriptDialogType type) {
 // The world the shell's half of the message handler lives in: no page script reaches it.
 constexpr const char* shellWorld = "quendrix-shell";
 
-// The handler as the main frame's document sees it: each body is handed, unchanged if it is a
-// string, to the shell's world, which posts it. Frames below the main one have no handler.
+// The handler as a document of the page sees it: each body is handed, unchanged if it is a
+// string, to the shell's world, which posts it.
 std::string pageHalf(const std::string& name) {
   return "(() => {\n"
          "  const type = 'quendrix-message:" +
@@ -171,13 +172,17 @@ std::string shellHalf(const std::string& name, std::optional<std::size_t> limit)
   return source;
 }
 
-// Into the main frame only, before the document's own scripts; the page's world without a name.
-void addScript(WebKitUserContentManager* content, const std::string& source, const char* world) {
+// Before the document's own scripts, into the main frame only or into every frame; the page's
+// world without a name.
+void addScript(WebKitUserContentManager* content, const std::string& source, const char* world,
+               bool mainFrameOnly) {
+  const WebKitUserContentInjectedFrames frames =
+      mainFrameOnly ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES;
   WebKitUserScript* script =
-      world ? webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      world ? webkit_user_script_new_for_world(source.c_str(), frames,
                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
                                                nullptr, nullptr)
-            : webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+            : webkit_user_script_new(source.c_str(), frames,
                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
@@ -341,25 +346,93 @@ gboolean loadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
   return delegate && delegate->didFailLoad(uri ? uri : "", loadFailure(error));
 }
 
-// No entry of the menu opens a new window: the page never gets one.
+ContextMenuEntry contextMenuEntry(WebKitContextMenuAction action) {
+  switch (action) {
+    case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK:
+      return ContextMenuEntry::openLink;
+    case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW:
+      return ContextMenuEntry::openLinkInNewWindow;
+    case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK:
+      return ContextMenuEntry::downloadLink;
+    case WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD:
+      return ContextMenuEntry::copyLink;
+    case WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW:
+      return ContextMenuEntry::openImageInNewWindow;
+    case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_IMAGE_TO_DISK:
+      return ContextMenuEntry::downloadImage;
+    case WEBKIT_CONTEXT_MENU_ACTION_COPY_IMAGE_TO_CLIPBOARD:
+      return ContextMenuEntry::copyImage;
+    case WEBKIT_CONTEXT_MENU_ACTION_COPY_IMAGE_URL_TO_CLIPBOARD:
+      return ContextMenuEntry::copyImageAddress;
+    case WEBKIT_CONTEXT_MENU_ACTION_OPEN_FRAME_IN_NEW_WINDOW:
+      return ContextMenuEntry::openFrameInNewWindow;
+    case WEBKIT_CONTEXT_MENU_ACTION_OPEN_VIDEO_IN_NEW_WINDOW:
+      return ContextMenuEntry::openVideoInNewWindow;
+    case WEBKIT_CONTEXT_MENU_ACTION_OPEN_AUDIO_IN_NEW_WINDOW:
+      return ContextMenuEntry::openAudioInNewWindow;
+    case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_VIDEO_TO_DISK:
+    case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_AUDIO_TO_DISK:
+      return ContextMenuEntry::downloadMedia;
+    case WEBKIT_CONTEXT_MENU_ACTION_COPY_VIDEO_LINK_TO_CLIPBOARD:
+    case WEBKIT_CONTEXT_MENU_ACTION_COPY_AUDIO_LINK_TO_CLIPBOARD:
+      return ContextMenuEntry::copyMediaAddress;
+    case WEBKIT_CONTEXT_MENU_ACTION_TOGGLE_MEDIA_CONTROLS:
+    case WEBKIT_CONTEXT_MENU_ACTION_TOGGLE_MEDIA_LOOP:
+    case WEBKIT_CONTEXT_MENU_ACTION_ENTER_VIDEO_FULLSCREEN:
+    case WEBKIT_CONTEXT_MENU_ACTION_MEDIA_PLAY:
+    case WEBKIT_CONTEXT_MENU_ACTION_MEDIA_PAUSE:
+    case WEBKIT_CONTEXT_MENU_ACTION_MEDIA_MUTE:
+      return ContextMenuEntry::mediaControls;
+    case WEBKIT_CONTEXT_MENU_ACTION_GO_BACK:
+      return ContextMenuEntry::goBack;
+    case WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD:
+      return ContextMenuEntry::goForward;
+    case WEBKIT_CONTEXT_MENU_ACTION_STOP:
+      return ContextMenuEntry::stop;
+    case WEBKIT_CONTEXT_MENU_ACTION_RELOAD:
+      return ContextMenuEntry::reload;
+    case WEBKIT_CONTEXT_MENU_ACTION_COPY:
+    case WEBKIT_CONTEXT_MENU_ACTION_CUT:
+    case WEBKIT_CONTEXT_MENU_ACTION_PASTE:
+    case WEBKIT_CONTEXT_MENU_ACTION_PASTE_AS_PLAIN_TEXT:
+    case WEBKIT_CONTEXT_MENU_ACTION_DELETE:
+    case WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL:
+    case WEBKIT_CONTEXT_MENU_ACTION_INPUT_METHODS:
+    case WEBKIT_CONTEXT_MENU_ACTION_UNICODE:
+    case WEBKIT_CONTEXT_MENU_ACTION_INSERT_EMOJI:
+    case WEBKIT_CONTEXT_MENU_ACTION_FONT_MENU:
+    case WEBKIT_CONTEXT_MENU_ACTION_BOLD:
+    case WEBKIT_CONTEXT_MENU_ACTION_ITALIC:
+    case WEBKIT_CONTEXT_MENU_ACTION_UNDERLINE:
+    case WEBKIT_CONTEXT_MENU_ACTION_OUTLINE:
+      return ContextMenuEntry::editing;
+    case WEBKIT_CONTEXT_MENU_ACTION_SPELLING_GUESS:
+    case WEBKIT_CONTEXT_MENU_ACTION_NO_GUESSES_FOUND:
+    case WEBKIT_CONTEXT_MENU_ACTION_IGNORE_SPELLING:
+    case WEBKIT_CONTEXT_MENU_ACTION_LEARN_SPELLING:
+    case WEBKIT_CONTEXT_MENU_ACTION_IGNORE_GRAMMAR:
+      return ContextMenuEntry::spelling;
+    case WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT:
+      return ContextMenuEntry::inspectElement;
+    default:
+      return ContextMenuEntry::other;
+  }
+}
+
+// Keeps only the entries the configuration lists.
 gboolean contextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
-                     gpointer) noexcept {
-  std::vector<WebKitContextMenuItem*> opening;
+                     gpointer data) noexcept {
+  const auto& kept = *static_cast<const std::vector<ContextMenuEntry>*>(data);
+  std::vector<WebKitContextMenuItem*> leftOut;
   for (GList* item = webkit_context_menu_get_items(menu); item; item = item->next) {
     auto* entry = WEBKIT_CONTEXT_MENU_ITEM(item->data);
-    switch (webkit_context_menu_item_get_stock_action(entry)) {
-      case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW:
-      case WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW:
-      case WEBKIT_CONTEXT_MENU_ACTION_OPEN_FRAME_IN_NEW_WINDOW:
-      case WEBKIT_CONTEXT_MENU_ACTION_OPEN_VIDEO_IN_NEW_WINDOW:
-      case WEBKIT_CONTEXT_MENU_ACTION_OPEN_AUDIO_IN_NEW_WINDOW:
-        opening.push_back(entry);
-        break;
-      default:
-        break;
+    const ContextMenuEntry named =
+        contextMenuEntry(webkit_context_menu_item_get_stock_action(entry));
+    if (std::find(kept.begin(), kept.end(), named) == kept.end()) {
+      leftOut.push_back(entry);
     }
   }
-  for (WebKitContextMenuItem* entry : opening) {
+  for (WebKitContextMenuItem* entry : leftOut) {
     webkit_context_menu_remove(menu, entry);
   }
   return FALSE;
@@ -456,7 +529,11 @@ void WebViewAdapter::connectSignals(const WebViewConfiguration& configuration) {
   glib::connectSignal(view_.get(), "key-press-event", userInput, weak());
   glib::connectSignal(view_.get(), "load-changed", loadChanged, weak());
   glib::connectSignal(view_.get(), "load-failed", loadFailed, weak());
-  g_signal_connect(view_.get(), "context-menu", G_CALLBACK(contextMenu), nullptr);
+  if (configuration.contextMenuEntries) {
+    glib::connectSignal(
+        view_.get(), "context-menu", contextMenu,
+        std::make_unique<std::vector<ContextMenuEntry>>(*configuration.contextMenuEntries));
+  }
   connectPageServices(view_.get(), delegate_);
   deliverDroppedFiles(view_.get(), userContent_.get());
   glib::connectSignal(view_.get(), "close", pageClosed, weak());
@@ -472,8 +549,10 @@ void WebViewAdapter::connectSignals(const WebViewConfiguration& configuration) {
     glib::connectSignal(userContent_.get(), signal.c_str(), scriptMessage, weak());
     webkit_user_content_manager_register_script_message_handler_in_world(userContent_.get(),
                                                                          name.c_str(), shellWorld);
-    addScript(userContent_.get(), pageHalf(name), nullptr);
-    addScript(userContent_.get(), shellHalf(name, configuration.maximumMessageSize), shellWorld);
+    const bool mainFrameOnly = configuration.messagesFromMainFrameOnly;
+    addScript(userContent_.get(), pageHalf(name), nullptr, mainFrameOnly);
+    addScript(userContent_.get(), shellHalf(name, configuration.maximumMessageSize), shellWorld,
+              mainFrameOnly);
   }
 }
 
