@@ -12,12 +12,14 @@
 #include "app/sandbox_check.h"
 #include "app/sandbox_probe.h"
 #include "app/startup_levers.h"
+#include "app/storage_places.h"
 #include "app/web_fonts.h"
 #include "platform/desktop.h"
 #include "platform/glib/structured_log.h"
 #include "platform/secret/secret_store.h"
 #include "runtime/process_end.h"
 #include "runtime/resource_folder.h"
+#include "runtime/user_folders.h"
 #include "supervisor/counting_log.h"
 #include "supervisor/stop_decision.h"
 
@@ -64,7 +66,7 @@ int runAppMode(std::span<const std::string> arguments) {
 
   const std::optional<std::filesystem::path> resources = runtime::resourceFolder();
   AppServices services{
-      desktop->services(resources, log),
+      desktop->services(resources, storagePlaces(runtime::userFolders()), log),
       std::make_shared<NotedKeychainStore>(platform::secret::makeSecretServiceStore(), log),
       resources, runtime::homeFolder(), log};
   // Before the display is opened and before any web process.

@@ -19,6 +19,7 @@
 #include "platform/gtk/session_signals.h"
 #include "platform/gtk/soup_http_session.h"
 #include "platform/gtk/window_style.h"
+#include "runtime/user_folders.h"
 
 namespace quendrix::platform {
 
@@ -83,8 +84,7 @@ bool GtkDesktop::displayConfigured() {
   };
   std::error_code error;
   return named("DISPLAY") || named("WAYLAND_DISPLAY") ||
-         std::filesystem::exists(std::filesystem::path(g_get_user_runtime_dir()) / "wayland-0",
-                                 error);
+         std::filesystem::exists(runtime::userFolders().runtime / "wayland-0", error);
 }
 
 bool GtkDesktop::openDisplay() {
@@ -190,9 +190,11 @@ void GtkDesktop::runErrorAlert(const ErrorAlert& alert) {
 }
 
 DesktopServices GtkDesktop::services(const std::optional<std::filesystem::path>& resources,
+                                     const StoragePlaces& places,
                                      const std::shared_ptr<ShellLog>& log) {
   resources_ = resources;
   DesktopServices services;
+  application_->keepWebsiteDataAt(places);
   services.application = application_;
   services.mainQueue = std::make_shared<MainContextQueue>();
   services.panels = std::make_shared<FilePanels>(
@@ -200,8 +202,8 @@ DesktopServices GtkDesktop::services(const std::optional<std::filesystem::path>&
   services.workspace = std::make_shared<LaunchWorkspace>();
   services.http = std::make_shared<SoupHttpSession>();
   services.systemAppearance = std::make_shared<PortalAppearance>();
-  services.frameStore = std::make_shared<KeyFileFrameStore>(KeyFileFrameStore::defaultFile(), log);
-  services.zoomStore = std::make_shared<KeyFileZoomStore>(KeyFileZoomStore::defaultFile(), log);
+  services.frameStore = std::make_shared<KeyFileFrameStore>(places.frames, log);
+  services.zoomStore = std::make_shared<KeyFileZoomStore>(places.zoom, log);
   services.notifier = std::make_shared<DesktopNotifier>(gApplication());
   services.questions = std::make_shared<QuestionDialogs>();
   services.gpuRenderNode = hasGpuRenderNode();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/storage_places.h"
 #include "platform/gtk/web_context.h"
 #include "platform/gtk/web_view_adapter.h"
 #include "platform/gtk/window_style.h"
@@ -101,7 +102,8 @@ class RecordingDelegate final : public WebViewDelegate {
 };
 
 WebKitWebContext* sharedContext() {
-  static glib::GRefPtr<WebKitWebContext> context = createWebContext();
+  static glib::GRefPtr<WebKitWebContext> context =
+      createWebContext(app::storagePlaces(runtime::userFolders()));
   return context.get();
 }
 
