@@ -150,31 +150,18 @@ class WebViewDelegate {
   virtual void beforeUnloadQuestionShown() = 0;
 };
 
-// The entries of a page's context menu, as the logic names them. `other` stands for every
-// entry of the web view's own that the list does not name, and for the page's own entries.
+// What an entry of a page's context menu does, as the logic names it.
 enum class ContextMenuEntry {
-  openLink,
-  openLinkInNewWindow,
-  downloadLink,
-  copyLink,
-  openImageInNewWindow,
-  downloadImage,
-  copyImage,
-  copyImageAddress,
-  openFrameInNewWindow,
-  openVideoInNewWindow,
-  openAudioInNewWindow,
-  downloadMedia,
-  copyMediaAddress,
-  mediaControls,  // play, pause, mute, loop, the controls, full screen
-  goBack,
-  goForward,
-  stop,
-  reload,
-  editing,   // cut, copy, paste, delete, select all, text style, input methods, emoji
-  spelling,  // guesses, ignore, learn
+  openInNewWindow,  // a link, an image, a frame, a video or an audio
+  openLink,         // in the view
+  download,         // a link, an image, a video or an audio, to a file
+  copy,             // a link, an image or its address, a video's or an audio's address
+  mediaControls,    // play, pause, mute, loop, the controls, full screen
+  navigation,       // back, forward, stop, reload
+  editing,          // cut, copy, paste, delete, select all, text style, input methods, emoji
+  spelling,         // guesses, ignore, learn
   inspectElement,
-  other,
+  other,  // the page's own entries, and every entry of the web view's the list does not name
 };
 
 struct WebViewConfiguration {

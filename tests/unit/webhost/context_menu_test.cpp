@@ -9,29 +9,18 @@ namespace {
 
 using platform::ContextMenuEntry;
 
-TEST(ContextMenu, NoEntryOpensANewWindow) {
-  static const struct {
-    ContextMenuEntry entry;
-    bool kept;
-  } cases[] = {
-      {ContextMenuEntry::openLink, true},
-      {ContextMenuEntry::openLinkInNewWindow, false},
-      {ContextMenuEntry::openImageInNewWindow, false},
-      {ContextMenuEntry::openFrameInNewWindow, false},
-      {ContextMenuEntry::openVideoInNewWindow, false},
-      {ContextMenuEntry::openAudioInNewWindow, false},
-      {ContextMenuEntry::copyLink, true},
-      {ContextMenuEntry::downloadLink, true},
-      {ContextMenuEntry::reload, true},
-      {ContextMenuEntry::editing, true},
-      {ContextMenuEntry::spelling, true},
-      // The page's own entries, and whatever the web view adds that has no name here.
-      {ContextMenuEntry::other, true},
-  };
+TEST(ContextMenu, EveryEntryButThoseThatOpenANewWindowStays) {
   const std::vector<ContextMenuEntry> entries = pageContextMenuEntries();
-  for (const auto& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.entry));
-    EXPECT_EQ(std::find(entries.begin(), entries.end(), c.entry) != entries.end(), c.kept);
+  const auto kept = [&entries](ContextMenuEntry entry) {
+    return std::find(entries.begin(), entries.end(), entry) != entries.end();
+  };
+  EXPECT_FALSE(kept(ContextMenuEntry::openInNewWindow));
+  // The page's own entries too, and whatever the web view adds that has no name here.
+  for (const ContextMenuEntry entry :
+       {ContextMenuEntry::openLink, ContextMenuEntry::download, ContextMenuEntry::copy,
+        ContextMenuEntry::mediaControls, ContextMenuEntry::navigation, ContextMenuEntry::editing,
+        ContextMenuEntry::spelling, ContextMenuEntry::inspectElement, ContextMenuEntry::other}) {
+    EXPECT_TRUE(kept(entry)) << static_cast<int>(entry);
   }
 }
 
