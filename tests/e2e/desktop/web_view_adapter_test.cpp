@@ -258,6 +258,21 @@ TEST_F(WebViewAdapterTest, OnlyTheMainFramesDocumentPostsAndOverlongBodiesStayIn
   EXPECT_FALSE(hasMessage("from the frame"));
 }
 
+TEST_F(WebViewAdapterTest, EveryFrameHasTheHandlerWhenTheConfigurationSaysSo) {
+  view.reset();
+  WebViewConfiguration configuration = appConfiguration();
+  configuration.messagesFromMainFrameOnly = false;
+  view = WebViewAdapter::create(sharedContext(), configuration, delegate);
+  gtk_container_add(GTK_CONTAINER(window), view->widget());
+  gtk_widget_show_all(GTK_WIDGET(window));
+  server.route("/main", LocalServer::page(std::string("<iframe src='/frame'></iframe>") + ready));
+  server.route("/frame", LocalServer::page(R"(<script>
+      window.webkit.messageHandlers.quendrix.postMessage('from the frame');
+    </script>)"));
+  loadAndWait("/main");
+  ASSERT_TRUE(waitUntil([&] { return hasMessage("from the frame"); }));
+}
+
 TEST_F(WebViewAdapterTest, TheContextMenuHasNoEntryThatOpensANewWindow) {
   WebKitContextMenu* menu = webkit_context_menu_new();
   for (const WebKitContextMenuAction action : {
