@@ -8,6 +8,7 @@
 #include "app/spelling.h"
 #include "app/status_page.h"
 #include "app/theme.h"
+#include "webhost/context_menu.h"
 #include "webhost/page_messages.h"
 
 namespace quendrix::app {
@@ -15,7 +16,7 @@ namespace quendrix::app {
 namespace {
 
 constexpr std::string_view launchTheme = "dark";
-constexpr std::string_view applicationName = "Quendrix";
+constexpr std::string_view applicationName = platform::applicationName;
 constexpr std::string_view frameAutosaveName = "QuendrixMain";
 
 // The one window: 1100 by 720 points of content before it is centred, titled, closable,
@@ -58,6 +59,8 @@ void AppDelegate::applicationDidFinishLaunching() {
   platform::WebViewConfiguration configuration;
   configuration.scriptMessageHandlerNames = {std::string(webhost::messageHandlerName)};
   configuration.maximumMessageSize = webhost::maximumMessageSize;
+  configuration.messagesFromMainFrameOnly = webhost::messagesFromMainFrameOnly;
+  configuration.contextMenuEntries = webhost::pageContextMenuEntries();
   configuration.acceleratedCompositing = usesAcceleratedCompositing(services.gpuRenderNode);
   const auto variable = [](const char* name) {
     const char* value = std::getenv(name);

@@ -12,12 +12,14 @@
 #include "app/sandbox_check.h"
 #include "app/sandbox_probe.h"
 #include "app/startup_levers.h"
+#include "app/storage_places.h"
 #include "app/web_fonts.h"
 #include "platform/desktop.h"
 #include "platform/glib/structured_log.h"
 #include "platform/secret/secret_store.h"
 #include "runtime/process_end.h"
 #include "runtime/resource_folder.h"
+#include "runtime/user_folders.h"
 #include "supervisor/counting_log.h"
 #include "supervisor/stop_decision.h"
 
@@ -49,7 +51,8 @@ int runAppMode(std::span<const std::string> arguments) {
   // every start and its answer kept nowhere: an answer kept from an earlier start cannot know
   // what confines this one, and a sandbox that then fails to start ends the shell without a
   // word.
-  if (const std::optional<platform::WebSandbox> sandbox = desktop->webSandbox()) {
+  if (std::optional<platform::WebSandbox> sandbox = desktop->webSandbox()) {
+    sandbox->trialArguments = sandboxTrialArguments();
     if (const auto failure = sandboxFailure(*sandbox, probeSandbox(*sandbox))) {
       std::string why = "the web sandbox cannot start: " + failure->alert.message;
       std::replace(why.begin(), why.end(), '\n', ' ');
@@ -63,7 +66,7 @@ int runAppMode(std::span<const std::string> arguments) {
 
   const std::optional<std::filesystem::path> resources = runtime::resourceFolder();
   AppServices services{
-      desktop->services(resources, log),
+      desktop->services(resources, storagePlaces(runtime::userFolders()), log),
       std::make_shared<NotedKeychainStore>(platform::secret::makeSecretServiceStore(), log),
       resources, runtime::homeFolder(), log};
   // Before the display is opened and before any web process.

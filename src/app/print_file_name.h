@@ -5,9 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/application.h"
+
 namespace quendrix::app {
 
-inline constexpr std::string_view printFileFallback = "Quendrix";
+inline constexpr std::string_view printFileFallback = platform::applicationName;
 inline constexpr std::size_t printFileNameLimit = 60;  // characters, before ".pdf"
 
 // The file name Print to File proposes for a page of this title: one name in a folder, never

@@ -63,6 +63,18 @@ UserNamespaceSettings readUserNamespaceSettings(const fs::path& sysctls) {
   return settings;
 }
 
+std::vector<std::string> sandboxTrialArguments() {
+  return {"--die-with-parent",
+          "--unshare-pid",
+          "--unshare-uts",
+          "--unshare-net",
+          "--unshare-ipc",
+          "--ro-bind",
+          "/",
+          "/",
+          "/bin/true"};
+}
+
 SandboxFacts probeSandbox(const platform::WebSandbox& sandbox, std::chrono::milliseconds limit) {
   SandboxFacts facts;
   facts.launcherFound = executable(sandbox.launcher.path);

@@ -2,11 +2,18 @@
 
 #include <chrono>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/sandbox_check.h"
 #include "platform/web_sandbox.h"
 
 namespace quendrix::app {
+
+// The trial start the web view's sandbox gets: the namespaces WebKitGTK has bubblewrap make
+// for a web process and for its bus relay, around a program that does nothing. Bubblewrap adds
+// the user namespace itself wherever the user is not root.
+std::vector<std::string> sandboxTrialArguments();
 
 // Makes the trial start of the web view's sandbox, as this user and with the shell's own
 // environment, the way the web view will start its content processes, and waits for it at most

@@ -11,6 +11,11 @@
 
 namespace quendrix::platform {
 
+// The application's name as the user reads it (window and dialog titles, the about dialog), and
+// its identifier: the session bus name, the window class, the desktop entry and the icon.
+inline constexpr const char* applicationName = "Quendrix";
+inline constexpr const char* applicationId = "app.quendrix.Quendrix";
+
 // Who asks the application to quit.
 enum class QuitRequest {
   user,     // the menu's Quit or its key, the application's quit action

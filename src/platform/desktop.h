@@ -14,6 +14,7 @@
 #include "platform/panels.h"
 #include "platform/question.h"
 #include "platform/shell_log.h"
+#include "platform/storage_places.h"
 #include "platform/web_processes.h"
 #include "platform/web_sandbox.h"
 #include "platform/workspace.h"
@@ -73,7 +74,9 @@ class Desktop {
   virtual void runErrorAlert(const ErrorAlert& alert) = 0;
   // The instance's services; only once registered as the primary instance. Nothing of the
   // toolkit is set up yet. The stores note what they refuse in the shell's one log.
+  // What lasts between runs is kept at `places`.
   virtual DesktopServices services(const std::optional<std::filesystem::path>& resources,
+                                   const StoragePlaces& places,
                                    const std::shared_ptr<ShellLog>& log) = 0;
   // Once the display is open: sets up the toolkit and runs the instance's event loop with the
   // delegate until the application ends, the links of this start arriving first. Returns the

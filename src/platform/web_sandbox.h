@@ -19,7 +19,8 @@ struct WebSandbox {
   // The program each content process is started through.
   SandboxProgram launcher;
   // Arguments for a trial start through the launcher: the namespaces a content process gets,
-  // around a program that does nothing and ends with status 0.
+  // around a program that does nothing and ends with status 0. The platform leaves them to
+  // the logic (app::sandboxTrialArguments).
   std::vector<std::string> trialArguments;
   // The relay of the session bus that the web view starts through the launcher, when it starts
   // one.

@@ -150,6 +150,20 @@ class WebViewDelegate {
   virtual void beforeUnloadQuestionShown() = 0;
 };
 
+// What an entry of a page's context menu does, as the logic names it.
+enum class ContextMenuEntry {
+  openInNewWindow,  // a link, an image, a frame, a video or an audio
+  openLink,         // in the view
+  download,         // a link, an image, a video or an audio, to a file
+  copy,             // a link, an image or its address, a video's or an audio's address
+  mediaControls,    // play, pause, mute, loop, the controls, full screen
+  navigation,       // back, forward, stop, reload
+  editing,          // cut, copy, paste, delete, select all, text style, input methods, emoji
+  spelling,         // guesses, ignore, learn
+  inspectElement,
+  other,  // the page's own entries, and every entry of the web view's the list does not name
+};
+
 struct WebViewConfiguration {
   std::vector<std::string> scriptMessageHandlerNames;
   // Whether pages go through the accelerated compositor; the platform's default when they do.
@@ -158,6 +172,10 @@ struct WebViewConfiguration {
   std::optional<std::size_t> maximumMessageSize = std::nullopt;
   // Spelling is checked in text fields in these languages ("de_DE"); none: not checked.
   std::vector<std::string> spellingLanguages = {};
+  // The only entries the page's context menu keeps; nothing: the web view's menu as it is.
+  std::optional<std::vector<ContextMenuEntry>> contextMenuEntries = std::nullopt;
+  // Whether only the main frame's document has the message handlers; every frame's otherwise.
+  bool messagesFromMainFrameOnly = false;
 };
 
 class WebView {

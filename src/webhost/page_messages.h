@@ -14,6 +14,8 @@ inline constexpr std::string_view messageHandlerName = "quendrix";
 inline constexpr std::string_view themePrefix = "theme:";
 // A longer body is ignored unread.
 inline constexpr std::size_t maximumMessageSize = 64 * 1024;
+// Only the main frame's document has the handler; a frame below it has none of its own.
+inline constexpr bool messagesFromMainFrameOnly = true;
 
 enum class FolderRequest { pickFolder, pickProjectFolder };
 

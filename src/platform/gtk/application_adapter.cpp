@@ -202,7 +202,7 @@ std::shared_ptr<Window> ApplicationAdapter::createWindow(const WindowDescription
 std::shared_ptr<WebView> ApplicationAdapter::createWebView(
     const WebViewConfiguration& configuration, std::weak_ptr<WebViewDelegate> delegate) {
   if (!webContext_) {
-    webContext_ = createWebContext();
+    webContext_ = createWebContext(storage_);
   }
   return WebViewAdapter::create(webContext_.get(), configuration, std::move(delegate),
                                 {printPage, deliverDroppedFiles});

@@ -11,6 +11,7 @@
 #include "platform/glib/glib_ptr.h"
 #include "platform/gtk/application_identity.h"
 #include "platform/gtk/key_routing.h"
+#include "platform/storage_places.h"
 
 namespace quendrix::platform::gtk {
 
@@ -25,6 +26,9 @@ class ApplicationAdapter final : public Application,
   ApplicationAdapter& operator=(const ApplicationAdapter&) = delete;
 
   void setDelegate(std::weak_ptr<ApplicationDelegate> delegate);
+  // Where the web views' shared context keeps website data, cache and cookies; before the
+  // first web view.
+  void keepWebsiteDataAt(const StoragePlaces& places) { storage_ = places; }
   // The primary instance's loop, until the application quits; returns the exit status.
   int run(const std::vector<std::string>& links);
 
@@ -58,6 +62,7 @@ class ApplicationAdapter final : public Application,
 
   glib::GRefPtr<GtkApplication> application_;
   glib::GRefPtr<GMenu> menuBar_;
+  StoragePlaces storage_;
   glib::GRefPtr<WebKitWebContext> webContext_;
   // Shared with every window's key routing, which reads it on each key press.
   ActionsBeforeThePage actionsBeforeThePage_ = std::make_shared<std::vector<std::string>>();

@@ -20,6 +20,7 @@
 #include "platform/gtk/session_signals.h"
 #include "platform/gtk/soup_http_session.h"
 #include "platform/gtk/window_style.h"
+#include "runtime/user_folders.h"
 
 namespace quendrix::platform {
 
@@ -97,8 +98,7 @@ bool GtkDesktop::displayConfigured() {
   };
   std::error_code error;
   return named("DISPLAY") || named("WAYLAND_DISPLAY") ||
-         std::filesystem::exists(std::filesystem::path(g_get_user_runtime_dir()) / "wayland-0",
-                                 error);
+         std::filesystem::exists(runtime::userFolders().runtime / "wayland-0", error);
 }
 
 bool GtkDesktop::openDisplay() {
@@ -167,20 +167,9 @@ void GtkDesktop::forward(const std::vector<std::string>& links) {
 }
 
 std::optional<WebSandbox> GtkDesktop::webSandbox() {
-  // The programs WebKitGTK was built to start its sandbox with (Debian's build), and the
-  // namespaces it has bubblewrap make for a web process and for its bus relay; bubblewrap adds
-  // the user namespace itself wherever the user is not root.
+  // The programs WebKitGTK was built to start its sandbox with (Debian's build).
   WebSandbox sandbox;
   sandbox.launcher = {"/usr/bin/bwrap", "bubblewrap"};
-  sandbox.trialArguments = {"--die-with-parent",
-                            "--unshare-pid",
-                            "--unshare-uts",
-                            "--unshare-net",
-                            "--unshare-ipc",
-                            "--ro-bind",
-                            "/",
-                            "/",
-                            "/bin/true"};
   // The relay starts with the first web process whenever there is a session bus.
   if (g_getenv("DBUS_SESSION_BUS_ADDRESS")) {
     sandbox.busRelay = SandboxProgram{"/usr/bin/xdg-dbus-proxy", "xdg-dbus-proxy"};
@@ -214,9 +203,11 @@ void GtkDesktop::runErrorAlert(const ErrorAlert& alert) {
 }
 
 DesktopServices GtkDesktop::services(const std::optional<std::filesystem::path>& resources,
+                                     const StoragePlaces& places,
                                      const std::shared_ptr<ShellLog>& log) {
   resources_ = resources;
   DesktopServices services;
+  application_->keepWebsiteDataAt(places);
   services.application = application_;
   services.mainQueue = std::make_shared<MainContextQueue>();
   services.panels = std::make_shared<FilePanels>(
@@ -224,8 +215,8 @@ DesktopServices GtkDesktop::services(const std::optional<std::filesystem::path>&
   services.workspace = std::make_shared<LaunchWorkspace>(launchContext);
   services.http = std::make_shared<SoupHttpSession>();
   services.systemAppearance = std::make_shared<PortalAppearance>();
-  services.frameStore = std::make_shared<KeyFileFrameStore>(KeyFileFrameStore::defaultFile(), log);
-  services.zoomStore = std::make_shared<KeyFileZoomStore>(KeyFileZoomStore::defaultFile(), log);
+  services.frameStore = std::make_shared<KeyFileFrameStore>(places.frames, log);
+  services.zoomStore = std::make_shared<KeyFileZoomStore>(places.zoom, log);
   services.notifier = std::make_shared<DesktopNotifier>(gApplication());
   services.questions = std::make_shared<QuestionDialogs>();
   services.gpuRenderNode = hasGpuRenderNode();

@@ -28,6 +28,7 @@ class GtkDesktop final : public Desktop {
   WebProcessSetup& webProcessSetup() override { return webProcesses_; }
   void runErrorAlert(const ErrorAlert& alert) override;
   DesktopServices services(const std::optional<std::filesystem::path>& resources,
+                           const StoragePlaces& places,
                            const std::shared_ptr<ShellLog>& log) override;
   int run(std::shared_ptr<ApplicationDelegate> delegate,
           const std::vector<std::string>& links) override;

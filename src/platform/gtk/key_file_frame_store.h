@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/frame_store.h"
-#include "platform/gtk/state_key_file.h"
+#include "platform/gtk/key_file_store.h"
 #include "platform/shell_log.h"
 
 namespace quendrix::platform::gtk {
@@ -17,16 +17,13 @@ class KeyFileFrameStore final : public FrameStore {
   // A file that cannot be read is told to `log`, once (none: not told).
   explicit KeyFileFrameStore(std::filesystem::path file, std::shared_ptr<ShellLog> log = nullptr);
 
-  // <user state folder>/quendrix/window-frames.ini
-  static std::filesystem::path defaultFile();
-
   // Nothing as well for a name that cannot be a group of a key file.
   std::optional<StoredFrame> load(const std::string& name) override;
   // Writes the file whole, atomically, keeping its other groups and their comments.
   bool save(const std::string& name, const StoredFrame& frame) override;
 
  private:
-  StateKeyFile file_;
+  KeyFileStore store_;
 };
 
 }  // namespace quendrix::platform::gtk

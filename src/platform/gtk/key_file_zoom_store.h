@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/gtk/state_key_file.h"
+#include "platform/gtk/key_file_store.h"
 #include "platform/shell_log.h"
 #include "platform/zoom_store.h"
 
@@ -14,17 +14,14 @@ class KeyFileZoomStore final : public ZoomStore {
  public:
   // A file that cannot be read is told to `log`, once (none: not told).
   explicit KeyFileZoomStore(std::filesystem::path file, std::shared_ptr<ShellLog> log = nullptr)
-      : file_(std::move(file), std::move(log)) {}
-
-  // <user state folder>/quendrix/zoom.ini
-  static std::filesystem::path defaultFile();
+      : store_(std::move(file), std::move(log)) {}
 
   std::optional<std::int64_t> load() override;
   // Writes the file whole, atomically.
   bool save(std::int64_t percent) override;
 
  private:
-  StateKeyFile file_;
+  KeyFileStore store_;
 };
 
 }  // namespace quendrix::platform::gtk

@@ -3,12 +3,12 @@
 #include <webkit2/webkit2.h>
 
 #include "platform/glib/glib_ptr.h"
+#include "platform/storage_places.h"
 
 namespace quendrix::platform::gtk {
 
 // The context every web view of the application shares: web processes in the sandbox, website
-// data and cache in the user's data and cache folders under "quendrix"; cookies kept
-// there in an SQLite file.
-glib::GRefPtr<WebKitWebContext> createWebContext();
+// data, cache and cookies (an SQLite file) at the places given.
+glib::GRefPtr<WebKitWebContext> createWebContext(const StoragePlaces& places);
 
 }  // namespace quendrix::platform::gtk

@@ -8,6 +8,7 @@
 
 #include "platform/glib/glib_ptr.h"
 #include "runtime/own_file.h"
+#include "runtime/user_folders.h"
 
 namespace quendrix::platform::gtk {
 
@@ -38,7 +39,7 @@ struct FontDescriptionFree {
 }  // namespace
 
 std::filesystem::path GtkWebProcessSetup::runtimeFolder() {
-  return g_get_user_runtime_dir();
+  return runtime::userFolders().runtime;
 }
 
 void GtkWebProcessSetup::setEnvironment(const std::vector<EnvironmentSetting>& settings) {

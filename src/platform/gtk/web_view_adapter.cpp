@@ -1,5 +1,7 @@
 #include "platform/gtk/web_view_adapter.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -129,8 +131,8 @@ ScriptDialogKind dialogKind(WebKitScriptDialogType type) {
 // The world the shell's half of the message handler lives in: no page script reaches it.
 constexpr const char* shellWorld = "quendrix-shell";
 
-// The handler as the main frame's document sees it: each body is handed, unchanged if it is a
-// string, to the shell's world, which posts it. Frames below the main one have no handler.
+// The handler as a document of the page sees it: each body is handed, unchanged if it is a
+// string, to the shell's world, which posts it.
 std::string pageHalf(const std::string& name) {
   return "(() => {\n"
          "  const type = 'quendrix-message:" +
@@ -164,13 +166,17 @@ std::string shellHalf(const std::string& name, std::optional<std::size_t> limit)
   return source;
 }
 
-// Into the main frame only, before the document's own scripts; the page's world without a name.
-void addScript(WebKitUserContentManager* content, const std::string& source, const char* world) {
+// Before the document's own scripts, into the main frame only or into every frame; the page's
+// world without a name.
+void addScript(WebKitUserContentManager* content, const std::string& source, const char* world,
+               bool mainFrameOnly) {
+  const WebKitUserContentInjectedFrames frames =
+      mainFrameOnly ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES;
   WebKitUserScript* script =
-      world ? webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      world ? webkit_user_script_new_for_world(source.c_str(), frames,
                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
                                                nullptr, nullptr)
-            : webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+            : webkit_user_script_new(source.c_str(), frames,
                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
@@ -320,25 +326,76 @@ gboolean loadFailed(WebViewDelegate& delegate, WebKitWebView*, WebKitLoadEvent, 
   return delegate.didFailLoad(uri ? uri : "", loadFailure(error));
 }
 
-// No entry of the menu opens a new window: the page never gets one.
-gboolean contextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
-                     gpointer) noexcept {
-  std::vector<WebKitContextMenuItem*> opening;
-  for (GList* item = webkit_context_menu_get_items(menu); item; item = item->next) {
-    auto* entry = WEBKIT_CONTEXT_MENU_ITEM(item->data);
-    switch (webkit_context_menu_item_get_stock_action(entry)) {
-      case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW:
-      case WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW:
-      case WEBKIT_CONTEXT_MENU_ACTION_OPEN_FRAME_IN_NEW_WINDOW:
-      case WEBKIT_CONTEXT_MENU_ACTION_OPEN_VIDEO_IN_NEW_WINDOW:
-      case WEBKIT_CONTEXT_MENU_ACTION_OPEN_AUDIO_IN_NEW_WINDOW:
-        opening.push_back(entry);
-        break;
-      default:
-        break;
+// WebKit's entries by what they do; an entry of none of these is `other`.
+struct NamedEntries {
+  ContextMenuEntry entry;
+  std::initializer_list<WebKitContextMenuAction> actions;
+};
+const NamedEntries namedEntries[] = {
+    {ContextMenuEntry::openInNewWindow,
+     {WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW,
+      WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW,
+      WEBKIT_CONTEXT_MENU_ACTION_OPEN_FRAME_IN_NEW_WINDOW,
+      WEBKIT_CONTEXT_MENU_ACTION_OPEN_VIDEO_IN_NEW_WINDOW,
+      WEBKIT_CONTEXT_MENU_ACTION_OPEN_AUDIO_IN_NEW_WINDOW}},
+    {ContextMenuEntry::openLink, {WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK}},
+    {ContextMenuEntry::download,
+     {WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK,
+      WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_IMAGE_TO_DISK,
+      WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_VIDEO_TO_DISK,
+      WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_AUDIO_TO_DISK}},
+    {ContextMenuEntry::copy,
+     {WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD,
+      WEBKIT_CONTEXT_MENU_ACTION_COPY_IMAGE_TO_CLIPBOARD,
+      WEBKIT_CONTEXT_MENU_ACTION_COPY_IMAGE_URL_TO_CLIPBOARD,
+      WEBKIT_CONTEXT_MENU_ACTION_COPY_VIDEO_LINK_TO_CLIPBOARD,
+      WEBKIT_CONTEXT_MENU_ACTION_COPY_AUDIO_LINK_TO_CLIPBOARD}},
+    {ContextMenuEntry::mediaControls,
+     {WEBKIT_CONTEXT_MENU_ACTION_TOGGLE_MEDIA_CONTROLS,
+      WEBKIT_CONTEXT_MENU_ACTION_TOGGLE_MEDIA_LOOP,
+      WEBKIT_CONTEXT_MENU_ACTION_ENTER_VIDEO_FULLSCREEN, WEBKIT_CONTEXT_MENU_ACTION_MEDIA_PLAY,
+      WEBKIT_CONTEXT_MENU_ACTION_MEDIA_PAUSE, WEBKIT_CONTEXT_MENU_ACTION_MEDIA_MUTE}},
+    {ContextMenuEntry::navigation,
+     {WEBKIT_CONTEXT_MENU_ACTION_GO_BACK, WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD,
+      WEBKIT_CONTEXT_MENU_ACTION_STOP, WEBKIT_CONTEXT_MENU_ACTION_RELOAD}},
+    {ContextMenuEntry::editing,
+     {WEBKIT_CONTEXT_MENU_ACTION_COPY, WEBKIT_CONTEXT_MENU_ACTION_CUT,
+      WEBKIT_CONTEXT_MENU_ACTION_PASTE, WEBKIT_CONTEXT_MENU_ACTION_PASTE_AS_PLAIN_TEXT,
+      WEBKIT_CONTEXT_MENU_ACTION_DELETE, WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL,
+      WEBKIT_CONTEXT_MENU_ACTION_INPUT_METHODS, WEBKIT_CONTEXT_MENU_ACTION_UNICODE,
+      WEBKIT_CONTEXT_MENU_ACTION_INSERT_EMOJI, WEBKIT_CONTEXT_MENU_ACTION_FONT_MENU,
+      WEBKIT_CONTEXT_MENU_ACTION_BOLD, WEBKIT_CONTEXT_MENU_ACTION_ITALIC,
+      WEBKIT_CONTEXT_MENU_ACTION_UNDERLINE, WEBKIT_CONTEXT_MENU_ACTION_OUTLINE}},
+    {ContextMenuEntry::spelling,
+     {WEBKIT_CONTEXT_MENU_ACTION_SPELLING_GUESS, WEBKIT_CONTEXT_MENU_ACTION_NO_GUESSES_FOUND,
+      WEBKIT_CONTEXT_MENU_ACTION_IGNORE_SPELLING, WEBKIT_CONTEXT_MENU_ACTION_LEARN_SPELLING,
+      WEBKIT_CONTEXT_MENU_ACTION_IGNORE_GRAMMAR}},
+    {ContextMenuEntry::inspectElement, {WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT}},
+};
+
+ContextMenuEntry contextMenuEntry(WebKitContextMenuAction action) {
+  for (const NamedEntries& named : namedEntries) {
+    if (std::find(named.actions.begin(), named.actions.end(), action) != named.actions.end()) {
+      return named.entry;
     }
   }
-  for (WebKitContextMenuItem* entry : opening) {
+  return ContextMenuEntry::other;
+}
+
+// Keeps only the entries the configuration lists.
+gboolean contextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
+                     gpointer data) noexcept {
+  const auto& kept = *static_cast<const std::vector<ContextMenuEntry>*>(data);
+  std::vector<WebKitContextMenuItem*> leftOut;
+  for (GList* item = webkit_context_menu_get_items(menu); item; item = item->next) {
+    auto* entry = WEBKIT_CONTEXT_MENU_ITEM(item->data);
+    const ContextMenuEntry named =
+        contextMenuEntry(webkit_context_menu_item_get_stock_action(entry));
+    if (std::find(kept.begin(), kept.end(), named) == kept.end()) {
+      leftOut.push_back(entry);
+    }
+  }
+  for (WebKitContextMenuItem* entry : leftOut) {
     webkit_context_menu_remove(menu, entry);
   }
   return FALSE;
@@ -428,7 +485,11 @@ void WebViewAdapter::connectSignals(const WebViewConfiguration& configuration) {
   glib::connectWeak(view_.get(), "key-press-event", delegate_, userInput);
   glib::connectWeak(view_.get(), "load-changed", delegate_, loadChanged);
   glib::connectWeak(view_.get(), "load-failed", delegate_, loadFailed);
-  glib::connectSignal(view_.get(), "context-menu", contextMenu);
+  if (configuration.contextMenuEntries) {
+    glib::connectSignal(
+        view_.get(), "context-menu", contextMenu,
+        std::make_unique<std::vector<ContextMenuEntry>>(*configuration.contextMenuEntries));
+  }
   connectPageServices(view_.get(), delegate_);
   if (skin_.deliverDrops) {
     skin_.deliverDrops(view_.get(), userContent_.get());
@@ -446,8 +507,10 @@ void WebViewAdapter::connectSignals(const WebViewConfiguration& configuration) {
     glib::connectWeak(userContent_.get(), signal.c_str(), delegate_, scriptMessage);
     webkit_user_content_manager_register_script_message_handler_in_world(userContent_.get(),
                                                                          name.c_str(), shellWorld);
-    addScript(userContent_.get(), pageHalf(name), nullptr);
-    addScript(userContent_.get(), shellHalf(name, configuration.maximumMessageSize), shellWorld);
+    const bool mainFrameOnly = configuration.messagesFromMainFrameOnly;
+    addScript(userContent_.get(), pageHalf(name), nullptr, mainFrameOnly);
+    addScript(userContent_.get(), shellHalf(name, configuration.maximumMessageSize), shellWorld,
+              mainFrameOnly);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "keychain/item_access.h"
 #include "platform/secret/item_sets.h"
 #include "platform/secret/service_connection.h"
 
@@ -50,6 +51,42 @@ std::string promptOf(const MethodReply& reply) {
   return g_variant_get_string(prompt.get(), nullptr);
 }
 
+// What one try of an operation came to, and whether the service refused the session's secret
+// in it.
+struct Attempt {
+  Status status = statusSuccess;
+  bool sessionRefused = false;
+};
+
+// Runs `attempt`, and once more with a new session when the first found the session broken:
+// the service refused a secret of ours as of no session, or a secret it sent would not decode
+// (the attempt's reading drops the session then). The second try's answer stands.
+template <typename Try>
+Status onceMoreWithNewSession(ServiceCall& call, Try attempt) {
+  const Attempt first = attempt();
+  if (first.sessionRefused)
+    call.dropBrokenSession();
+  if (!call.droppedBrokenSession())
+    return first.status;
+  return attempt().status;
+}
+
+// A reply's outcome, and whether a failure was the service refusing the session.
+Attempt outcomeOf(ServiceCall& call, const MethodReply& reply) {
+  if (reply.value)
+    return {};
+  return {call.statusOf(reply), call.refusedSession(reply)};
+}
+
+// The first failure among the replies; success when there is none.
+Attempt firstFailure(ServiceCall& call, const std::vector<MethodReply>& replies) {
+  for (const auto& reply : replies) {
+    if (!reply.value)
+      return outcomeOf(call, reply);
+  }
+  return {};
+}
+
 // Accessibility: the Secret Service has no classes of its own. It is not stored; the lock
 // state of the collection governs access instead, which is what "after first unlock" comes to
 // on a desktop whose login keyring is unlocked at sign-in.
@@ -64,19 +101,15 @@ class SecretServiceStore final : public keychain::KeychainStore {
     ServiceCall call(connection_, connection_.limits().call);
     FoundItems found;
     std::map<std::string, Bytes> secrets;
-    // Once more with a new session when the first could not decode what it read.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-      if (attempt > 0 && !call.droppedBrokenSession())
-        break;
+    const Status status = onceMoreWithNewSession(call, [&]() -> Attempt {
       secrets.clear();
       found = openAndFind(call, query);
       if (found.status != statusSuccess)
-        return found.status;
-      if (const Status status = readSecrets(call, found.unlocked, secrets);
-          status != statusSuccess) {
-        return status;
-      }
-    }
+        return {found.status};
+      return {readSecrets(call, found.unlocked, secrets)};
+    });
+    if (status != statusSuccess)
+      return status;
     for (const auto& path : found.unlocked) {
       if (auto secret = secrets.find(path); secret != secrets.end()) {
         data = std::move(secret->second);
@@ -90,71 +123,56 @@ class SecretServiceStore final : public keychain::KeychainStore {
     if (!usableQuery(query))
       return statusFailure;
     ServiceCall call(connection_, connection_.limits().call);
-    // Once more with a new session when the service refused the first one's secrets.
-    for (int attempt = 0;; ++attempt) {
+    return onceMoreWithNewSession(call, [&]() -> Attempt {
       FoundItems found = openAndFind(call, query);
       if (found.status != statusSuccess)
-        return found.status;
-      // An item that exists but stays locked cannot be changed; it is not "not found" either,
-      // which would have the caller add a second one.
-      if (found.unlocked.empty())
-        return found.locked ? statusNotAvailable : statusItemNotFound;
+        return {found.status};
+      if (const Status reach = keychain::updateReach(found.unlocked.size(), found.locked);
+          reach != statusSuccess) {
+        return {reach};
+      }
       std::vector<MethodCall> calls;
       for (const auto& path : found.unlocked) {
         GVariant* secret = encodeSecret(call, data);
         if (!secret)
-          return statusFailure;
+          return {statusFailure};
         calls.push_back(
             {path, kItemInterface, "SetSecret", g_variant_new("(@(oayays))", secret), nullptr});
       }
-      Status status = statusSuccess;
-      bool refused = false;
-      for (const auto& reply : call.call(std::move(calls))) {
-        if (!reply.value && status == statusSuccess) {
-          status = call.statusOf(reply);
-          refused = call.refusedSession(reply);
-        }
-      }
-      if (status == statusSuccess || !refused || attempt > 0)
-        return status;
-      call.dropBrokenSession();
-    }
+      return firstFailure(call, call.call(std::move(calls)));
+    });
   }
 
   Status add(const NewItem& item) override {
-    // Nothing is ever written to the login set.
-    if (!item.query.dataProtection())
+    if (!keychain::mayAdd(item.query))
       return statusFailure;
     if (!usableQuery(item.query) || !usableText(item.label))
       return statusFailure;
     ServiceCall call(connection_, connection_.limits().call);
     MethodReply reply;
-    // Once more with a new session when the service refused the first one's secret; the item
-    // replaces whatever the refused attempt left.
-    for (int attempt = 0;; ++attempt) {
-      if (const Status status = call.open(); status != statusSuccess)
-        return status;
+    // The item of a second try replaces whatever the refused one left.
+    const Status status = onceMoreWithNewSession(call, [&]() -> Attempt {
+      if (const Status opened = call.open(); opened != statusSuccess)
+        return {opened};
       const auto collection = call.defaultCollection();
       // No default collection: making one is the desktop's business, not a key store's.
       if (!collection || collection->empty())
-        return statusNotAvailable;
-      if (const Status status = unlockCollection(call, *collection); status != statusSuccess)
-        return status;
+        return {statusNotAvailable};
+      if (const Status unlocked = unlockCollection(call, *collection); unlocked != statusSuccess)
+        return {unlocked};
       GVariant* secret = encodeSecret(call, item.data);
       if (!secret)
-        return statusFailure;
+        return {statusFailure};
       reply = call.call(
           {*collection, "org.freedesktop.Secret.Collection", "CreateItem",
            g_variant_new("(@a{sv}@(oayays)b)",
                          newItemProperties(item.query.service, item.query.account, item.label),
                          secret, TRUE),
            G_VARIANT_TYPE("(oo)")});
-      if (reply.value)
-        break;
-      if (!call.refusedSession(reply) || attempt > 0)
-        return call.statusOf(reply);
-      call.dropBrokenSession();
-    }
+      return outcomeOf(call, reply);
+    });
+    if (status != statusSuccess)
+      return status;
     // Some providers confirm every new item through a prompt.
     return call.prompt(promptOf(reply)).completed ? statusSuccess : statusFailure;
   }
@@ -179,10 +197,7 @@ class SecretServiceStore final : public keychain::KeychainStore {
     }
     if (status != statusSuccess)
       return status;
-    // A locked match is still there: the account is not gone.
-    if (found.locked)
-      return statusNotAvailable;
-    return found.unlocked.empty() ? statusItemNotFound : statusSuccess;
+    return keychain::removalStatus(found.unlocked.size(), found.locked);
   }
 
   Status listLoginItems(const std::string& serviceName, std::vector<ListedItem>& items) override {
@@ -193,28 +208,22 @@ class SecretServiceStore final : public keychain::KeychainStore {
     FoundItems found;
     std::map<std::string, std::optional<std::string>> accounts;
     std::map<std::string, Bytes> secrets;
-    // Once more with a new session when the first could not decode what it read.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-      if (attempt > 0 && !call.droppedBrokenSession())
-        break;
+    const Status status = onceMoreWithNewSession(call, [&]() -> Attempt {
       accounts.clear();
       secrets.clear();
-      if (const Status status = call.open(); status != statusSuccess)
-        return status;
+      if (const Status opened = call.open(); opened != statusSuccess)
+        return {opened};
       found = findItems(call, ItemSet::login, serviceName, std::nullopt);
       if (found.status != statusSuccess)
-        return found.status;
+        return {found.status};
       if (found.unlocked.empty())
-        return statusItemNotFound;
-      if (const Status status = readAccounts(call, found.unlocked, accounts);
-          status != statusSuccess) {
-        return status;
-      }
-      if (const Status status = readSecrets(call, found.unlocked, secrets);
-          status != statusSuccess) {
-        return status;
-      }
-    }
+        return {statusItemNotFound};
+      if (const Status read = readAccounts(call, found.unlocked, accounts); read != statusSuccess)
+        return {read};
+      return {readSecrets(call, found.unlocked, secrets)};
+    });
+    if (status != statusSuccess)
+      return status;
     for (const auto& path : found.unlocked) {
       ListedItem listed{accounts[path], std::nullopt};
       if (auto secret = secrets.find(path); secret != secrets.end())

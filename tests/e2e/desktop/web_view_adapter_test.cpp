@@ -11,11 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "app/storage_places.h"
 #include "platform/gtk/web_context.h"
 #include "platform/gtk/web_view_adapter.h"
 #include "platform/gtk/window_style.h"
 #include "tests/e2e/desktop/gtk_test_support.h"
 #include "tests/e2e/desktop/local_server.h"
+#include "webhost/context_menu.h"
+#include "webhost/page_messages.h"
 
 namespace quendrix::platform::gtk {
 namespace {
@@ -99,8 +102,18 @@ class RecordingDelegate final : public WebViewDelegate {
 };
 
 WebKitWebContext* sharedContext() {
-  static glib::GRefPtr<WebKitWebContext> context = createWebContext();
+  static glib::GRefPtr<WebKitWebContext> context =
+      createWebContext(app::storagePlaces(runtime::userFolders()));
   return context.get();
+}
+
+// The rules of the application's own view: its message handler and its context menu.
+WebViewConfiguration appConfiguration() {
+  WebViewConfiguration configuration;
+  configuration.scriptMessageHandlerNames = {"quendrix"};
+  configuration.messagesFromMainFrameOnly = webhost::messagesFromMainFrameOnly;
+  configuration.contextMenuEntries = webhost::pageContextMenuEntries();
+  return configuration;
 }
 
 class WebViewAdapterTest : public ::testing::Test {
@@ -110,7 +123,7 @@ class WebViewAdapterTest : public ::testing::Test {
       GTEST_SKIP() << "no display";
     }
     delegate = std::make_shared<RecordingDelegate>();
-    view = WebViewAdapter::create(sharedContext(), {{"quendrix"}, true, {}}, delegate);
+    view = WebViewAdapter::create(sharedContext(), appConfiguration(), delegate);
     window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_default_size(window, 400, 300);
     gtk_container_add(GTK_CONTAINER(window), view->widget());
@@ -221,9 +234,9 @@ TEST_F(WebViewAdapterTest, PostedBodiesKeepStringsAndDropOtherTypes) {
 TEST_F(WebViewAdapterTest, OnlyTheMainFramesDocumentPostsAndOverlongBodiesStayInThePage) {
   // A view of its own, with a limit on bodies.
   view.reset();
-  view = WebViewAdapter::create(
-      sharedContext(), {.scriptMessageHandlerNames = {"quendrix"}, .maximumMessageSize = 100},
-      delegate);
+  WebViewConfiguration configuration = appConfiguration();
+  configuration.maximumMessageSize = 100;
+  view = WebViewAdapter::create(sharedContext(), configuration, delegate);
   gtk_container_add(GTK_CONTAINER(window), view->widget());
   gtk_widget_show_all(GTK_WIDGET(window));
   server.route("/main", LocalServer::page(std::string("<iframe src='/frame'></iframe>") + ready));
@@ -243,6 +256,21 @@ TEST_F(WebViewAdapterTest, OnlyTheMainFramesDocumentPostsAndOverlongBodiesStayIn
   EXPECT_TRUE(hasMessage(std::string(100, 'y')));
   EXPECT_FALSE(hasMessage(std::string(101, 'x')));
   EXPECT_FALSE(hasMessage("from the frame"));
+}
+
+TEST_F(WebViewAdapterTest, EveryFrameHasTheHandlerWhenTheConfigurationSaysSo) {
+  view.reset();
+  WebViewConfiguration configuration = appConfiguration();
+  configuration.messagesFromMainFrameOnly = false;
+  view = WebViewAdapter::create(sharedContext(), configuration, delegate);
+  gtk_container_add(GTK_CONTAINER(window), view->widget());
+  gtk_widget_show_all(GTK_WIDGET(window));
+  server.route("/main", LocalServer::page(std::string("<iframe src='/frame'></iframe>") + ready));
+  server.route("/frame", LocalServer::page(R"(<script>
+      window.webkit.messageHandlers.quendrix.postMessage('from the frame');
+    </script>)"));
+  loadAndWait("/main");
+  ASSERT_TRUE(waitUntil([&] { return hasMessage("from the frame"); }));
 }
 
 TEST_F(WebViewAdapterTest, TheContextMenuHasNoEntryThatOpensANewWindow) {

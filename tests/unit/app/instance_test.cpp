@@ -24,6 +24,7 @@ class FakeDesktop final : public platform::Desktop {
   platform::WebProcessSetup& webProcessSetup() override { return webProcesses; }
   void runErrorAlert(const platform::ErrorAlert&) override {}
   platform::DesktopServices services(const std::optional<std::filesystem::path>&,
+                                     const platform::StoragePlaces&,
                                      const std::shared_ptr<platform::ShellLog>&) override {
     return {};
   }

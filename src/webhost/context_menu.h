@@ -1,0 +1,13 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/web_view.h"
+
+namespace quendrix::webhost {
+
+// The entries the page's context menu keeps: all but those that open a new window, since the
+// page never gets one.
+std::vector<platform::ContextMenuEntry> pageContextMenuEntries();
+
+}  // namespace quendrix::webhost
