@@ -1,0 +1,112 @@
+// A page whose web process hangs: found from what the web view says and from the user's input
+// left unanswered, and the question whether to wait or reload.
+
+#include "app/page_care/page_care.h"
+
+namespace quendrix::app {
+
+namespace {
+
+// Wait is the default: a question answered by a stray key or by Escape keeps the page and
+// what the user was doing in it.
+platform::Question hangQuestion() {
+  return {"The page is not responding",
+          "You can wait for it to respond, or reload it.",
+          {"Reload", "Wait"}};
+}
+
+constexpr std::size_t reloadButton = 0;
+
+}  // namespace
+
+void PageCare::askWebProcessForAnswer() {
+  if (!surface_->webView || answerAsked_) {
+    return;  // the last ask is still out: the input since goes unanswered with it
+  }
+  answerAsked_ = true;
+  const unsigned ask = ++answerAsks_;
+  surface_->webView->askForAnswer([weakSelf = weak_from_this(), ask] {
+    auto self = weakSelf.lock();
+    if (!self || ask != self->answerAsks_) {
+      return;
+    }
+    self->answerAsked_ = false;
+    self->inputUnanswered_ = false;
+    self->judgeHang();
+  });
+  services_->mainQueue->postAfter(inputAnswerLimit, [weakSelf = weak_from_this(), ask] {
+    auto self = weakSelf.lock();
+    if (!self || ask != self->answerAsks_ || !self->answerAsked_) {
+      return;
+    }
+    self->inputUnanswered_ = true;
+    self->judgeHang();
+  });
+}
+
+void PageCare::webProcessResponsivenessChanged(bool responsive) {
+  processUnresponsive_ = !responsive;
+  judgeHang();
+}
+
+void PageCare::judgeHang() {
+  const bool hangs = processUnresponsive_ || inputUnanswered_;
+  if (hangs == pageHangs_) {
+    return;
+  }
+  pageHangs_ = hangs;
+  ++hangCount_;
+  // A hung page never hands a key back: Reload then acts before it.
+  services_->application->setPageRunning(!hangs);
+  if (!hangs) {
+    return;
+  }
+  services_->mainQueue->postAfter(hangQuestionDelay,
+                                  [weakSelf = weak_from_this(), hang = hangCount_] {
+                                    if (auto self = weakSelf.lock()) {
+                                      self->askAboutHang(hang);
+                                    }
+                                  });
+}
+
+void PageCare::forgetHang() {
+  processUnresponsive_ = false;
+  inputUnanswered_ = false;
+  answerAsked_ = false;
+  ++answerAsks_;  // an answer still on its way is for the process that went
+  pageHangs_ = false;
+  ++hangCount_;
+}
+
+void PageCare::askAboutHang(unsigned hang) {
+  if (!pageHangs_ || hang != hangCount_ || !surface_->window || hangQuestionOpen_) {
+    return;
+  }
+  if (!services_->questions) {
+    return;
+  }
+  hangQuestionOpen_ = true;
+  services_->questions->beginQuestion(*surface_->window, hangQuestion(),
+                                      [weakSelf = weak_from_this()](std::size_t button) {
+                                        auto self = weakSelf.lock();
+                                        if (!self) {
+                                          return;
+                                        }
+                                        self->hangQuestionOpen_ = false;
+                                        if (button == reloadButton) {
+                                          self->reload();
+                                          return;
+                                        }
+                                        // Waiting: the page and its process stay; asked again
+                                        // should it still hang as long once more (or hang anew
+                                        // since the question came).
+                                        self->services_->mainQueue->postAfter(
+                                            hangQuestionAgain, [weakSelf, hang = self->hangCount_] {
+                                              if (auto again = weakSelf.lock()) {
+                                                again->askAboutHang(hang);
+                                              }
+                                            });
+                                      });
+}
+
+}  // namespace quendrix::app
