@@ -43,36 +43,41 @@ std::shared_ptr<AppDelegate> AppDelegate::create(AppServices services) {
 // through the delegate, which calls them only on the main thread.
 AppDelegate::AppDelegate(AppServices services)
     : services(std::make_shared<const AppServices>(std::move(services))),
-      engineSession(EngineSession::create(
+      engineSession(std::make_shared<EngineSession>(
           this->services, surface,
-          {.showMessage = [this](std::string_view message) { showMessage(message); },
-           .loadEnginePage = [this] { pageCare->loadPage(std::nullopt); }})),
-      pageCare(PageCare::create(this->services, surface, applicationName,
-                                {.engineAddress = [this] { return engineURL(); },
-                                 .quitting = [this] { return quitFlow->quitting(); }})),
-      quitFlow(QuitFlow::create(this->services, surface,
-                                {.dismissDialogs = [this] { pageCare->dismissDialogs(); },
-                                 .askDuringDownloads =
-                                     [this](std::function<void(bool)> proceed) {
-                                       downloads->askToQuit(std::move(proceed));
-                                     },
-                                 .pageHangs = [this] { return pageCare->pageHangs(); },
-                                 .saveFrame =
-                                     [this] {
-                                       if (frameAutosave) {
-                                         frameAutosave->saveNow();
-                                       }
-                                     }})),
-      downloads(Downloads::create(this->services, surface)),
-      notifications(PageNotifications::create(this->services, [this] { return engineURL(); })),
-      appearance(WindowAppearance::create(this->services, surface)),
+          EngineSession::Page{
+              .showMessage = [this](std::string_view message) { showMessage(message); },
+              .loadEnginePage = [this] { pageCare->loadPage(std::nullopt); }})),
+      pageCare(std::make_shared<PageCare>(
+          this->services, surface, applicationName,
+          PageCare::Links{.engineAddress = [this] { return engineURL(); },
+                          .quitting = [this] { return quitFlow->quitting(); }})),
+      quitFlow(std::make_shared<QuitFlow>(
+          this->services, surface,
+          QuitFlow::Steps{.dismissDialogs = [this] { pageCare->dismissDialogs(); },
+                          .askDuringDownloads =
+                              [this](std::function<void(bool)> proceed) {
+                                downloads->askToQuit(std::move(proceed));
+                              },
+                          .pageHangs = [this] { return pageCare->pageHangs(); },
+                          .saveFrame =
+                              [this] {
+                                if (frameAutosave) {
+                                  frameAutosave->saveNow();
+                                }
+                              }})),
+      downloads(std::make_shared<Downloads>(this->services, surface)),
+      notifications(
+          std::make_shared<PageNotifications>(this->services, [this] { return engineURL(); })),
+      appearance(std::make_shared<WindowAppearance>(this->services, surface)),
       zoom(this->services, surface),
-      pageRequests(PageRequests::create(
+      pageRequests(std::make_shared<PageRequests>(
           this->services, surface,
-          {.engineAddress = [this] { return engineURL(); },
-           .openLinks = [this](const std::vector<std::string>& urls) { openURLs(urls); },
-           .reloadClicked = [this] { pageCare->statusPageReloadClicked(); },
-           .requestTheme = [this](std::string_view value) { appearance->request(value); }})),
+          PageRequests::Links{
+              .engineAddress = [this] { return engineURL(); },
+              .openLinks = [this](const std::vector<std::string>& urls) { openURLs(urls); },
+              .reloadClicked = [this] { pageCare->statusPageReloadClicked(); },
+              .requestTheme = [this](std::string_view value) { appearance->request(value); }})),
       menuActions(menuTable()) {}
 
 AppDelegate::~AppDelegate() = default;

@@ -13,13 +13,6 @@ constexpr std::string_view pagePrefix = "page-";
 
 }  // namespace
 
-std::shared_ptr<PageNotifications> PageNotifications::create(
-    std::shared_ptr<const AppServices> services,
-    std::function<std::optional<std::string>()> engineAddress) {
-  return std::shared_ptr<PageNotifications>(
-      new PageNotifications(std::move(services), std::move(engineAddress)));
-}
-
 PageNotifications::PageNotifications(std::shared_ptr<const AppServices> services,
                                      std::function<std::optional<std::string>()> engineAddress)
     : services_(std::move(services)), engineAddress_(std::move(engineAddress)) {}

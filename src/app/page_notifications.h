@@ -18,11 +18,8 @@ namespace quendrix::app {
 // Main thread only.
 class PageNotifications : public std::enable_shared_from_this<PageNotifications> {
  public:
-  static std::shared_ptr<PageNotifications> create(
-      std::shared_ptr<const AppServices> services,
-      std::function<std::optional<std::string>()> engineAddress);
-  PageNotifications(const PageNotifications&) = delete;
-  PageNotifications& operator=(const PageNotifications&) = delete;
+  PageNotifications(std::shared_ptr<const AppServices> services,
+                    std::function<std::optional<std::string>()> engineAddress);
 
   bool allows(const std::optional<std::string>& pageURL) const;
   bool show(const platform::PageNotification& notification);
@@ -31,9 +28,6 @@ class PageNotifications : public std::enable_shared_from_this<PageNotifications>
   bool activated(const std::string& id);
 
  private:
-  PageNotifications(std::shared_ptr<const AppServices> services,
-                    std::function<std::optional<std::string>()> engineAddress);
-
   const std::shared_ptr<const AppServices> services_;
   const std::function<std::optional<std::string>()> engineAddress_;
   // By notification id: the page's notification it shows now, its tag and what tells the page

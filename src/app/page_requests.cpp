@@ -21,13 +21,6 @@ std::string folderPathText(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::shared_ptr<PageRequests> PageRequests::create(std::shared_ptr<const AppServices> services,
-                                                   std::shared_ptr<const Surface> surface,
-                                                   Links links) {
-  return std::shared_ptr<PageRequests>(
-      new PageRequests(std::move(services), std::move(surface), std::move(links)));
-}
-
 PageRequests::PageRequests(std::shared_ptr<const AppServices> services,
                            std::shared_ptr<const Surface> surface, Links links)
     : services_(std::move(services)), surface_(std::move(surface)), links_(std::move(links)) {}

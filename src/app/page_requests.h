@@ -30,10 +30,8 @@ class PageRequests : public std::enable_shared_from_this<PageRequests> {
     std::function<void(std::string_view value)> requestTheme;
   };
 
-  static std::shared_ptr<PageRequests> create(std::shared_ptr<const AppServices> services,
-                                              std::shared_ptr<const Surface> surface, Links links);
-  PageRequests(const PageRequests&) = delete;
-  PageRequests& operator=(const PageRequests&) = delete;
+  PageRequests(std::shared_ptr<const AppServices> services, std::shared_ptr<const Surface> surface,
+               Links links);
 
   platform::NavigationPolicy decidePolicyForNavigation(const platform::NavigationAction& action);
   void createWebViewForNavigation(const platform::NavigationAction& action);
@@ -42,9 +40,6 @@ class PageRequests : public std::enable_shared_from_this<PageRequests> {
   void runOpenPanel(platform::WebViewDelegate::FileChooserCompletion completion);
 
  private:
-  PageRequests(std::shared_ptr<const AppServices> services, std::shared_ptr<const Surface> surface,
-               Links links);
-
   // Hands a URL the page asked for to the desktop, without the access token.
   void openOutside(const std::string& url);
   void requestFolder(webhost::FolderRequest request);

@@ -2,13 +2,9 @@
 
 #include <utility>
 
-namespace quendrix::app {
+#include "app/while_alive.h"
 
-std::shared_ptr<QuitFlow> QuitFlow::create(std::shared_ptr<const AppServices> services,
-                                           std::shared_ptr<const Surface> surface, Steps steps) {
-  return std::shared_ptr<QuitFlow>(
-      new QuitFlow(std::move(services), std::move(surface), std::move(steps)));
-}
+namespace quendrix::app {
 
 QuitFlow::QuitFlow(std::shared_ptr<const AppServices> services,
                    std::shared_ptr<const Surface> surface, Steps steps)
@@ -100,11 +96,8 @@ void QuitFlow::closePage() {
     terminateApplication();
     return;
   }
-  surface_->webView->close(pageCloseLimit, [weakSelf = weak_from_this()] {
-    if (auto self = weakSelf.lock()) {
-      self->terminateApplication();
-    }
-  });
+  surface_->webView->close(pageCloseLimit,
+                           whileAlive(weak_from_this(), &QuitFlow::terminateApplication));
 }
 
 void QuitFlow::terminateApplication() {

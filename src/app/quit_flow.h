@@ -29,10 +29,8 @@ class QuitFlow : public std::enable_shared_from_this<QuitFlow> {
     std::function<void()> saveFrame;
   };
 
-  static std::shared_ptr<QuitFlow> create(std::shared_ptr<const AppServices> services,
-                                          std::shared_ptr<const Surface> surface, Steps steps);
-  QuitFlow(const QuitFlow&) = delete;
-  QuitFlow& operator=(const QuitFlow&) = delete;
+  QuitFlow(std::shared_ptr<const AppServices> services, std::shared_ptr<const Surface> surface,
+           Steps steps);
 
   // A quit: the user's asks the page, the session's end does not.
   void requestQuit(bool askPage);
@@ -51,9 +49,6 @@ class QuitFlow : public std::enable_shared_from_this<QuitFlow> {
   void beforeUnloadQuestionShown();
 
  private:
-  QuitFlow(std::shared_ptr<const AppServices> services, std::shared_ptr<const Surface> surface,
-           Steps steps);
-
   void askPageToClose();
   void closePage();
   void terminateApplication();

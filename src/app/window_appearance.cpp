@@ -14,12 +14,6 @@ constexpr std::chrono::milliseconds themeFrame{16};
 
 }  // namespace
 
-std::shared_ptr<WindowAppearance> WindowAppearance::create(
-    std::shared_ptr<const AppServices> services, std::shared_ptr<const Surface> surface) {
-  return std::shared_ptr<WindowAppearance>(
-      new WindowAppearance(std::move(services), std::move(surface)));
-}
-
 WindowAppearance::WindowAppearance(std::shared_ptr<const AppServices> services,
                                    std::shared_ptr<const Surface> surface)
     : services_(std::move(services)), surface_(std::move(surface)) {}

@@ -15,10 +15,8 @@ namespace quendrix::app {
 // Main thread only.
 class WindowAppearance : public std::enable_shared_from_this<WindowAppearance> {
  public:
-  static std::shared_ptr<WindowAppearance> create(std::shared_ptr<const AppServices> services,
-                                                  std::shared_ptr<const Surface> surface);
-  WindowAppearance(const WindowAppearance&) = delete;
-  WindowAppearance& operator=(const WindowAppearance&) = delete;
+  WindowAppearance(std::shared_ptr<const AppServices> services,
+                   std::shared_ptr<const Surface> surface);
 
   // Without the compositor the web view paints its own background, in the theme's colour.
   void setOpaqueWebView(bool opaque) { opaqueWebView_ = opaque; }
@@ -28,9 +26,6 @@ class WindowAppearance : public std::enable_shared_from_this<WindowAppearance> {
   void request(std::string_view value);
 
  private:
-  WindowAppearance(std::shared_ptr<const AppServices> services,
-                   std::shared_ptr<const Surface> surface);
-
   const std::shared_ptr<const AppServices> services_;
   const std::shared_ptr<const Surface> surface_;
   bool opaqueWebView_ = false;

@@ -2,12 +2,9 @@
 
 #include <utility>
 
-namespace quendrix::app {
+#include "app/while_alive.h"
 
-std::shared_ptr<Downloads> Downloads::create(std::shared_ptr<const AppServices> services,
-                                             std::shared_ptr<const Surface> surface) {
-  return std::shared_ptr<Downloads>(new Downloads(std::move(services), std::move(surface)));
-}
+namespace quendrix::app {
 
 Downloads::Downloads(std::shared_ptr<const AppServices> services,
                      std::shared_ptr<const Surface> surface)
@@ -44,11 +41,7 @@ void Downloads::chosen(std::shared_ptr<platform::Download> download,
   }
   const unsigned identifier = next_++;
   ongoing_.emplace(identifier, Ongoing{download, *files});
-  download->observeProgress([weakSelf = weak_from_this(), identifier](double fraction) {
-    if (auto self = weakSelf.lock()) {
-      self->progressed(identifier, fraction);
-    }
-  });
+  download->observeProgress(whileAlive(weak_from_this(), &Downloads::progressed, identifier));
   showProgress();
   download->writeTo(files->temporary,
                     [weakSelf = weak_from_this(), identifier, files = *files](bool complete) {

@@ -21,10 +21,7 @@ namespace quendrix::app {
 // to stop them when the user quits. Main thread only.
 class Downloads : public std::enable_shared_from_this<Downloads> {
  public:
-  static std::shared_ptr<Downloads> create(std::shared_ptr<const AppServices> services,
-                                           std::shared_ptr<const Surface> surface);
-  Downloads(const Downloads&) = delete;
-  Downloads& operator=(const Downloads&) = delete;
+  Downloads(std::shared_ptr<const AppServices> services, std::shared_ptr<const Surface> surface);
 
   // Asks where the download goes; it waits for the panel, and without a window nothing is
   // written.
@@ -39,8 +36,6 @@ class Downloads : public std::enable_shared_from_this<Downloads> {
   void notificationActivated(const std::string& id);
 
  private:
-  Downloads(std::shared_ptr<const AppServices> services, std::shared_ptr<const Surface> surface);
-
   void chosen(std::shared_ptr<platform::Download> download,
               std::optional<std::filesystem::path> target);
   void ended(unsigned identifier, bool complete);
@@ -59,6 +54,7 @@ class Downloads : public std::enable_shared_from_this<Downloads> {
     webhost::DownloadFiles files;
     double fraction = 0;
   };
+
   std::map<unsigned, Ongoing> ongoing_;
   unsigned next_ = 1;
   // The folders of the finished downloads, by the id of their notification.

@@ -5,6 +5,7 @@
 
 #include "app/engine_session/engine_session.h"
 #include "app/status_page.h"
+#include "app/while_alive.h"
 #include "supervisor/address_wait.h"
 #include "supervisor/stop_decision.h"
 
@@ -84,11 +85,8 @@ void EngineSession::ended(runtime::Termination termination) {
     decideEnd();
     return;
   }
-  services_->mainQueue->postAfter(outputDrainLimit, [weakSelf = weak_from_this()] {
-    if (auto self = weakSelf.lock()) {
-      self->decideEnd();
-    }
-  });
+  services_->mainQueue->postAfter(outputDrainLimit,
+                                  whileAlive(weak_from_this(), &EngineSession::decideEnd));
 }
 
 void EngineSession::decideEnd() {

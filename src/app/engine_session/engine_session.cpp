@@ -7,18 +7,12 @@
 #include <utility>
 
 #include "app/status_page.h"
+#include "app/while_alive.h"
 #include "supervisor/address_wait.h"
 #include "supervisor/engine_launch.h"
 #include "supervisor/output_scanner.h"
 
 namespace quendrix::app {
-
-std::shared_ptr<EngineSession> EngineSession::create(std::shared_ptr<const AppServices> services,
-                                                     std::shared_ptr<const Surface> surface,
-                                                     Page page) {
-  return std::shared_ptr<EngineSession>(
-      new EngineSession(std::move(services), std::move(surface), std::move(page)));
-}
 
 EngineSession::EngineSession(std::shared_ptr<const AppServices> services,
                              std::shared_ptr<const Surface> surface, Page page)
@@ -93,11 +87,7 @@ void EngineSession::start() {
       }
     }
     if (!address && chunk.empty() && !scanner->found()) {
-      mainQueue->post([weakSelf] {
-        if (auto self = weakSelf.lock()) {
-          self->outputEnded();
-        }
-      });
+      mainQueue->post(whileAlive(weakSelf, &EngineSession::outputEnded));
     }
     if (!address) {
       return;
@@ -109,18 +99,10 @@ void EngineSession::start() {
         outputLines->feed(chunk.subspan(lineEnd + 1), std::chrono::steady_clock::now(), postLine);
       }
     }
-    mainQueue->post([weakSelf, address = std::move(*address)] {
-      if (auto self = weakSelf.lock()) {
-        self->addressFound(address);
-      }
-    });
+    mainQueue->post(whileAlive(weakSelf, &EngineSession::addressFound, std::move(*address)));
   };
   task->setTerminationHandler([weakSelf, mainQueue](runtime::Termination termination) {
-    mainQueue->post([weakSelf, termination] {
-      if (auto self = weakSelf.lock()) {
-        self->ended(termination);
-      }
-    });
+    mainQueue->post(whileAlive(weakSelf, &EngineSession::ended, termination));
   });
 
   if (auto error = task->launch()) {
@@ -137,11 +119,8 @@ void EngineSession::start() {
   output->readEnd().setReadabilityHandler(std::move(readOutput));
   engine_ = std::move(task);
   if (logs) {
-    mainQueue->postAfter(supervisor::addressWaitLimit, [weakSelf] {
-      if (auto self = weakSelf.lock()) {
-        self->addressWaitEnded();
-      }
-    });
+    mainQueue->postAfter(supervisor::addressWaitLimit,
+                         whileAlive(weakSelf, &EngineSession::addressWaitEnded));
   }
 }
 

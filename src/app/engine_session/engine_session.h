@@ -35,10 +35,8 @@ class EngineSession : public std::enable_shared_from_this<EngineSession> {
     std::function<void()> loadEnginePage;
   };
 
-  static std::shared_ptr<EngineSession> create(std::shared_ptr<const AppServices> services,
-                                               std::shared_ptr<const Surface> surface, Page page);
-  EngineSession(const EngineSession&) = delete;
-  EngineSession& operator=(const EngineSession&) = delete;
+  EngineSession(std::shared_ptr<const AppServices> services, std::shared_ptr<const Surface> surface,
+                Page page);
 
   // Starts the engine, once; without a resource folder nothing is started.
   void start();
@@ -59,9 +57,6 @@ class EngineSession : public std::enable_shared_from_this<EngineSession> {
 
  private:
   friend class AppDelegateTestAccess;
-
-  EngineSession(std::shared_ptr<const AppServices> services, std::shared_ptr<const Surface> surface,
-                Page page);
 
   // Posted by the engine's handlers.
   void addressFound(const boost::urls::url& address);

@@ -9,13 +9,6 @@
 
 namespace quendrix::app {
 
-std::shared_ptr<PageCare> PageCare::create(std::shared_ptr<const AppServices> services,
-                                           std::shared_ptr<const Surface> surface,
-                                           std::string_view applicationName, Links links) {
-  return std::shared_ptr<PageCare>(
-      new PageCare(std::move(services), std::move(surface), applicationName, std::move(links)));
-}
-
 PageCare::PageCare(std::shared_ptr<const AppServices> services,
                    std::shared_ptr<const Surface> surface, std::string_view applicationName,
                    Links links)

@@ -28,11 +28,8 @@ class PageCare : public std::enable_shared_from_this<PageCare> {
     std::function<bool()> quitting;
   };
 
-  static std::shared_ptr<PageCare> create(std::shared_ptr<const AppServices> services,
-                                          std::shared_ptr<const Surface> surface,
-                                          std::string_view applicationName, Links links);
-  PageCare(const PageCare&) = delete;
-  PageCare& operator=(const PageCare&) = delete;
+  PageCare(std::shared_ptr<const AppServices> services, std::shared_ptr<const Surface> surface,
+           std::string_view applicationName, Links links);
 
   // A status page with `message`; asked for before the web view exists, it is shown once the
   // view is ready.
@@ -71,9 +68,6 @@ class PageCare : public std::enable_shared_from_this<PageCare> {
   void dismissDialogs() { pageDialogs_.dismissAll(); }
 
  private:
-  PageCare(std::shared_ptr<const AppServices> services, std::shared_ptr<const Surface> surface,
-           std::string_view applicationName, Links links);
-
   // The status page that stands for the page at `address`, whose Reload loads it again.
   void showPageMissing(std::string_view message, std::optional<std::string> address);
   // Whether the page hangs, from what the web view says and from the user's unanswered input.
@@ -81,6 +75,7 @@ class PageCare : public std::enable_shared_from_this<PageCare> {
   void forgetHang();
   // A hung page: asks whether to wait or reload, once it has hung long enough.
   void askAboutHang(unsigned hang);
+  void hangAnswered(std::size_t button);
 
   const std::shared_ptr<const AppServices> services_;
   const std::shared_ptr<const Surface> surface_;

@@ -2,6 +2,7 @@
 // left unanswered, and the question whether to wait or reload.
 
 #include "app/page_care/page_care.h"
+#include "app/while_alive.h"
 
 namespace quendrix::app {
 
@@ -61,12 +62,8 @@ void PageCare::judgeHang() {
   if (!hangs) {
     return;
   }
-  services_->mainQueue->postAfter(hangQuestionDelay,
-                                  [weakSelf = weak_from_this(), hang = hangCount_] {
-                                    if (auto self = weakSelf.lock()) {
-                                      self->askAboutHang(hang);
-                                    }
-                                  });
+  services_->mainQueue->postAfter(
+      hangQuestionDelay, whileAlive(weak_from_this(), &PageCare::askAboutHang, hangCount_));
 }
 
 void PageCare::forgetHang() {
@@ -87,26 +84,19 @@ void PageCare::askAboutHang(unsigned hang) {
   }
   hangQuestionOpen_ = true;
   services_->questions->beginQuestion(*surface_->window, hangQuestion(),
-                                      [weakSelf = weak_from_this()](std::size_t button) {
-                                        auto self = weakSelf.lock();
-                                        if (!self) {
-                                          return;
-                                        }
-                                        self->hangQuestionOpen_ = false;
-                                        if (button == reloadButton) {
-                                          self->reload();
-                                          return;
-                                        }
-                                        // Waiting: the page and its process stay; asked again
-                                        // should it still hang as long once more (or hang anew
-                                        // since the question came).
-                                        self->services_->mainQueue->postAfter(
-                                            hangQuestionAgain, [weakSelf, hang = self->hangCount_] {
-                                              if (auto again = weakSelf.lock()) {
-                                                again->askAboutHang(hang);
-                                              }
-                                            });
-                                      });
+                                      whileAlive(weak_from_this(), &PageCare::hangAnswered));
+}
+
+void PageCare::hangAnswered(std::size_t button) {
+  hangQuestionOpen_ = false;
+  if (button == reloadButton) {
+    reload();
+    return;
+  }
+  // Waiting: the page and its process stay; asked again should it still hang as long once more
+  // (or hang anew since the question came).
+  services_->mainQueue->postAfter(
+      hangQuestionAgain, whileAlive(weak_from_this(), &PageCare::askAboutHang, hangCount_));
 }
 
 }  // namespace quendrix::app
