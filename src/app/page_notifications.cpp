@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/notification_text.h"
+#include "app/while_alive.h"
 #include "webhost/page_messages.h"
 
 namespace quendrix::app {
@@ -47,22 +48,20 @@ bool PageNotifications::show(const platform::PageNotification& notification) {
 void PageNotifications::closed(std::uint64_t pageId) {
   // The web view closes the one a new notification of the same tag replaces just before it
   // shows the new one: the desktop's notification goes only if nothing took its place by then.
-  services_->mainQueue->post([weakSelf = weak_from_this(), pageId] {
-    auto self = weakSelf.lock();
-    if (!self) {
+  services_->mainQueue->post(whileAlive(weak_from_this(), &PageNotifications::withdraw, pageId));
+}
+
+void PageNotifications::withdraw(std::uint64_t pageId) {
+  for (auto shown = shown_.begin(); shown != shown_.end(); ++shown) {
+    if (shown->second.pageId == pageId) {
+      const std::string id = shown->first;
+      shown_.erase(shown);
+      if (services_->notifier) {
+        services_->notifier->withdraw(id);
+      }
       return;
     }
-    for (auto shown = self->shown_.begin(); shown != self->shown_.end(); ++shown) {
-      if (shown->second.pageId == pageId) {
-        const std::string id = shown->first;
-        self->shown_.erase(shown);
-        if (self->services_->notifier) {
-          self->services_->notifier->withdraw(id);
-        }
-        return;
-      }
-    }
-  });
+  }
 }
 
 bool PageNotifications::activated(const std::string& id) {

@@ -28,6 +28,9 @@ class PageNotifications : public std::enable_shared_from_this<PageNotifications>
   bool activated(const std::string& id);
 
  private:
+  // The desktop's notification for the page's one goes, unless another took its place.
+  void withdraw(std::uint64_t pageId);
+
   const std::shared_ptr<const AppServices> services_;
   const std::function<std::optional<std::string>()> engineAddress_;
   // By notification id: the page's notification it shows now, its tag and what tells the page

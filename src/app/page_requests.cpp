@@ -4,6 +4,7 @@
 #include <utility>
 #include <variant>
 
+#include "app/while_alive.h"
 #include "webhost/ui_panels.h"
 
 namespace quendrix::app {
@@ -84,21 +85,20 @@ void PageRequests::requestFolder(webhost::FolderRequest request) {
   folderPanelOpen_ = true;
   services_->panels->beginOpenPanel(
       *surface_->window, settings,
-      [weakSelf = weak_from_this(), request](platform::ModalResponse response,
-                                             std::vector<std::filesystem::path> chosen) {
-        auto self = weakSelf.lock();
-        if (self) {
-          self->folderPanelOpen_ = false;
-        }
-        if (response != platform::ModalResponse::ok || chosen.empty()) {
-          return;  // a cancelled panel sends nothing to the page
-        }
-        const auto script = webhost::folderAnswerScript(request, folderPathText(chosen.front()));
-        if (!script || !self || !self->surface_->webView) {
-          return;
-        }
-        self->surface_->webView->evaluateJavaScript(*script);
-      });
+      whileAlive(weak_from_this(), &PageRequests::folderChosen, request));
+}
+
+void PageRequests::folderChosen(const webhost::FolderRequest& request,
+                                platform::ModalResponse response,
+                                const std::vector<std::filesystem::path>& chosen) {
+  folderPanelOpen_ = false;
+  if (response != platform::ModalResponse::ok || chosen.empty()) {
+    return;  // a cancelled panel sends nothing to the page
+  }
+  const auto script = webhost::folderAnswerScript(request, folderPathText(chosen.front()));
+  if (script && surface_->webView) {
+    surface_->webView->evaluateJavaScript(*script);
+  }
 }
 
 void PageRequests::runOpenPanel(platform::WebViewDelegate::FileChooserCompletion completion) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,6 +44,8 @@ class PageRequests : public std::enable_shared_from_this<PageRequests> {
   // Hands a URL the page asked for to the desktop, without the access token.
   void openOutside(const std::string& url);
   void requestFolder(webhost::FolderRequest request);
+  void folderChosen(const webhost::FolderRequest& request, platform::ModalResponse response,
+                    const std::vector<std::filesystem::path>& chosen);
 
   const std::shared_ptr<const AppServices> services_;
   const std::shared_ptr<const Surface> surface_;

@@ -43,11 +43,13 @@ void QuitFlow::requestQuit(bool askPage) {
     return;
   }
   // A download still being written may keep the app: the user is asked first.
-  steps_.askDuringDownloads([weakSelf = weak_from_this()](bool proceed) {
-    if (auto self = weakSelf.lock(); self && proceed) {
-      self->askPageToClose();
-    }
-  });
+  steps_.askDuringDownloads(whileAlive(weak_from_this(), &QuitFlow::downloadsAnswered));
+}
+
+void QuitFlow::downloadsAnswered(bool proceed) {
+  if (proceed) {
+    askPageToClose();
+  }
 }
 
 void QuitFlow::askPageToClose() {
@@ -65,13 +67,14 @@ void QuitFlow::askPageToClose() {
   surface_->webView->tryClose();
   // A page that neither answers nor asks the user within the bound is closed anyway: a page
   // never keeps the user in.
-  services_->mainQueue->postAfter(pageAnswerLimit, [weakSelf = weak_from_this(), ask] {
-    auto self = weakSelf.lock();
-    if (self && self->stage_ == Stage::askingPage && self->asks_ == ask &&
-        !self->beforeUnloadQuestion_) {
-      self->closePage();
-    }
-  });
+  services_->mainQueue->postAfter(
+      pageAnswerLimit, whileAlive(weak_from_this(), &QuitFlow::pageAnswerWaitEnded, ask));
+}
+
+void QuitFlow::pageAnswerWaitEnded(unsigned ask) {
+  if (stage_ == Stage::askingPage && asks_ == ask && !beforeUnloadQuestion_) {
+    closePage();
+  }
 }
 
 void QuitFlow::webViewDidClose() {

@@ -49,7 +49,10 @@ class QuitFlow : public std::enable_shared_from_this<QuitFlow> {
   void beforeUnloadQuestionShown();
 
  private:
+  void downloadsAnswered(bool proceed);
   void askPageToClose();
+  // The page has neither answered the ask `ask` nor put its question to the user in time.
+  void pageAnswerWaitEnded(unsigned ask);
   void closePage();
   void terminateApplication();
 

@@ -11,7 +11,7 @@ namespace quendrix::app {
 // and does nothing once it has gone. The owner is held weakly, so the callback never keeps it.
 template <typename Owner, typename Method, typename... Bound>
 auto whileAlive(std::weak_ptr<Owner> owner, Method method, Bound... bound) {
-  return [owner = std::move(owner), method, bound...](auto&&... arguments) {
+  return [owner = std::move(owner), method, ... bound = std::move(bound)](auto&&... arguments) {
     if (auto self = owner.lock()) {
       std::invoke(method, *self, bound..., std::forward<decltype(arguments)>(arguments)...);
     }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/theme.h"
+#include "app/while_alive.h"
 
 namespace quendrix::app {
 
@@ -37,14 +38,14 @@ void WindowAppearance::request(std::string_view value) {
   if (scheduled) {
     return;
   }
-  services_->mainQueue->postAfter(themeFrame, [weakSelf = weak_from_this()] {
-    auto self = weakSelf.lock();
-    if (!self || !self->pendingTheme_) {
-      return;
-    }
-    const std::string theme = *std::exchange(self->pendingTheme_, std::nullopt);
-    self->apply(theme);
-  });
+  services_->mainQueue->postAfter(themeFrame,
+                                  whileAlive(weak_from_this(), &WindowAppearance::applyPending));
+}
+
+void WindowAppearance::applyPending() {
+  if (pendingTheme_) {
+    apply(*std::exchange(pendingTheme_, std::nullopt));
+  }
 }
 
 }  // namespace quendrix::app

@@ -26,6 +26,9 @@ class WindowAppearance : public std::enable_shared_from_this<WindowAppearance> {
   void request(std::string_view value);
 
  private:
+  // The last request, on its frame.
+  void applyPending();
+
   const std::shared_ptr<const AppServices> services_;
   const std::shared_ptr<const Surface> surface_;
   bool opaqueWebView_ = false;

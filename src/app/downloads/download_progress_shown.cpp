@@ -6,6 +6,7 @@
 
 #include "app/download_progress.h"
 #include "app/downloads/downloads.h"
+#include "app/while_alive.h"
 
 namespace quendrix::app {
 
@@ -44,19 +45,20 @@ void Downloads::askToQuit(std::function<void(bool proceed)> proceed) {
   quitAfterQuestion_ = std::move(proceed);
   const platform::Question question = quitDuringDownloadsQuestion(ongoing_.size());
   withdrawQuitQuestion_ = services_->questions->beginQuestion(
-      *surface_->window, question, [weakSelf = weak_from_this(), question](std::size_t chosen) {
-        auto self = weakSelf.lock();
-        if (!self || !self->askingToQuit_) {
-          return;  // withdrawn: the downloads ended first
-        }
-        self->askingToQuit_ = false;
-        self->withdrawQuitQuestion_ = nullptr;
-        const bool quit =
-            chosen < question.buttons.size() && question.buttons[chosen] == quitButton;
-        if (auto proceed = std::exchange(self->quitAfterQuestion_, nullptr)) {
-          proceed(quit);
-        }
-      });
+      *surface_->window, question,
+      whileAlive(weak_from_this(), &Downloads::quitQuestionAnswered, question));
+}
+
+void Downloads::quitQuestionAnswered(const platform::Question& question, std::size_t chosen) {
+  if (!askingToQuit_) {
+    return;  // withdrawn: the downloads ended first
+  }
+  askingToQuit_ = false;
+  withdrawQuitQuestion_ = nullptr;
+  const bool quit = chosen < question.buttons.size() && question.buttons[chosen] == quitButton;
+  if (auto proceed = std::exchange(quitAfterQuestion_, nullptr)) {
+    proceed(quit);
+  }
 }
 
 void Downloads::mayHaveEnded() {

@@ -42,6 +42,7 @@ class Downloads : public std::enable_shared_from_this<Downloads> {
   void progressed(unsigned identifier, double fraction);
   // The window's indicator for the downloads that run now.
   void showProgress();
+  void quitQuestionAnswered(const platform::Question& question, std::size_t chosen);
   // After a download has ended: with none left, a question whether to stop them goes.
   void mayHaveEnded();
   // A desktop notification that a download has ended, naming its file.

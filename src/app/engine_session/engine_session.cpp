@@ -41,11 +41,7 @@ void EngineSession::start() {
   // Each stream's diagnostics are framed and bounded on its own reading thread, then posted;
   // the rate both share is kept, and the token taken out, on the main thread, which knows it.
   const auto postLine = [weakSelf, mainQueue](supervisor::Diagnostic item) {
-    mainQueue->post([weakSelf, item = std::move(item)]() mutable {
-      if (auto self = weakSelf.lock()) {
-        self->logLine(std::move(item));
-      }
-    });
+    mainQueue->post(whileAlive(weakSelf, &EngineSession::logLine, std::move(item)));
   };
   if (logs) {
     auto errorLines =
@@ -79,11 +75,8 @@ void EngineSession::start() {
     auto address = scanner->scan(chunk);
     if (addressLikeLines && !scanner->found()) {
       if (auto quote = addressLikeLines->feed(chunk)) {
-        mainQueue->post([weakSelf, quote = std::move(*quote)]() mutable {
-          if (auto self = weakSelf.lock()) {
-            self->addressLikeLine_ = std::move(quote);
-          }
-        });
+        mainQueue->post(
+            whileAlive(weakSelf, &EngineSession::quoteAddressLikeLine, std::move(*quote)));
       }
     }
     if (!address && chunk.empty() && !scanner->found()) {
@@ -122,6 +115,10 @@ void EngineSession::start() {
     mainQueue->postAfter(supervisor::addressWaitLimit,
                          whileAlive(weakSelf, &EngineSession::addressWaitEnded));
   }
+}
+
+void EngineSession::quoteAddressLikeLine(std::string line) {
+  addressLikeLine_ = std::move(line);
 }
 
 void EngineSession::applicationWillTerminate() {

@@ -62,6 +62,8 @@ class EngineSession : public std::enable_shared_from_this<EngineSession> {
   void addressFound(const boost::urls::url& address);
   void ended(runtime::Termination termination);
   void outputEnded();  // end of file on its output before the address
+  // The last line before the address that looked like one.
+  void quoteAddressLikeLine(std::string line);
   // The time for the address is up: the log says so if it has not come.
   void addressWaitEnded();
   // Diagnostics of the engine, bounded already: into the log under the shared rate, without

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/status_page.h"
+#include "app/while_alive.h"
 
 namespace quendrix::app {
 
@@ -80,11 +81,13 @@ void PageCare::statusPageReloadClicked() {
   if (!pageStopped_) {
     return;
   }
-  services_->mainQueue->post([weakSelf = weak_from_this()] {
-    if (auto self = weakSelf.lock(); self && self->pageStopped_) {
-      self->reload();
-    }
-  });
+  services_->mainQueue->post(whileAlive(weak_from_this(), &PageCare::reloadStatusPage));
+}
+
+void PageCare::reloadStatusPage() {
+  if (pageStopped_) {
+    reload();
+  }
 }
 
 void PageCare::webProcessEnded(platform::WebProcessEnd end) {

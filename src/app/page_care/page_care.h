@@ -68,10 +68,15 @@ class PageCare : public std::enable_shared_from_this<PageCare> {
   void dismissDialogs() { pageDialogs_.dismissAll(); }
 
  private:
+  // Reload, should a status page that stands for a page still be shown.
+  void reloadStatusPage();
   // The status page that stands for the page at `address`, whose Reload loads it again.
   void showPageMissing(std::string_view message, std::optional<std::string> address);
   // Whether the page hangs, from what the web view says and from the user's unanswered input.
   void judgeHang();
+  // The web process answered the ask `ask`, or the time for its answer is up.
+  void webProcessAnswered(unsigned ask);
+  void answerWaitEnded(unsigned ask);
   void forgetHang();
   // A hung page: asks whether to wait or reload, once it has hung long enough.
   void askAboutHang(unsigned hang);

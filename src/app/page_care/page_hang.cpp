@@ -26,23 +26,26 @@ void PageCare::askWebProcessForAnswer() {
   }
   answerAsked_ = true;
   const unsigned ask = ++answerAsks_;
-  surface_->webView->askForAnswer([weakSelf = weak_from_this(), ask] {
-    auto self = weakSelf.lock();
-    if (!self || ask != self->answerAsks_) {
-      return;
-    }
-    self->answerAsked_ = false;
-    self->inputUnanswered_ = false;
-    self->judgeHang();
-  });
-  services_->mainQueue->postAfter(inputAnswerLimit, [weakSelf = weak_from_this(), ask] {
-    auto self = weakSelf.lock();
-    if (!self || ask != self->answerAsks_ || !self->answerAsked_) {
-      return;
-    }
-    self->inputUnanswered_ = true;
-    self->judgeHang();
-  });
+  surface_->webView->askForAnswer(whileAlive(weak_from_this(), &PageCare::webProcessAnswered, ask));
+  services_->mainQueue->postAfter(inputAnswerLimit,
+                                  whileAlive(weak_from_this(), &PageCare::answerWaitEnded, ask));
+}
+
+void PageCare::webProcessAnswered(unsigned ask) {
+  if (ask != answerAsks_) {
+    return;
+  }
+  answerAsked_ = false;
+  inputUnanswered_ = false;
+  judgeHang();
+}
+
+void PageCare::answerWaitEnded(unsigned ask) {
+  if (ask != answerAsks_ || !answerAsked_) {
+    return;
+  }
+  inputUnanswered_ = true;
+  judgeHang();
 }
 
 void PageCare::webProcessResponsivenessChanged(bool responsive) {
