@@ -1,16 +1,14 @@
-// The engine's launch: its output read for the address, its diagnostics framed on the reading
-// threads and posted, its end posted.
+// The engine's launch: its diagnostics framed on the reading threads and posted, its output
+// read, its end posted.
 
 #include "app/engine_session/engine_session.h"
 
-#include <span>
 #include <utility>
 
 #include "app/status_page.h"
 #include "app/while_alive.h"
 #include "supervisor/address_wait.h"
 #include "supervisor/engine_launch.h"
-#include "supervisor/output_scanner.h"
 
 namespace quendrix::app {
 
@@ -53,47 +51,7 @@ void EngineSession::start() {
   // After the environment is set, since attaching extends it.
   keychain_->attach(*task);
 
-  // The reader runs on a thread of its own and touches nothing but its scanner and line
-  // watchers, which it alone uses; it keeps reading and dropping after the address, so the
-  // engine never blocks on a full pipe. They are shared because the reader may call a copy of
-  // the handler.
-  auto scanner = std::make_shared<supervisor::OutputScanner>();
-  // What the engine prints after its address is a diagnostic too; before it, the last line
-  // that looked like an address is kept to be quoted should none come.
-  auto outputLines =
-      logs ? std::make_shared<supervisor::DiagnosticLines>(supervisor::streamLinesPerMinute)
-           : nullptr;
-  auto addressLikeLines = logs ? std::make_shared<supervisor::AddressLikeLines>() : nullptr;
-  auto readOutput = [scanner, outputLines, addressLikeLines, postLine, weakSelf,
-                     mainQueue](std::span<const std::byte> chunk) {
-    if (scanner->found()) {
-      if (outputLines) {
-        outputLines->feed(chunk, std::chrono::steady_clock::now(), postLine);
-      }
-      return;
-    }
-    auto address = scanner->scan(chunk);
-    if (addressLikeLines && !scanner->found()) {
-      if (auto quote = addressLikeLines->feed(chunk)) {
-        mainQueue->post(
-            whileAlive(weakSelf, &EngineSession::quoteAddressLikeLine, std::move(*quote)));
-      }
-    }
-    if (!address && chunk.empty() && !scanner->found()) {
-      mainQueue->post(whileAlive(weakSelf, &EngineSession::outputEnded));
-    }
-    if (!address) {
-      return;
-    }
-    // What follows the address's line in the same read is a diagnostic already.
-    const std::string_view text(reinterpret_cast<const char*>(chunk.data()), chunk.size());
-    if (const auto at = text.find(address->buffer()); outputLines && at != text.npos) {
-      if (const auto lineEnd = text.find('\n', at); lineEnd != text.npos) {
-        outputLines->feed(chunk.subspan(lineEnd + 1), std::chrono::steady_clock::now(), postLine);
-      }
-    }
-    mainQueue->post(whileAlive(weakSelf, &EngineSession::addressFound, std::move(*address)));
-  };
+  auto readOutput = outputReader(weakSelf, mainQueue, postLine, logs);
   task->setTerminationHandler([weakSelf, mainQueue](runtime::Termination termination) {
     mainQueue->post(whileAlive(weakSelf, &EngineSession::ended, termination));
   });

@@ -15,6 +15,8 @@
 #include "app/surface.h"
 #include "keychain/keychain_bridge.h"
 #include "links/held_links.h"
+#include "platform/main_queue.h"
+#include "runtime/pipe.h"
 #include "runtime/process.h"
 #include "supervisor/engine_diagnostics.h"
 
@@ -57,6 +59,11 @@ class EngineSession : public std::enable_shared_from_this<EngineSession> {
 
  private:
   friend class AppDelegateTestAccess;
+
+  // What reads the engine's output on the reader's thread: it only posts to the main queue.
+  static runtime::ReadEnd::Handler outputReader(
+      std::weak_ptr<EngineSession> weakSelf, std::shared_ptr<platform::MainQueue> mainQueue,
+      std::function<void(supervisor::Diagnostic)> postLine, bool logs);
 
   // Posted by the engine's handlers.
   void addressFound(const boost::urls::url& address);
