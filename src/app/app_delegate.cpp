@@ -7,7 +7,6 @@
 #include "app/rendering.h"
 #include "app/spelling.h"
 #include "app/status_page.h"
-#include "app/theme.h"
 #include "webhost/context_menu.h"
 #include "webhost/page_messages.h"
 
@@ -41,10 +40,46 @@ std::shared_ptr<AppDelegate> AppDelegate::create(AppServices services) {
   return std::shared_ptr<AppDelegate>(new AppDelegate(std::move(services)));
 }
 
+// The controllers are the delegate's alone and go with it; what one asks of another goes
+// through the delegate, which calls them only on the main thread.
 AppDelegate::AppDelegate(AppServices services)
-    : services(std::move(services)),
-      keychain(keychain::KeychainBridge::create(this->services.keychainStore)),
-      pageDialogs(this->services.panels, applicationName) {}
+    : services(std::make_shared<const AppServices>(std::move(services))),
+      engineSession(std::make_shared<EngineSession>(
+          this->services, surface,
+          EngineSession::Page{
+              .showMessage = [this](std::string_view message) { showMessage(message); },
+              .loadEnginePage = [this] { pageCare->loadPage(std::nullopt); }})),
+      pageCare(std::make_shared<PageCare>(
+          this->services, surface, applicationName,
+          PageCare::Links{.engineAddress = [this] { return engineURL(); },
+                          .quitting = [this] { return quitFlow->quitting(); }})),
+      quitFlow(std::make_shared<QuitFlow>(
+          this->services, surface,
+          QuitFlow::Steps{.dismissDialogs = [this] { pageCare->dismissDialogs(); },
+                          .askDuringDownloads =
+                              [this](std::function<void(bool)> proceed) {
+                                downloads->askToQuit(std::move(proceed));
+                              },
+                          .pageHangs = [this] { return pageCare->pageHangs(); },
+                          .saveFrame =
+                              [this] {
+                                if (frameAutosave) {
+                                  frameAutosave->saveNow();
+                                }
+                              }})),
+      downloads(std::make_shared<Downloads>(this->services, surface)),
+      notifications(
+          std::make_shared<PageNotifications>(this->services, [this] { return engineURL(); })),
+      appearance(std::make_shared<WindowAppearance>(this->services, surface)),
+      zoom(this->services, surface),
+      pageRequests(std::make_shared<PageRequests>(
+          this->services, surface,
+          PageRequests::Links{
+              .engineAddress = [this] { return engineURL(); },
+              .openLinks = [this](const std::vector<std::string>& urls) { openURLs(urls); },
+              .reloadClicked = [this] { pageCare->statusPageReloadClicked(); },
+              .requestTheme = [this](std::string_view value) { appearance->request(value); }})),
+      menuActions(menuTable()) {}
 
 AppDelegate::~AppDelegate() = default;
 
@@ -55,141 +90,120 @@ void AppDelegate::applicationWillFinishLaunching() {
 
 void AppDelegate::applicationDidFinishLaunching() {
   startEngine();  // once, should the application not have said it was about to launch
-
-  platform::WebViewConfiguration configuration;
-  configuration.scriptMessageHandlerNames = {std::string(webhost::messageHandlerName)};
-  configuration.maximumMessageSize = webhost::maximumMessageSize;
-  configuration.messagesFromMainFrameOnly = webhost::messagesFromMainFrameOnly;
-  configuration.contextMenuEntries = webhost::pageContextMenuEntries();
-  configuration.acceleratedCompositing = usesAcceleratedCompositing(services.gpuRenderNode);
-  const auto variable = [](const char* name) {
-    const char* value = std::getenv(name);
-    return std::string_view(value ? value : "");
-  };
-  configuration.spellingLanguages = spellingLanguages(variable("LANGUAGE"), variable("LANG"));
-  // The delegate is the web view's navigation and UI delegate and its message handler.
-  webView = services.application->createWebView(configuration, weak_from_this());
-  // Without the compositor a transparent page paints black: the view then takes the theme's
-  // colour itself, from the first page on.
-  opaqueWebView = !configuration.acceleratedCompositing;
-  if (!opaqueWebView) {
-    webView->setDrawsBackground(false);
-  }
-  restoreZoom();
+  createWebView();
+  zoom.restore();
   applyTheme(launchTheme);
   // The starting page's load starts the web process, which then comes up while the window is
   // being made.
   showMessage(startingMessage);
 
   buildMenu();
-  window = services.application->createWindow(mainWindowDescription());
+  createWindow();
+  // What the engine did while there was no web view: a launch error or the stop page, or else
+  // its page once the address is known.
+  pageCare->viewReady();
+}
+
+void AppDelegate::createWebView() {
+  platform::WebViewConfiguration configuration;
+  configuration.scriptMessageHandlerNames = {std::string(webhost::messageHandlerName)};
+  configuration.maximumMessageSize = webhost::maximumMessageSize;
+  configuration.messagesFromMainFrameOnly = webhost::messagesFromMainFrameOnly;
+  configuration.contextMenuEntries = webhost::pageContextMenuEntries();
+  configuration.acceleratedCompositing = usesAcceleratedCompositing(services->gpuRenderNode);
+  const auto variable = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string_view(value ? value : "");
+  };
+  configuration.spellingLanguages = spellingLanguages(variable("LANGUAGE"), variable("LANG"));
+  // The delegate is the web view's navigation and UI delegate and its message handler.
+  surface->webView = services->application->createWebView(configuration, weak_from_this());
+  // Without the compositor a transparent page paints black: the view then takes the theme's
+  // colour itself, from the first page on.
+  appearance->setOpaqueWebView(!configuration.acceleratedCompositing);
+  if (configuration.acceleratedCompositing) {
+    surface->webView->setDrawsBackground(false);
+  }
+}
+
+void AppDelegate::createWindow() {
+  surface->window = services->application->createWindow(mainWindowDescription());
   // Its close button and Close ask the page before the application quits.
-  window->setCloseRequestHandler([weakSelf = weak_from_this()] {
+  surface->window->setCloseRequestHandler([weakSelf = weak_from_this()] {
     auto self = weakSelf.lock();
-    return !self || self->windowShouldClose();
+    return !self || self->quitFlow->windowShouldClose();
   });
   // Dark before anything is shown, whatever the system prefers; the page may change it later.
   applyTheme(launchTheme);
-  window->setContentView(*webView);
-  window->center();
+  surface->window->setContentView(*surface->webView);
+  surface->window->center();
   // A frame saved by an earlier run replaces the centred one here.
-  frameAutosave = FrameAutosave::start(window, services.frameStore, services.mainQueue,
+  frameAutosave = FrameAutosave::start(surface->window, services->frameStore, services->mainQueue,
                                        std::string(frameAutosaveName));
-  window->makeKeyAndOrderFront();
-
-  // What the engine did while there was no web view: a launch error or the stop page, or else
-  // its page once the address is known.
-  if (pendingMessage) {
-    showMessage(*std::exchange(pendingMessage, std::nullopt));
-  } else if (engineURL) {
-    loadEnginePage();
-  }
+  surface->window->makeKeyAndOrderFront();
 }
 
 void AppDelegate::applicationWillQuit() {
-  dismissDialogs();
+  quitFlow->applicationWillQuit();
 }
 
 void AppDelegate::applicationWillTerminate() {
-  // Not awaited here: the engine's end is not reported while the application terminates.
-  // Everything the engine started is asked too.
-  if (engine) {
-    engine->terminateGroup();
-  }
-  logHeldEngineLines();
-  stopDownloads();
+  engineSession->applicationWillTerminate();
+  downloads->stopAll();
 }
 
 bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() {
   return true;
 }
 
+void AppDelegate::applicationQuitRequested(platform::QuitRequest request) {
+  quitFlow->requestQuit(request == platform::QuitRequest::user);
+}
+
+void AppDelegate::openURLs(const std::vector<std::string>& urls) {
+  engineSession->openURLs(urls);
+}
+
+void AppDelegate::notificationActivated(const std::string& id, bool /*button*/) {
+  // A download's notification and its button both show the file's folder.
+  if (!notifications->activated(id)) {
+    downloads->notificationActivated(id);
+  }
+}
+
 void AppDelegate::reload() {
-  if (!webView) {
-    return;
-  }
-  // A hung web process would answer a reload only once it is done: it goes, and what it
-  // showed is loaded in a new one.
-  std::optional<std::string> hungAddress;
-  if (pageHangs) {
-    hungAddress = webView->url();
-    webView->terminateWebProcess();
-    forgetHang();
-    services.application->setPageRunning(true);
-  }
-  if (pageStopped) {
-    loadPage(missingPage);
-  } else if (shownStatus) {
-    // Loaded from bytes, a status page would reload as nothing.
-    showMessage(std::string(*shownStatus));
-  } else if (hungAddress) {
-    loadPage(hungAddress);
-  } else {
-    webView->reload();
-  }
+  pageCare->reload();
 }
 
-void AppDelegate::loadEnginePage() {
-  loadPage(std::nullopt);
+void AppDelegate::waitForEngineEnd(std::chrono::milliseconds limit) const {
+  engineSession->waitForEnd(limit);
 }
 
-void AppDelegate::loadPage(std::optional<std::string> address) {
-  if (!webView || !engineURL) {
-    return;
-  }
-  shownStatus.reset();
-  pageStopped = false;
-  missingPage.reset();
-  const std::string engineAddress(engineURL->buffer());
-  const bool known = address && !address->empty() && *address != "about:blank";
-  webView->load(platform::UrlRequest{known ? *address : engineAddress});
+void AppDelegate::askToQuitDuringDownloads(std::function<void(bool proceed)> proceed) {
+  downloads->askToQuit(std::move(proceed));
 }
 
-void AppDelegate::buildMenu() {
-  services.application->installMainMenu(mainMenu());
+void AppDelegate::startEngine() {
+  engineSession->start();
 }
 
-void AppDelegate::applyTheme(std::string_view value) {
-  const platform::Appearance appearance = resolveTheme(value, services.systemAppearance.get());
-  if (webView && opaqueWebView) {
-    webView->setBackgroundColor(backgroundColor(appearance));
+std::optional<std::string> AppDelegate::engineURL() const {
+  if (const auto& url = engineSession->url()) {
+    return std::string(url->buffer());
   }
-  if (!window) {
-    return;
-  }
-  // Appearance first, then the colour behind the page; both on every call.
-  window->setAppearance(appearance);
-  window->setBackgroundColor(backgroundColor(appearance));
+  return std::nullopt;
 }
 
 void AppDelegate::showMessage(std::string_view message) {
-  if (!webView) {
-    pendingMessage = std::string(message);  // shown once the web view exists
-    return;
-  }
-  shownStatus = std::string(message);
-  pageStopped = false;
-  webView->loadHTMLString(statusPage(message));
+  pageCare->showMessage(message);
+}
+
+void AppDelegate::applyTheme(std::string_view value) {
+  appearance->apply(value);
+}
+
+void AppDelegate::buildMenu() {
+  services->application->installMainMenu(mainMenu());
 }
 
 }  // namespace quendrix::app

@@ -1,63 +1,54 @@
+// The menu's actions, each with what performs it: the page's focused element, the window, the
+// application, the quit or the page's own verbs.
+
 #include "app/app_delegate.h"
-#include "app/menu.h"
+#include "app/print_file_name.h"
 
 namespace quendrix::app {
 
-namespace {
-
-platform::EditingCommand editingCommand(platform::MenuAction action) {
-  switch (action) {
-    case platform::MenuAction::undo:
-      return platform::EditingCommand::undo;
-    case platform::MenuAction::redo:
-      return platform::EditingCommand::redo;
-    case platform::MenuAction::cut:
-      return platform::EditingCommand::cut;
-    case platform::MenuAction::copy:
-      return platform::EditingCommand::copy;
-    case platform::MenuAction::paste:
-      return platform::EditingCommand::paste;
-    default:
-      return platform::EditingCommand::selectAll;
-  }
+MenuActions AppDelegate::menuTable() {
+  using platform::EditingCommand;
+  using platform::MenuAction;
+  const auto editing = [this](EditingCommand command) {
+    return [this, command] {
+      if (surface->webView) {
+        surface->webView->executeEditingCommand(command);
+      }
+    };
+  };
+  return {
+      {MenuAction::about, [this] { services->application->orderFrontStandardAboutPanel(); }},
+      {MenuAction::hide, [this] { services->application->hide(); }},
+      {MenuAction::quit, [this] { quitFlow->requestQuit(/*askPage=*/true); }},
+      {MenuAction::undo, editing(EditingCommand::undo)},
+      {MenuAction::redo, editing(EditingCommand::redo)},
+      {MenuAction::cut, editing(EditingCommand::cut)},
+      {MenuAction::copy, editing(EditingCommand::copy)},
+      {MenuAction::paste, editing(EditingCommand::paste)},
+      {MenuAction::selectAll, editing(EditingCommand::selectAll)},
+      {MenuAction::reload, [this] { reload(); }},
+      {MenuAction::zoomIn, [this] { zoom.zoomIn(); }},
+      {MenuAction::zoomOut, [this] { zoom.zoomOut(); }},
+      {MenuAction::actualSize, [this] { zoom.actualSize(); }},
+      {MenuAction::print,
+       [this] {
+         if (surface->webView) {
+           surface->webView->print(printFileName(surface->webView->title()));
+         }
+       }},
+      {MenuAction::minimize,
+       [this] {
+         if (surface->window) {
+           surface->window->miniaturize();
+         }
+       }},
+      // Closing the one window quits, as the window's own close button does.
+      {MenuAction::close, [this] { quitFlow->closeWindow(); }},
+  };
 }
 
-}  // namespace
-
 void AppDelegate::performMenuAction(platform::MenuAction action) {
-  using platform::MenuAction;
-  switch (responderFor(action)) {
-    case Responder::program:
-      performProgramAction(action);
-      return;
-    case Responder::focusedElement:
-      if (webView) {
-        webView->executeEditingCommand(editingCommand(action));
-      }
-      return;
-    case Responder::keyWindow:
-      if (!window) {
-        return;
-      }
-      if (action == MenuAction::minimize) {
-        window->miniaturize();
-        return;
-      }
-      // Closing the one window quits, as the window's own close button does; the window
-      // closes whatever it shows first.
-      dismissDialogs();
-      window->performClose();
-      return;
-    case Responder::application:
-      break;
-  }
-  if (action == MenuAction::about) {
-    services.application->orderFrontStandardAboutPanel();
-  } else if (action == MenuAction::hide) {
-    services.application->hide();
-  } else if (action == MenuAction::quit) {
-    requestQuit(/*askPage=*/true);
-  }
+  menuActions.perform(action);
 }
 
 }  // namespace quendrix::app

@@ -10,26 +10,31 @@
 
 namespace quendrix::app {
 
-// Reads the delegate's fields for tests, on the thread that plays the main thread.
+// Reads the delegate's and its controllers' state for tests, on the thread that plays the main
+// thread.
 class AppDelegateTestAccess {
  public:
   static std::optional<std::string> engineURL(const AppDelegate& delegate) {
-    if (!delegate.engineURL) {
-      return std::nullopt;
-    }
-    return std::string(delegate.engineURL->buffer());
+    return delegate.engineURL();
   }
 
-  static runtime::Task* engine(const AppDelegate& delegate) { return delegate.engine.get(); }
+  static runtime::Task* engine(const AppDelegate& delegate) {
+    return delegate.engineSession->engine_.get();
+  }
+
+  // Whether the menu's table has a handler for the action.
+  static bool handlesMenuAction(const AppDelegate& delegate, platform::MenuAction action) {
+    return delegate.menuActions.handles(action);
+  }
 
   // What the engine's output handler posts once the address is found.
   static void engineAddressFound(AppDelegate& delegate, std::string_view address) {
-    delegate.engineAddressFound(boost::urls::url(boost::urls::parse_uri(address).value()));
+    delegate.engineSession->addressFound(boost::urls::url(boost::urls::parse_uri(address).value()));
   }
 
   // What the termination handler posts once the engine has ended.
   static void engineEnded(AppDelegate& delegate, runtime::Termination termination) {
-    delegate.engineEnded(termination);
+    delegate.engineSession->ended(termination);
   }
 };
 

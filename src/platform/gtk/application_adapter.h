@@ -9,7 +9,6 @@
 
 #include "platform/application.h"
 #include "platform/glib/glib_ptr.h"
-#include "platform/gtk/application_identity.h"
 #include "platform/gtk/key_routing.h"
 #include "platform/storage_places.h"
 

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/application.h"
 #include "platform/glib/bus_signal.h"
 #include "platform/glib/signal_closure.h"
-#include "platform/gtk/application_identity.h"
 
 namespace quendrix::platform::gtk {
 

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "app/menu_actions.h"
+
 namespace quendrix::app {
 namespace {
 
@@ -84,6 +86,18 @@ TEST(Menu, OnlyQuitAndCloseActBeforeThePage) {
     }
   }
   EXPECT_EQ(first, (std::vector<std::string>{"Quit Quendrix", "Close"}));
+}
+
+// An action the table lacks is performed by nothing: no other action, Reload least of all,
+// stands in for it.
+TEST(Menu, AnActionWithoutAHandlerDoesNothing) {
+  int reloads = 0;
+  const MenuActions actions{{MenuAction::reload, [&reloads] { ++reloads; }}};
+  EXPECT_FALSE(actions.handles(MenuAction::zoomIn));
+  EXPECT_FALSE(actions.perform(MenuAction::zoomIn));
+  EXPECT_EQ(reloads, 0);
+  EXPECT_TRUE(actions.perform(MenuAction::reload));
+  EXPECT_EQ(reloads, 1);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <variant>
+
 #include "app/app_delegate.h"
+#include "app/menu.h"
 #include "tests/support/app_delegate_harness.h"
 #include "tests/support/app_delegate_test_access.h"
 
@@ -47,6 +50,25 @@ TEST(AppDelegateMenu, EveryActionReachesItsResponder) {
     std::erase(entries, std::string("panels.cancelAll"));
     ASSERT_EQ(entries.size(), before + (c.action == MenuAction::close ? 2 : 1)) << c.journalEntry;
     EXPECT_EQ(entries[before], c.journalEntry);
+  }
+}
+
+// An action the table forgot would do nothing: every item of the menu, and every action there
+// is (close is the last), has its handler.
+TEST(AppDelegateMenu, EveryActionHasItsHandler) {
+  AppDelegateHarness harness;
+  for (const platform::Menu& menu : app::mainMenu()) {
+    for (const platform::MenuEntry& entry : menu.entries) {
+      if (const auto* item = std::get_if<platform::MenuItem>(&entry)) {
+        EXPECT_TRUE(app::AppDelegateTestAccess::handlesMenuAction(*harness.delegate, item->action))
+            << item->title;
+      }
+    }
+  }
+  for (int action = 0; action <= static_cast<int>(MenuAction::close); ++action) {
+    EXPECT_TRUE(app::AppDelegateTestAccess::handlesMenuAction(*harness.delegate,
+                                                              static_cast<MenuAction>(action)))
+        << action;
   }
 }
 
