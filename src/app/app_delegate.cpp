@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "app/linux/rendering.h"
 #include "app/menu.h"
-#include "app/rendering.h"
 #include "app/spelling.h"
 #include "app/status_page.h"
 #include "webhost/context_menu.h"

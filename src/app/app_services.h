@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "keychain/keychain_store.h"
-#include "platform/desktop.h"
+#include "platform/linux/desktop.h"
 #include "platform/shell_log.h"
 
 namespace quendrix::app {

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "platform/web_processes.h"
+#include "platform/linux/web_processes.h"
 
 namespace quendrix::app {
 

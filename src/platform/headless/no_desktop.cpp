@@ -1,4 +1,4 @@
-#include "platform/desktop.h"
+#include "platform/linux/desktop.h"
 
 namespace quendrix::platform {
 

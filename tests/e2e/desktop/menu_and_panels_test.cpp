@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "app/menu.h"
-#include "platform/gtk/file_panels.h"
-#include "platform/gtk/menu_bar.h"
+#include "platform/gtk3/file_panels.h"
+#include "platform/gtk3/menu_bar.h"
 #include "runtime/resource_folder.h"
 
-namespace quendrix::platform::gtk {
+namespace quendrix::platform::gtk3 {
 namespace {
 
 GtkApplication* sharedApplication() {
@@ -194,4 +194,4 @@ TEST(FileChooser, FollowsThePanelsSettings) {
 }
 
 }  // namespace
-}  // namespace quendrix::platform::gtk
+}  // namespace quendrix::platform::gtk3

@@ -7,15 +7,15 @@
 #include <thread>
 #include <vector>
 
-#include "platform/gtk/main_context_queue.h"
-#include "platform/gtk/open_links.h"
-#include "platform/gtk/portal_appearance.h"
-#include "platform/gtk/soup_http_session.h"
+#include "platform/gio/main_context_queue.h"
+#include "platform/gio/open_links.h"
+#include "platform/gio/portal_appearance.h"
+#include "platform/gio/soup_http_session.h"
 #include "tests/e2e/desktop/fake_portal.h"
 #include "tests/e2e/desktop/gtk_test_support.h"
 #include "tests/e2e/desktop/local_server.h"
 
-namespace quendrix::platform::gtk {
+namespace quendrix::platform::gio {
 namespace {
 
 using desktop_test::LocalServer;
@@ -256,4 +256,4 @@ TEST(PortalAppearance, ReadsThePortalOnceWithoutEverWaitingLongAndFollowsItsChan
 }
 
 }  // namespace
-}  // namespace quendrix::platform::gtk
+}  // namespace quendrix::platform::gio

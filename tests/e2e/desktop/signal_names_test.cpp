@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "app/menu.h"
+#include "platform/gio/desktop_notifier.h"
 #include "platform/glib/signal_closure.h"
-#include "platform/gtk/application_adapter.h"
-#include "platform/gtk/desktop_notifier.h"
-#include "platform/gtk/question_dialogs.h"
-#include "platform/gtk/window_adapter.h"
+#include "platform/gtk3/application_adapter.h"
+#include "platform/gtk3/question_dialogs.h"
+#include "platform/gtk3/window_adapter.h"
 #include "tests/e2e/desktop/gtk_test_support.h"
 
-namespace quendrix::platform::gtk {
+namespace quendrix::platform::gtk3 {
 namespace {
 
 // Hears nothing: the test is about what gets connected, not what arrives.
@@ -49,7 +49,7 @@ TEST(SignalNames, EveryConnectionTheAdaptersMakeFindsItsSignal) {
   {
     auto application = ApplicationAdapter::create();
     application->installMainMenu(app::mainMenu());
-    DesktopNotifier notifier(G_APPLICATION(application->gtkApplication()));
+    gio::DesktopNotifier notifier(G_APPLICATION(application->gtkApplication()));
     WindowDescription description;
     description.contentWidth = 400;
     description.contentHeight = 300;
@@ -89,4 +89,4 @@ TEST(SignalNames, AConnectionToASignalOrPropertyTheTypeLacksIsCaughtAndNotMade) 
 }
 
 }  // namespace
-}  // namespace quendrix::platform::gtk
+}  // namespace quendrix::platform::gtk3

@@ -19,11 +19,11 @@
 #include <string>
 #include <thread>
 
-#include "platform/gtk/key_file_frame_store.h"
-#include "platform/gtk/key_file_zoom_store.h"
+#include "platform/gio/key_file_frame_store.h"
+#include "platform/gio/key_file_zoom_store.h"
 #include "tests/support/fake_shell_log.h"
 
-namespace quendrix::platform::gtk {
+namespace quendrix::platform::gio {
 namespace {
 
 namespace fs = std::filesystem;
@@ -165,4 +165,4 @@ TEST(StateFiles, NothingAtTheirPlaceHoldsTheStoresAndARefusalIsLoggedOnce) {
 }
 
 }  // namespace
-}  // namespace quendrix::platform::gtk
+}  // namespace quendrix::platform::gio

@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "app/storage_places.h"
-#include "platform/gtk/web_context.h"
-#include "platform/gtk/web_view_adapter.h"
-#include "platform/gtk/window_style.h"
+#include "platform/gtk3/window_style.h"
+#include "platform/webkitgtk/web_context.h"
+#include "platform/webkitgtk/web_view_adapter.h"
 #include "tests/e2e/desktop/gtk_test_support.h"
 #include "tests/e2e/desktop/local_server.h"
 #include "webhost/context_menu.h"
 #include "webhost/page_messages.h"
 
-namespace quendrix::platform::gtk {
+namespace quendrix::platform::webkitgtk {
 namespace {
 
 using desktop_test::LocalServer;
@@ -459,7 +459,7 @@ TEST_F(WebViewAdapterTest, ThePageFollowsTheWindowsDarkOrLightLook) {
   server.route("/main", LocalServer::page(ready));
   loadAndWait("/main");
   const auto scheme = [&](bool dark, const char* expected) {
-    setPreferDarkTheme(dark);
+    gtk3::setPreferDarkTheme(dark);
     spinFor(std::chrono::milliseconds(200));
     delegate->messages.clear();
     post("matchMedia('(prefers-color-scheme: dark)').matches ? 'dark' : 'light'");
@@ -470,7 +470,7 @@ TEST_F(WebViewAdapterTest, ThePageFollowsTheWindowsDarkOrLightLook) {
 }
 
 TEST_F(WebViewAdapterTest, ATransparentPageShowsTheWindowColourBehindIt) {
-  auto style = std::make_unique<WindowStyle>(window, false);
+  auto style = std::make_unique<gtk3::WindowStyle>(window, false);
   style->setBackground({1.0, 0.0, 0.0, 1.0});
   view->setDrawsBackground(false);
   view->loadHTMLString(std::string("<body style='background:transparent'>") + ready);
@@ -482,4 +482,4 @@ TEST_F(WebViewAdapterTest, ATransparentPageShowsTheWindowColourBehindIt) {
 }
 
 }  // namespace
-}  // namespace quendrix::platform::gtk
+}  // namespace quendrix::platform::webkitgtk

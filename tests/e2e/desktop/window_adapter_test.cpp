@@ -11,16 +11,16 @@
 #include <sstream>
 
 #include "app/frame_autosave.h"
-#include "platform/gtk/key_file_frame_store.h"
-#include "platform/gtk/key_file_zoom_store.h"
-#include "platform/gtk/main_context_queue.h"
-#include "platform/gtk/window_adapter.h"
-#include "platform/gtk/window_style.h"
+#include "platform/gio/key_file_frame_store.h"
+#include "platform/gio/key_file_zoom_store.h"
+#include "platform/gio/main_context_queue.h"
+#include "platform/gtk3/window_adapter.h"
+#include "platform/gtk3/window_style.h"
 #include "tests/e2e/desktop/gtk_test_support.h"
 #include "tests/support/child_process.h"
 #include "tests/support/current_environment.h"
 
-namespace quendrix::platform::gtk {
+namespace quendrix::platform::gtk3 {
 namespace {
 
 using desktop_test::spinFor;
@@ -70,7 +70,7 @@ class WindowAdapterTest : public ::testing::Test {
               ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(folder);
     frames = folder / "quendrix" / "window-frames.ini";
-    store = std::make_shared<KeyFileFrameStore>(frames);
+    store = std::make_shared<gio::KeyFileFrameStore>(frames);
   }
   void TearDown() override { std::filesystem::remove_all(folder); }
 
@@ -133,8 +133,8 @@ class WindowAdapterTest : public ::testing::Test {
   GtkApplication* application = nullptr;
   std::filesystem::path folder;
   std::filesystem::path frames;
-  std::shared_ptr<KeyFileFrameStore> store;
-  std::shared_ptr<MainContextQueue> queue = std::make_shared<MainContextQueue>();
+  std::shared_ptr<gio::KeyFileFrameStore> store;
+  std::shared_ptr<gio::MainContextQueue> queue = std::make_shared<gio::MainContextQueue>();
   std::shared_ptr<app::FrameAutosave> autosave;
 };
 
@@ -367,7 +367,7 @@ TEST_F(WindowAdapterTest, TheKeyFileHoldsOneGroupPerNameAndGivesBackWhatItHolds)
     std::ofstream(frames, std::ios::trunc) << entry.text;
     EXPECT_EQ(store->load("QuendrixMain"), entry.stored) << entry.text;
   }
-  EXPECT_FALSE(KeyFileFrameStore(folder / "missing.ini").load("QuendrixMain"));
+  EXPECT_FALSE(gio::KeyFileFrameStore(folder / "missing.ini").load("QuendrixMain"));
   for (const char* name : {"", "bad[name]", "bad]", "tab\there", "\xff"}) {
     EXPECT_FALSE(store->save(name, sized(900, 600))) << name;
     EXPECT_FALSE(store->load(name)) << name;
@@ -414,7 +414,7 @@ TEST(WindowStyle, AThemeKeepsItsFamilyAndLosesItsVariant) {
 TEST(KeyFileZoomStore, KeepsTheZoomAndReadsNothingFromABrokenFile) {
   const auto folder = std::filesystem::temp_directory_path() / "quendrix-zoom-store-test";
   std::filesystem::remove_all(folder);
-  KeyFileZoomStore store(folder / "state" / "zoom.ini");
+  gio::KeyFileZoomStore store(folder / "state" / "zoom.ini");
   EXPECT_EQ(store.load(), std::nullopt);
   EXPECT_TRUE(store.save(125));
   EXPECT_EQ(store.load(), 125);
@@ -423,4 +423,4 @@ TEST(KeyFileZoomStore, KeepsTheZoomAndReadsNothingFromABrokenFile) {
   std::filesystem::remove_all(folder);
 }
 
-}  // namespace quendrix::platform::gtk
+}  // namespace quendrix::platform::gtk3

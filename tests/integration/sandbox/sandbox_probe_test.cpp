@@ -1,4 +1,4 @@
-#include "app/sandbox_probe.h"
+#include "app/linux/sandbox_probe.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,0 +1,20 @@
+#include "app/linux/rendering.h"
+
+namespace quendrix::app {
+
+bool usesAcceleratedCompositing(bool gpuRenderNode) {
+  return gpuRenderNode;
+}
+
+std::vector<platform::EnvironmentSetting> renderingEnvironment(bool gpuRenderNode) {
+  std::vector<platform::EnvironmentSetting> settings;
+  if (!gpuRenderNode) {
+    settings.push_back({"GDK_GL", "disable"});
+  }
+  if (!usesAcceleratedCompositing(gpuRenderNode)) {
+    settings.push_back({"WEBKIT_DISABLE_DMABUF_RENDERER", "1"});
+  }
+  return settings;
+}
+
+}  // namespace quendrix::app

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/linux/web_processes.h"
+
+namespace quendrix::app {
+
+// Whether pages are painted through WebKit's accelerated compositor. On software GL (no GPU
+// render node) it costs start time and memory and gives nothing, so it is left out there.
+bool usesAcceleratedCompositing(bool gpuRenderNode);
+
+// What the shell and its web processes start with so that nothing sets up GL that cannot help:
+// without a render node, the toolkit opens the display without probing GL, and WebKit's DMA-BUF
+// renderer, which tries GL for every first web process, stays off for a view that is not
+// composited. With a render node, nothing.
+std::vector<platform::EnvironmentSetting> renderingEnvironment(bool gpuRenderNode);
+
+}  // namespace quendrix::app

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+namespace quendrix::platform::gtk3 {
+
+// The standard about dialog, over the window when there is one.
+void showAboutDialog(GtkWindow* parent);
+
+}  // namespace quendrix::platform::gtk3

@@ -1,0 +1,82 @@
+#include "platform/gtk3/key_routing.h"
+
+#include "platform/glib/glib_ptr.h"
+#include "platform/glib/signal_closure.h"
+
+namespace quendrix::platform::gtk3 {
+
+namespace {
+
+struct Routing {
+  glib::GRefPtr<GtkApplication> application;
+  ActionsBeforeThePage first;
+};
+
+// The key as an accelerator matches it: lower case, with only the modifiers accelerators use.
+// A layout without Latin letters still matches by the key's place on the first layout.
+bool matches(GdkEventKey* event, guint acceleratorKey, GdkModifierType acceleratorModifiers) {
+  const GdkModifierType mask = gtk_accelerator_get_default_mod_mask();
+  if ((event->state & mask) != static_cast<guint>(acceleratorModifiers & mask)) {
+    return false;
+  }
+  if (gdk_keyval_to_lower(event->keyval) == acceleratorKey) {
+    return true;
+  }
+  guint firstLayoutKey = 0;
+  GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_window_get_display(event->window));
+  return gdk_keymap_translate_keyboard_state(keymap, event->hardware_keycode,
+                                             GdkModifierType(event->state & ~GDK_SHIFT_MASK), 0,
+                                             &firstLayoutKey, nullptr, nullptr, nullptr) &&
+         gdk_keyval_to_lower(firstLayoutKey) == acceleratorKey;
+}
+
+// The action of `names` whose accelerator the key is, if any.
+const std::string* actionForKey(GtkApplication* application, const std::vector<std::string>& names,
+                                GdkEventKey* event) {
+  for (const std::string& name : names) {
+    const std::string detailed = "app." + name;
+    glib::GUniquePtr<gchar*> accelerators(
+        gtk_application_get_accels_for_action(application, detailed.c_str()));
+    for (gchar** accelerator = accelerators.get(); accelerator && *accelerator; ++accelerator) {
+      guint key = 0;
+      GdkModifierType modifiers = GdkModifierType(0);
+      gtk_accelerator_parse(*accelerator, &key, &modifiers);
+      if (key != 0 && matches(event, key, modifiers)) {
+        return &name;
+      }
+    }
+  }
+  return nullptr;
+}
+
+gboolean keyPressed(GtkWidget* widget, GdkEventKey* event, gpointer data) noexcept {
+  const auto& routing = *static_cast<Routing*>(data);
+  GtkWindow* window = GTK_WINDOW(widget);
+  GtkApplication* application = routing.application.get();
+  if (const std::string* action = actionForKey(application, *routing.first, event)) {
+    g_action_group_activate_action(G_ACTION_GROUP(application), action->c_str(), nullptr);
+    return TRUE;
+  }
+  // The web view answers at once and asks its page; a key the page leaves alone comes back
+  // through the toolkit as a new press, which the web view then lets pass.
+  if (gtk_window_propagate_key_event(window, event)) {
+    return TRUE;
+  }
+  if (gtk_window_activate_key(window, event)) {
+    return TRUE;
+  }
+  gtk_bindings_activate_event(G_OBJECT(window), event);
+  return TRUE;
+}
+
+}  // namespace
+
+void routeKeysToTheFocusFirst(GtkWindow* window, GtkApplication* application,
+                              ActionsBeforeThePage first) {
+  // Connected before the window's own handler, which runs last and never runs after this.
+  glib::connectSignal(
+      window, "key-press-event", keyPressed,
+      std::make_unique<Routing>(Routing{glib::retainGRef(application), std::move(first)}));
+}
+
+}  // namespace quendrix::platform::gtk3

@@ -1,0 +1,13 @@
+#include "platform/gtk3/message_dialog.h"
+
+namespace quendrix::platform::gtk3 {
+
+GtkWidget* makeMessageDialog(GtkWindow* parent, GtkMessageType type, GtkButtonsType buttons,
+                             const std::string& primary, const std::string& secondary) {
+  GtkWidget* dialog =
+      gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, type, buttons, "%s", primary.c_str());
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", secondary.c_str());
+  return dialog;
+}
+
+}  // namespace quendrix::platform::gtk3

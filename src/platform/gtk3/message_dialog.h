@@ -1,0 +1,14 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <string>
+
+namespace quendrix::platform::gtk3 {
+
+// A modal message dialog with its two texts as plain text, never a format string and never
+// markup; buttons, title and answers are the caller's.
+GtkWidget* makeMessageDialog(GtkWindow* parent, GtkMessageType type, GtkButtonsType buttons,
+                             const std::string& primary, const std::string& secondary);
+
+}  // namespace quendrix::platform::gtk3

@@ -1,0 +1,114 @@
+#include "platform/gtk3/window_style.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+namespace quendrix::platform::gtk3 {
+
+namespace {
+
+long component(double value) {
+  return std::lround(std::clamp(value, 0.0, 1.0) * 255.0);
+}
+
+// The theme family GTK_THEME named at the start; main thread only.
+std::string& environmentFamily() {
+  static std::string family;
+  return family;
+}
+
+std::string windowName() {
+  static std::atomic<unsigned> next{1};
+  return "quendrix-window-" + std::to_string(next++);
+}
+
+}  // namespace
+
+std::string cssColor(const Color& color) {
+  char alpha[G_ASCII_DTOSTR_BUF_SIZE];
+  g_ascii_formatd(alpha, sizeof alpha, "%.3f", std::clamp(color.alpha, 0.0, 1.0));
+  return "rgba(" + std::to_string(component(color.red)) + "," +
+         std::to_string(component(color.green)) + "," + std::to_string(component(color.blue)) +
+         "," + alpha + ")";
+}
+
+std::string themeFamily(std::string_view name) {
+  name = name.substr(0, name.find(':'));
+  constexpr std::string_view darkSuffix = "-dark";
+  if (name.size() > darkSuffix.size() &&
+      g_ascii_strcasecmp(std::string(name.substr(name.size() - darkSuffix.size())).c_str(),
+                         darkSuffix.data()) == 0) {
+    name.remove_suffix(darkSuffix.size());
+  }
+  return std::string(name);
+}
+
+void takeThemeFromEnvironment() {
+  const gchar* named = g_getenv("GTK_THEME");
+  if (named && *named) {
+    environmentFamily() = themeFamily(named);
+  }
+  g_unsetenv("GTK_THEME");
+}
+
+void setPreferDarkTheme(bool dark) {
+  GtkSettings* settings = gtk_settings_get_default();
+  if (!settings) {
+    return;
+  }
+  gchar* name = nullptr;
+  g_object_get(settings, "gtk-theme-name", &name, nullptr);
+  const glib::GUniquePtr<gchar> current(name);
+  const std::string family = !environmentFamily().empty() ? environmentFamily()
+                             : current                    ? themeFamily(current.get())
+                                                          : std::string();
+  if (!family.empty() && (!current || family != current.get())) {
+    g_object_set(settings, "gtk-theme-name", family.c_str(), nullptr);
+  }
+  g_object_set(settings, "gtk-application-prefer-dark-theme", dark ? TRUE : FALSE, nullptr);
+}
+
+WindowStyle::WindowStyle(GtkWindow* window, bool transparentBars)
+    : provider_(glib::adoptGRef(gtk_css_provider_new())), transparentBars_(transparentBars) {
+  const std::string name = windowName();
+  gtk_widget_set_name(GTK_WIDGET(window), name.c_str());
+  selector_ = "window#" + name;
+  gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(GTK_WIDGET(window)),
+                                            GTK_STYLE_PROVIDER(provider_.get()),
+                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  apply();
+}
+
+WindowStyle::~WindowStyle() {
+  if (GdkScreen* screen = gdk_screen_get_default()) {
+    gtk_style_context_remove_provider_for_screen(screen, GTK_STYLE_PROVIDER(provider_.get()));
+  }
+}
+
+void WindowStyle::setBackground(const Color& color) {
+  background_ = cssColor(color);
+  apply();
+}
+
+void WindowStyle::apply() {
+  std::string css;
+  if (!background_.empty()) {
+    css +=
+        selector_ + ", " + selector_ + ".background { background-color: " + background_ + "; }\n";
+  }
+  if (transparentBars_) {
+    // GTK paints the window's background below the title bar only, so the header bar takes
+    // the window's colour itself: it looks transparent over the window.
+    const std::string behind = background_.empty() ? "transparent" : background_;
+    css += selector_ + " headerbar, " + selector_ +
+           " headerbar:backdrop { background-color: " + behind +
+           "; background-image: none; border-color: transparent; box-shadow: none; }\n";
+    css += selector_ + " menubar { background-color: transparent; background-image: none; " +
+           "box-shadow: none; }\n";
+  }
+  gtk_css_provider_load_from_data(provider_.get(), css.c_str(), static_cast<gssize>(css.size()),
+                                  nullptr);
+}
+
+}  // namespace quendrix::platform::gtk3
