@@ -29,8 +29,9 @@ struct Engine {
 Engine engineFrom(std::string_view& input) {
   Engine engine;
   const auto flags = static_cast<unsigned char>(input.empty() ? 0 : input[0]);
-  if (!input.empty())
+  if (!input.empty()) {
     input.remove_prefix(1);
+  }
   if ((flags & 1) != 0) {
     const std::size_t end = input.find('\n');
     engine.address = std::string(input.substr(0, end));
@@ -50,8 +51,9 @@ Engine engineFrom(std::string_view& input) {
   std::string token;
   for (std::size_t i = 0; i < digits; ++i) {
     const auto byte = input.empty() ? 0 : static_cast<unsigned char>(input[0]);
-    if (!input.empty())
+    if (!input.empty()) {
       input.remove_prefix(1);
+    }
     token += "0123456789abcdef"[byte % 16];
   }
   engine.usual = true;
@@ -71,8 +73,9 @@ void checkRequest(const Engine& engine, std::string_view link) {
     require(!request, "no request without an access token");
     return;
   }
-  if (!request)
+  if (!request) {
     return;
+  }
   const std::string_view token = std::string_view(engine.address).substr(hash + 1);
 
   require(request->method == "POST", "the request is a POST");
@@ -119,7 +122,8 @@ void checkRequest(const Engine& engine, std::string_view link) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
   const Engine engine = engineFrom(input);
-  for (const auto link : quendrix::fuzz::splitAt(input, '\n'))
+  for (const auto link : quendrix::fuzz::splitAt(input, '\n')) {
     checkRequest(engine, link);
+  }
   return 0;
 }

@@ -27,8 +27,9 @@ class PatternMatcher {
         ++i;
         while (pattern[i] != ']') {
           if (pattern[i + 1] == '-') {
-            for (char c = pattern[i]; c <= pattern[i + 2]; ++c)
+            for (char c = pattern[i]; c <= pattern[i + 2]; ++c) {
               atom.members.push_back(c);
+            }
             i += 3;
           } else {
             atom.members.push_back(pattern[i++]);
@@ -49,8 +50,9 @@ class PatternMatcher {
   // The leftmost match, with greedy repetition.
   std::optional<std::string_view> search(std::string_view text) const {
     for (std::size_t start = 0; start < text.size(); ++start) {
-      if (auto end = matchFrom(0, text, start))
+      if (auto end = matchFrom(0, text, start)) {
         return text.substr(start, *end - start);
+      }
     }
     return std::nullopt;
   }
@@ -69,33 +71,40 @@ class PatternMatcher {
 
   // Where a match of atoms k.. that starts at `at` ends, trying the longest repetitions first.
   std::optional<std::size_t> matchFrom(std::size_t k, std::string_view text, std::size_t at) const {
-    if (k == atoms_.size())
+    if (k == atoms_.size()) {
       return at;
+    }
     const Atom& atom = atoms_[k];
     if (!atom.repeated) {
-      if (!accepts(atom, text, at))
+      if (!accepts(atom, text, at)) {
         return std::nullopt;
+      }
       return matchFrom(k + 1, text, at + 1);
     }
     std::size_t longest = at;
-    while (accepts(atom, text, longest))
+    while (accepts(atom, text, longest)) {
       ++longest;
+    }
     for (std::size_t end = longest; end > at; --end) {
-      if (auto found = matchFrom(k + 1, text, end))
+      if (auto found = matchFrom(k + 1, text, end)) {
         return found;
+      }
     }
     return std::nullopt;
   }
 
   bool matchAll(std::size_t k, std::string_view text, std::size_t at) const {
-    if (k == atoms_.size())
+    if (k == atoms_.size()) {
       return at == text.size();
+    }
     const Atom& atom = atoms_[k];
-    if (!atom.repeated)
+    if (!atom.repeated) {
       return accepts(atom, text, at) && matchAll(k + 1, text, at + 1);
+    }
     for (std::size_t end = at + 1; end <= text.size() && accepts(atom, text, end - 1); ++end) {
-      if (matchAll(k + 1, text, end))
+      if (matchAll(k + 1, text, end)) {
         return true;
+      }
     }
     return false;
   }

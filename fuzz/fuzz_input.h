@@ -19,8 +19,9 @@ namespace quendrix::fuzz {
 }
 
 inline void require(bool holds, const char* what) {
-  if (!holds)
+  if (!holds) {
     fail(what);
+  }
 }
 
 inline std::string_view text(std::span<const std::byte> bytes) {
@@ -41,8 +42,9 @@ struct ChunkedInput {
 inline ChunkedInput splitIntoChunks(const std::uint8_t* data, std::size_t size) {
   ChunkedInput input;
   std::span<const std::byte> rest = std::as_bytes(std::span(data, size));
-  if (rest.empty())
+  if (rest.empty()) {
     return input;
+  }
   input.flags = std::to_integer<std::uint8_t>(rest[0]);
   rest = rest.subspan(1);
   std::size_t cuts = 0;
@@ -59,12 +61,14 @@ inline ChunkedInput splitIntoChunks(const std::uint8_t* data, std::size_t size) 
   input.stream = rest;
   for (const std::size_t wanted : lengths) {
     const std::size_t length = wanted % (rest.size() + 1);
-    if (length > 0)
+    if (length > 0) {
       input.chunks.push_back(rest.first(length));
+    }
     rest = rest.subspan(length);
   }
-  if (!rest.empty())
+  if (!rest.empty()) {
     input.chunks.push_back(rest);
+  }
   return input;
 }
 
@@ -91,12 +95,14 @@ inline bool isUtf8(std::string_view bytes) {
     } else {
       return false;
     }
-    if (bytes.size() - i <= more)
+    if (bytes.size() - i <= more) {
       return false;
+    }
     for (std::size_t k = 1; k <= more; ++k) {
       const auto next = static_cast<unsigned char>(bytes[i + k]);
-      if ((next & 0xC0) != 0x80)
+      if ((next & 0xC0) != 0x80) {
         return false;
+      }
       point = (point << 6) | (next & 0x3F);
     }
     constexpr char32_t least[] = {0, 0x80, 0x800, 0x10000};

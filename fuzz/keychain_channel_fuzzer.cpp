@@ -49,8 +49,9 @@ class ReplyReader {
       {
         std::lock_guard lock(state->mutex);
         state->bytes.append(quendrix::fuzz::text(chunk));
-        if (chunk.empty())
+        if (chunk.empty()) {
           state->closed = true;
+        }
       }
       state->arrived.notify_all();
     });
@@ -98,8 +99,9 @@ struct Request {
 };
 
 std::optional<std::int64_t> integralId(const boost::json::value& id) {
-  if (const auto* integer = id.if_int64())
+  if (const auto* integer = id.if_int64()) {
     return *integer;
+  }
   if (const auto* number = id.if_double()) {
     // Whole numbers from -2^63 up to, not including, 2^63.
     if (std::isfinite(*number) && std::floor(*number) == *number && *number >= -0x1p63 &&
@@ -111,28 +113,34 @@ std::optional<std::int64_t> integralId(const boost::json::value& id) {
 }
 
 std::optional<Request> wellFormed(std::string_view line) {
-  if (!isUtf8(line) || line.substr(0, 5) != "QXKC ")
+  if (!isUtf8(line) || line.substr(0, 5) != "QXKC ") {
     return std::nullopt;
+  }
   boost::system::error_code error;
   const boost::json::value parsed = boost::json::parse(line.substr(5), error);
-  if (error || !parsed.is_object())
+  if (error || !parsed.is_object()) {
     return std::nullopt;
+  }
   const auto& object = parsed.get_object();
   Request request;
   const auto* id = object.if_contains("id");
-  if (id == nullptr)
+  if (id == nullptr) {
     return std::nullopt;
+  }
   const auto integral = integralId(*id);
-  if (!integral)
+  if (!integral) {
     return std::nullopt;
+  }
   request.id = *integral;
   const auto* op = object.if_contains("op");
-  if (op == nullptr || !op->is_string())
+  if (op == nullptr || !op->is_string()) {
     return std::nullopt;
+  }
   request.op = std::string(op->get_string());
   const auto* account = object.if_contains("account");
-  if (account == nullptr || !account->is_string())
+  if (account == nullptr || !account->is_string()) {
     return std::nullopt;
+  }
   request.account = std::string(account->get_string());
   if (const auto* value = object.if_contains("value"); value != nullptr && value->is_string()) {
     request.value = std::string(value->get_string());
@@ -174,8 +182,9 @@ struct Accounts {
   // ok and value of the reply.
   std::pair<bool, std::optional<std::string>> perform(const Request& request) {
     if (request.op == "set") {
-      if (!request.value)
+      if (!request.value) {
         return {false, std::nullopt};
+      }
       dataProtection[request.account] = *request.value;
       return {true, std::nullopt};
     }
@@ -185,8 +194,9 @@ struct Accounts {
       }
       auto found = login.find(request.account);
       // Data that is not text is as good as missing.
-      if (found == login.end() || !isUtf8(found->second))
+      if (found == login.end() || !isUtf8(found->second)) {
         return {false, std::nullopt};
+      }
       std::string value = found->second;
       dataProtection[request.account] = value;
       login.erase(found);
@@ -271,8 +281,9 @@ void checkReply(std::string_view line, const Request& request,
 void checkCalls(const std::vector<Store::Record>& calls, std::size_t from,
                 const std::vector<Request>& requests) {
   std::size_t reaching = 0;
-  for (const auto& request : requests)
+  for (const auto& request : requests) {
     reaching += touchesStore(request) ? 1 : 0;
+  }
   const std::size_t made = calls.size() - from;
   if (reaching == 0) {
     require(made == 0, "a chunk without a usable request never reaches the store");
@@ -304,18 +315,21 @@ struct Failure {
 // Flags: bit 0 makes one kind of store call fail, bits 1 to 3 choose which, bits 4 and 5 with
 // what status, bits 6 and 7 on which item set.
 std::optional<Failure> chosenFailure(std::uint8_t flags) {
-  if ((flags & 1) == 0)
+  if ((flags & 1) == 0) {
     return std::nullopt;
+  }
   constexpr Store::Call calls[] = {Store::Call::copyData, Store::Call::updateData, Store::Call::add,
                                    Store::Call::remove, Store::Call::listLoginItems};
   constexpr quendrix::keychain::Status statuses[] = {
       quendrix::keychain::statusItemNotFound, quendrix::keychain::statusFailure,
       Store::statusDuplicateItem, quendrix::keychain::statusNotAvailable};
   Failure failure{calls[((flags >> 1) & 7) % 5], statuses[(flags >> 4) & 3], std::nullopt};
-  if (((flags >> 6) & 3) == 1)
+  if (((flags >> 6) & 3) == 1) {
     failure.set = Store::Set::dataProtection;
-  if (((flags >> 6) & 3) == 2)
+  }
+  if (((flags >> 6) & 3) == 2) {
     failure.set = Store::Set::login;
+  }
   return failure;
 }
 
@@ -344,25 +358,30 @@ class Harness {
     // Every item the store holds was put there at the start or added by a recorded call.
     const Accounts initial = initialAccounts();
     std::vector<std::string> accounts;
-    for (const auto& record : store_->calls())
+    for (const auto& record : store_->calls()) {
       accounts.push_back(record.query.account);
-    for (const auto& [account, value] : initial.login)
+    }
+    for (const auto& [account, value] : initial.login) {
       accounts.push_back(account);
-    for (const auto& [account, value] : initial.dataProtection)
+    }
+    for (const auto& [account, value] : initial.dataProtection) {
       accounts.push_back(account);
+    }
     for (const auto& account : accounts) {
       store_->remove({std::string(service), account, true});
       store_->remove({std::string(service), account, std::nullopt});
     }
     require(store_->size(Store::Set::login) == 0 && store_->size(Store::Set::dataProtection) == 0,
             "the store can be emptied between inputs");
-    for (const auto& [account, value] : initial.login)
+    for (const auto& [account, value] : initial.login) {
       store_->put(Store::Set::login, account, value);
+    }
     for (const auto& [account, value] : initial.dataProtection) {
       store_->put(Store::Set::dataProtection, account, value);
     }
-    if (failure)
+    if (failure) {
       store_->fail(failure->call, failure->status, failure->set);
+    }
     store_->clearCalls();
   }
 
@@ -381,8 +400,9 @@ void feedChunk(Harness& harness, Framer& framer, Accounts& accounts, bool modell
                std::span<const std::byte> chunk) {
   std::vector<Request> requests;
   for (const auto& line : framer.feed(quendrix::fuzz::text(chunk))) {
-    if (auto request = wellFormed(line))
+    if (auto request = wellFormed(line)) {
       requests.push_back(std::move(*request));
+    }
   }
   const std::size_t callsBefore = harness.store().calls().size();
 
@@ -397,8 +417,9 @@ void feedChunk(Harness& harness, Framer& framer, Accounts& accounts, bool modell
   for (std::size_t i = 0; i < requests.size(); ++i) {
     std::optional<std::pair<bool, std::optional<std::string>>> expected;
     auto outcome = accounts.perform(requests[i]);
-    if (modelled)
+    if (modelled) {
       expected = std::move(outcome);
+    }
     checkReply(lines[i], requests[i], expected);
   }
   checkCalls(harness.store().calls(), callsBefore, requests);
@@ -417,8 +438,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Accounts accounts = Harness::initialAccounts();
   Framer framer;
-  for (const auto chunk : input.chunks)
+  for (const auto chunk : input.chunks) {
     feedChunk(harness, framer, accounts, !failure, chunk);
+  }
   // A line feed ends whatever is left, so that the next input starts with an empty buffer.
   if (framer.pending() > 0) {
     constexpr std::byte lineFeed[] = {std::byte{'\n'}};

@@ -53,8 +53,9 @@ void checkLink(std::string_view link) {
   }
   const std::string_view view = links::chooseView(link);
   require(isAllowed(view), "the chosen view is one of the five");
-  if (view != "overview")
+  if (view != "overview") {
     require(value == view, "a view other than overview is the link's own");
+  }
   require(links::navigationScript(view) == scriptFor(view), "the script names the chosen view");
   // Whatever text is handed over, only a fixed script comes out.
   const std::string script = links::navigationScript(link);
@@ -66,16 +67,19 @@ void checkLink(std::string_view link) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0)
+  if (size == 0) {
     return 0;
+  }
   const bool addressKnown = (data[0] & 1) != 0;
   const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
   std::vector<std::string> delivery;
-  for (const auto line : quendrix::fuzz::splitAt(rest, '\n'))
+  for (const auto line : quendrix::fuzz::splitAt(rest, '\n')) {
     delivery.emplace_back(line);
+  }
 
-  for (const auto& link : delivery)
+  for (const auto& link : delivery) {
     checkLink(link);
+  }
 
   const auto actions = links::routeLinks(delivery, addressKnown);
   if (!addressKnown) {

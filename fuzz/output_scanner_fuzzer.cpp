@@ -38,10 +38,12 @@ bool portIsTaken(std::string_view match) {
 std::optional<std::string_view> leftmostAddress(std::string_view text) {
   for (std::size_t from = 0; from <= text.size();) {
     const auto match = matcher().search(text.substr(from));
-    if (!match)
+    if (!match) {
       return std::nullopt;
-    if (portIsTaken(*match))
+    }
+    if (portIsTaken(*match)) {
       return match;
+    }
     from = static_cast<std::size_t>(match->data() - text.data()) + 1;
   }
   return std::nullopt;
@@ -86,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   require(address.has_value() == expected.has_value(),
           "the stream gives an address exactly when the pattern matches in it");
-  if (expected)
+  if (expected) {
     require(*address == *expected, "the address is the stream's first match");
+  }
   return 0;
 }

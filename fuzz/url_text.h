@@ -13,12 +13,15 @@
 namespace quendrix::fuzz {
 
 inline int hexValue(char c) {
-  if (c >= '0' && c <= '9')
+  if (c >= '0' && c <= '9') {
     return c - '0';
-  if (c >= 'a' && c <= 'f')
+  }
+  if (c >= 'a' && c <= 'f') {
     return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
+  }
+  if (c >= 'A' && c <= 'F') {
     return c - 'A' + 10;
+  }
   return -1;
 }
 
@@ -40,8 +43,9 @@ inline std::string percentDecoded(std::string_view text) {
 // The query: after the first "?" that comes before any "#", up to the "#".
 inline std::optional<std::string_view> queryOf(std::string_view link) {
   const std::size_t question = link.find_first_of("?#");
-  if (question == std::string_view::npos || link[question] != '?')
+  if (question == std::string_view::npos || link[question] != '?') {
     return std::nullopt;
+  }
   const std::string_view rest = link.substr(question + 1);
   return rest.substr(0, rest.find('#'));
 }
@@ -49,14 +53,17 @@ inline std::optional<std::string_view> queryOf(std::string_view link) {
 // The value of the first item whose decoded name is `name`; nothing when it has no "=".
 inline std::optional<std::string> firstItem(std::string_view link, std::string_view name) {
   const auto query = queryOf(link);
-  if (!query)
+  if (!query) {
     return std::nullopt;
+  }
   for (const std::string_view item : splitAt(*query, '&')) {
     const std::size_t equals = item.find('=');
-    if (percentDecoded(item.substr(0, equals)) != name)
+    if (percentDecoded(item.substr(0, equals)) != name) {
       continue;
-    if (equals == std::string_view::npos)
+    }
+    if (equals == std::string_view::npos) {
       return std::nullopt;
+    }
     return percentDecoded(item.substr(equals + 1));
   }
   return std::nullopt;
@@ -66,14 +73,16 @@ inline std::optional<std::string> firstItem(std::string_view link, std::string_v
 // the port.
 inline std::optional<std::string_view> hostAfterSlashes(std::string_view afterScheme,
                                                         std::string_view ends) {
-  if (!afterScheme.starts_with("//"))
+  if (!afterScheme.starts_with("//")) {
     return std::nullopt;
+  }
   std::string_view authority = afterScheme.substr(2);
   authority = authority.substr(0, authority.find_first_of(ends));
   const std::size_t at = authority.rfind('@');
   std::string_view host = at == std::string_view::npos ? authority : authority.substr(at + 1);
-  if (host.starts_with('['))
+  if (host.starts_with('[')) {
     return host.substr(0, host.find(']') + 1);
+  }
   return host.substr(0, host.find(':'));
 }
 
@@ -81,14 +90,16 @@ inline std::optional<std::string_view> hostAfterSlashes(std::string_view afterSc
 // any "/", "?" or "#".
 inline std::optional<std::string_view> schemeOf(std::string_view url) {
   const std::size_t colon = url.find_first_of(":/?#");
-  if (colon == std::string_view::npos || url[colon] != ':' || colon == 0)
+  if (colon == std::string_view::npos || url[colon] != ':' || colon == 0) {
     return std::nullopt;
+  }
   for (std::size_t i = 0; i < colon; ++i) {
     const char c = url[i];
     const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     const bool other = (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
-    if (!letter && !(i > 0 && other))
+    if (!letter && !(i > 0 && other)) {
       return std::nullopt;
+    }
   }
   return url.substr(0, colon);
 }
@@ -98,16 +109,19 @@ inline std::optional<std::string_view> schemeOf(std::string_view url) {
 inline std::string browserHost(std::string_view url) {
   std::string cleaned;
   for (const char c : url) {
-    if (c != '\t' && c != '\n' && c != '\r')
+    if (c != '\t' && c != '\n' && c != '\r') {
       cleaned += c;
+    }
   }
   const std::size_t colon = cleaned.find(':');
-  if (colon == std::string::npos)
+  if (colon == std::string::npos) {
     return {};
+  }
   std::string_view rest = std::string_view(cleaned).substr(colon + 1);
   const std::size_t slashes = rest.find_first_not_of("/\\");
-  if (slashes == std::string_view::npos)
+  if (slashes == std::string_view::npos) {
     return {};
+  }
   const std::string afterScheme = "//" + std::string(rest.substr(slashes));
   return std::string(hostAfterSlashes(afterScheme, "/\\?#").value_or(""));
 }

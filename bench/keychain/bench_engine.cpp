@@ -18,8 +18,9 @@ namespace {
 bool writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t count = ::write(fd, bytes.data(), bytes.size());
-    if (count <= 0)
+    if (count <= 0) {
       return false;
+    }
     bytes.remove_prefix(size_t(count));
   }
   return true;
@@ -36,8 +37,9 @@ class LineReader {
       }
       char block[4096];
       const ssize_t count = ::read(0, block, sizeof block);
-      if (count <= 0)
+      if (count <= 0) {
         return std::nullopt;
+      }
       pending_.append(block, size_t(count));
     }
   }
@@ -49,14 +51,16 @@ class LineReader {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2)
+  if (argc != 2) {
     return 2;
+  }
   const bool keychain = std::strcmp(argv[1], "keychain") == 0;
   LineReader input;
   long id = 0;
   while (auto trigger = input.next()) {
-    if (!trigger->starts_with("go "))
+    if (!trigger->starts_with("go ")) {
       return 3;
+    }
     const long rounds = std::strtol(trigger->c_str() + 3, nullptr, 10);
     long failures = 0;
     for (long round = 0; round < rounds; ++round) {
@@ -74,20 +78,24 @@ int main(int argc, char** argv) {
           expected = "{\"id\":" + number + ",\"ok\":true,\"value\":\"secret " +
                      std::to_string(id - 1) + "\"}";
         }
-        if (!writeAll(2, request))
+        if (!writeAll(2, request)) {
           return 4;
+        }
       } else {
-        if (!writeAll(1, "ping\n"))
+        if (!writeAll(1, "ping\n")) {
           return 4;
+        }
         expected = "pong";
       }
       const auto answer = input.next();
-      if (!answer)
+      if (!answer) {
         return 5;
+      }
       failures += *answer == expected ? 0 : 1;
     }
-    if (!writeAll(1, "done " + std::to_string(failures) + "\n"))
+    if (!writeAll(1, "done " + std::to_string(failures) + "\n")) {
       return 6;
+    }
   }
   return 0;
 }

@@ -126,8 +126,9 @@ void BM_ReceiveRequests(benchmark::State& state) {
   // The engine's end of the reply pipe is read and discarded, as a busy engine would.
   Access::toEngine(*bridge).readEnd().setReadabilityHandler([](std::span<const std::byte>) {});
   std::size_t requests = 0;
-  for (char byte : text)
+  for (char byte : text) {
     requests += byte == '\n' ? 1 : 0;
+  }
   for (auto _ : state) {
     Access::receive(*bridge, std::string_view(text));
     state.PauseTiming();
@@ -144,8 +145,9 @@ BENCHMARK(BM_ReceiveRequests)->UseRealTime()->Unit(benchmark::kMillisecond);
 // one per request.
 void BM_QueueHandOff(benchmark::State& state) {
   runtime::SerialQueue queue("bench.handoff");
-  for (auto _ : state)
+  for (auto _ : state) {
     queue.sync([] {});
+  }
   state.SetItemsProcessed(std::int64_t(state.iterations()));
 }
 BENCHMARK(BM_QueueHandOff)->UseRealTime()->Unit(benchmark::kMicrosecond);
@@ -153,12 +155,14 @@ BENCHMARK(BM_QueueHandOff)->UseRealTime()->Unit(benchmark::kMicrosecond);
 // One chunk of up to the cap, all of it short lines: the cost per byte must not grow with it.
 void BM_OneChunkOfShortLines(benchmark::State& state) {
   std::string text;
-  while (text.size() + 3 <= std::size_t(state.range(0)))
+  while (text.size() + 3 <= std::size_t(state.range(0))) {
     text += "ok\n";
+  }
   text.resize(std::size_t(state.range(0)), '\n');
   auto bridge = KeychainBridge::create(std::make_shared<Store>());
-  for (auto _ : state)
+  for (auto _ : state) {
     Access::receive(*bridge, std::string_view(text));
+  }
   state.SetBytesProcessed(std::int64_t(state.iterations() * text.size()));
 }
 BENCHMARK(BM_OneChunkOfShortLines)
@@ -304,18 +308,21 @@ class FigureReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& run : runs) {
-      if (!run.error_occurred)
+      if (!run.error_occurred) {
         runs_[run.benchmark_name()] = run;
+      }
     }
   }
 
   std::optional<double> counter(const std::string& name, const char* counter) const {
     const auto run = runs_.find(name);
-    if (run == runs_.end())
+    if (run == runs_.end()) {
       return std::nullopt;
+    }
     const auto found = run->second.counters.find(counter);
-    if (found == run->second.counters.end())
+    if (found == run->second.counters.end()) {
       return std::nullopt;
+    }
     return found->second.value;
   }
 
@@ -325,8 +332,9 @@ class FigureReporter : public benchmark::ConsoleReporter {
 
 void printRatio(const char* what, std::optional<double> numerator,
                 std::optional<double> denominator, const char* target) {
-  if (!numerator || !denominator || *denominator == 0)
+  if (!numerator || !denominator || *denominator == 0) {
     return;
+  }
   std::printf("%-52s %6.2f   (%s)\n", what, *numerator / *denominator, target);
 }
 
@@ -335,8 +343,9 @@ void printRatio(const char* what, std::optional<double> numerator,
 int main(int argc, char** argv) {
   runtime::ignoreBrokenPipeSignal();
   benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
     return 1;
+  }
   FigureReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

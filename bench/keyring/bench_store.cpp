@@ -45,8 +45,9 @@ class Engine {
   std::optional<long> batch(long rounds) {
     input_->writeEnd().write("go " + std::to_string(rounds) + "\n");
     auto line = replies_.nextLine(std::chrono::seconds(600));
-    if (!line || !line->starts_with("done "))
+    if (!line || !line->starts_with("done ")) {
       return std::nullopt;
+    }
     return std::strtol(line->c_str() + 5, nullptr, 10);
   }
 
@@ -63,33 +64,39 @@ class Engine {
 
 int main(int argc, char** argv) {
   runtime::ignoreBrokenPipeSignal();
-  if (argc != 3)
+  if (argc != 3) {
     return 2;
+  }
   const std::string mode = argv[1];
   const long count = std::strtol(argv[2], nullptr, 10);
   const auto start = Clock::now();
   Engine engine(keychain::KeychainBridge::create(platform::secret::makeSecretServiceStore()));
-  if (!engine.launched() || count <= 0)
+  if (!engine.launched() || count <= 0) {
     return 1;
+  }
 
   if (mode == "requests") {
     // The first get finds nothing yet; the set after it gives the later gets their value.
-    if (!engine.batch(2))
+    if (!engine.batch(2)) {
       return 1;
+    }
     const auto begin = Clock::now();
     const auto failures = engine.batch(count);
-    if (!failures)
+    if (!failures) {
       return 1;
+    }
     std::printf("requests %ld %.3f %ld\n", count, milliseconds(Clock::now() - begin) / count,
                 *failures);
   } else if (mode == "migrate") {
-    if (!engine.batch(1))
+    if (!engine.batch(1)) {
       return 1;
+    }
     const auto first = Clock::now() - start;
     // One request on its own, to take out of the first reply's wait.
     const auto begin = Clock::now();
-    if (!engine.batch(1))
+    if (!engine.batch(1)) {
       return 1;
+    }
     const auto one = Clock::now() - begin;
     std::printf("migrate %ld %.3f 0\n", count, milliseconds(first - one) / count);
   } else if (mode == "each") {
@@ -97,8 +104,9 @@ int main(int argc, char** argv) {
     double worst = 0;
     for (long i = 0; i < count; ++i) {
       const auto begin = i == 0 ? start : Clock::now();
-      if (!engine.batch(1))
+      if (!engine.batch(1)) {
         return 1;
+      }
       const double time = milliseconds(Clock::now() - begin);
       first = i == 0 ? time : first;
       worst = std::max(worst, time);

@@ -28,8 +28,9 @@ std::optional<Figure> run(const char* program, const std::string& mode, long cou
   ChildProcess worker(program, {mode, std::to_string(count)}, environment, {.keepInputOpen = true});
   auto line = worker.nextLine(std::chrono::seconds(600));
   const auto status = worker.waitForExit(std::chrono::seconds(60));
-  if (!line || status != 0)
+  if (!line || status != 0) {
     return std::nullopt;
+  }
   std::istringstream in(*line);
   std::string name;
   long counted = 0;
@@ -39,16 +40,18 @@ std::optional<Figure> run(const char* program, const std::string& mode, long cou
 }
 
 std::string shown(const std::optional<Figure>& figure) {
-  if (!figure)
+  if (!figure) {
     return "failed";
+  }
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", figure->a);
   return text;
 }
 
 std::string ratio(const std::optional<Figure>& store, const std::optional<Figure>& bare) {
-  if (!store || !bare || bare->a <= 0)
+  if (!store || !bare || bare->a <= 0) {
     return "-";
+  }
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", store->a / bare->a);
   return text;

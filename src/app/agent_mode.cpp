@@ -19,8 +19,9 @@ constexpr auto slice = std::chrono::milliseconds(200);
 int runAgentMode(const std::optional<std::filesystem::path>& resources,
                  const std::filesystem::path& home, std::shared_ptr<keychain::KeychainStore> store,
                  std::shared_ptr<platform::ShellLog> log) {
-  if (!resources)
+  if (!resources) {
     return 0;
+  }
   auto engine = std::make_unique<runtime::Task>();
   supervisor::describe(*engine, supervisor::agentLaunch(*resources, home));
   auto bridge = keychain::KeychainBridge::create(std::move(store));
@@ -55,8 +56,9 @@ int runAgentMode(const std::optional<std::filesystem::path>& resources,
   // A launch failure is dropped: the loop below then asks once and ends.
   [[maybe_unused]] auto launchError = engine->launch();
   // Until the engine ends, or the agent is asked to end (main holds those signals for it).
-  while (engine->isRunning() && !runtime::takeEndSignal())
+  while (engine->isRunning() && !runtime::takeEndSignal()) {
     runLoop->runUntil(std::chrono::steady_clock::now() + slice);
+  }
   // Nothing the engine started outlives the agent.
   engine->endGroup(supervisor::engineGrace);
   runLoop->runUntil(std::chrono::steady_clock::now());  // the last diagnostics

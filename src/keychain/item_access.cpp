@@ -7,14 +7,16 @@ bool mayAdd(const ItemQuery& query) {
 }
 
 Status updateReach(std::size_t unlocked, std::size_t locked) {
-  if (unlocked > 0)
+  if (unlocked > 0) {
     return statusSuccess;
+  }
   return locked > 0 ? statusNotAvailable : statusItemNotFound;
 }
 
 Status removalStatus(std::size_t unlocked, std::size_t locked) {
-  if (locked > 0)
+  if (locked > 0) {
     return statusNotAvailable;
+  }
   return unlocked > 0 ? statusSuccess : statusItemNotFound;
 }
 

@@ -26,8 +26,9 @@ void KeychainBridge::attach(runtime::Task& task) {
   fromEngine->readEnd().setReadabilityHandler(
       [weakBridge, weakPipe](std::span<const std::byte> chunk) {
         if (chunk.empty()) {
-          if (auto pipe = weakPipe.lock())
+          if (auto pipe = weakPipe.lock()) {
             pipe->readEnd().setReadabilityHandler(nullptr);
+          }
           return;
         }
         if (auto bridge = weakBridge.lock()) {

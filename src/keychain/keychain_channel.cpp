@@ -8,14 +8,16 @@ namespace {
 
 bool looksLikeRequest(std::string_view line) {
   const std::size_t start = line.find_first_not_of(" \t");
-  if (start == std::string_view::npos || line.size() - start < requestTag.size() - 1)
+  if (start == std::string_view::npos || line.size() - start < requestTag.size() - 1) {
     return false;
+  }
   for (std::size_t i = 0; i + 1 < requestTag.size(); ++i) {
     const char c = line[start + i];
     const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     const char tag = requestTag[i];
-    if (lower != (tag >= 'A' && tag <= 'Z' ? static_cast<char>(tag - 'A' + 'a') : tag))
+    if (lower != (tag >= 'A' && tag <= 'Z' ? static_cast<char>(tag - 'A' + 'a') : tag)) {
       return false;
+    }
   }
   return true;
 }
@@ -31,13 +33,15 @@ void KeychainBridge::answer(std::string_view line) {
   const auto body = requestBody(line);
   if (!body) {
     // Whatever looks like a request, in any letter case, stays out of the diagnostics.
-    if (diagnostics && !looksLikeRequest(line))
+    if (diagnostics && !looksLikeRequest(line)) {
       diagnostics(line);
+    }
     return;
   }
   const auto request = parseRequest(*body);
-  if (!request)
+  if (!request) {
     return;
+  }
 
   // The reading thread waits for the operation, so requests are handled one at a time and
   // answered in the order of their lines.

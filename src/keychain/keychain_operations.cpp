@@ -22,23 +22,27 @@ ItemQuery KeychainBridge::base(const std::string& account, bool dataProtection) 
 
 std::optional<std::string> KeychainBridge::copy(const std::string& account, bool dataProtection) {
   Bytes data;
-  if (store->copyData(base(account, dataProtection), data) != statusSuccess)
+  if (store->copyData(base(account, dataProtection), data) != statusSuccess) {
     return std::nullopt;
+  }
   std::string text(data.begin(), data.end());
   // Data that is not text looks like a missing item.
-  if (!text::isValidUtf8(text))
+  if (!text::isValidUtf8(text)) {
     return std::nullopt;
+  }
   return text;
 }
 
 bool KeychainBridge::set(const std::string& account, const std::string& value) {
   const Bytes data = utf8Bytes(value);
   const Status updated = store->updateData(base(account, true), data);
-  if (updated == statusSuccess)
+  if (updated == statusSuccess) {
     return true;
+  }
   // Any other failure leaves an existing item as it was: no second attempt.
-  if (updated != statusItemNotFound)
+  if (updated != statusItemNotFound) {
     return false;
+  }
   NewItem item{base(account, true), data, itemLabel, Accessibility::afterFirstUnlock};
   return store->add(item) == statusSuccess;
 }

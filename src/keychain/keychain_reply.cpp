@@ -9,8 +9,9 @@ std::string replyLine(const Reply& reply) {
   boost::json::object object;
   object["id"] = reply.id;
   object["ok"] = reply.ok;
-  if (reply.value)
+  if (reply.value) {
     object["value"] = *reply.value;
+  }
   std::string line = boost::json::serialize(object);
   line.push_back('\n');
   return line;

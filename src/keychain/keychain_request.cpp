@@ -14,8 +14,9 @@ namespace {
 // number inside the signed 64-bit range. 2^63 itself is out of range, which is also where
 // 9223372036854775807 lands when written as a double.
 std::optional<std::int64_t> integralId(const boost::json::value& id) {
-  if (const auto* integer = id.if_int64())
+  if (const auto* integer = id.if_int64()) {
     return *integer;
+  }
   if (const auto* number = id.if_double()) {
     constexpr double lowest = -0x1p63;
     constexpr double pastHighest = 0x1p63;
@@ -36,8 +37,9 @@ const boost::json::string* stringMember(const boost::json::object& object, std::
 }  // namespace
 
 std::optional<std::string_view> requestBody(std::string_view line) {
-  if (!line.starts_with(requestTag))
+  if (!line.starts_with(requestTag)) {
     return std::nullopt;
+  }
   return line.substr(requestTag.size());
 }
 
@@ -50,28 +52,35 @@ std::optional<Request> parseRequest(std::string_view json) {
   // them no byte above 0x7F is allowed at all.
   boost::system::error_code error;
   const boost::json::value parsed = boost::json::parse(json, error, &resource);
-  if (error)
+  if (error) {
     return std::nullopt;
+  }
   const auto* object = parsed.if_object();
-  if (object == nullptr)
+  if (object == nullptr) {
     return std::nullopt;
+  }
 
   const auto* idMember = object->if_contains("id");
-  if (idMember == nullptr)
+  if (idMember == nullptr) {
     return std::nullopt;
+  }
   const auto id = integralId(*idMember);
-  if (!id)
+  if (!id) {
     return std::nullopt;
+  }
   const auto* op = stringMember(*object, "op");
-  if (op == nullptr)
+  if (op == nullptr) {
     return std::nullopt;
+  }
   const auto* account = stringMember(*object, "account");
-  if (account == nullptr)
+  if (account == nullptr) {
     return std::nullopt;
+  }
 
   Request request{*id, std::string(*op), std::string(*account), std::nullopt};
-  if (const auto* value = stringMember(*object, "value"))
+  if (const auto* value = stringMember(*object, "value")) {
     request.value = std::string(*value);
+  }
   return request;
 }
 

@@ -58,8 +58,9 @@ void LineFramer::feed(std::span<const std::byte> chunk, OnLine&& onLine) {
   while (cursor < end) {
     const auto* lineFeed =
         static_cast<const char*>(std::memchr(cursor, '\n', size_t(end - cursor)));
-    if (lineFeed == nullptr)
+    if (lineFeed == nullptr) {
       break;
+    }
     onLine(std::string_view(cursor, size_t(lineFeed - cursor)));
     cursor = lineFeed + 1;
   }

@@ -13,8 +13,9 @@ bool removed(Status status) {
 
 void KeychainBridge::perform(const Request& request, Reply& reply) {
   if (request.op == "set") {
-    if (request.value)
+    if (request.value) {
       reply.ok = set(request.account, *request.value);
+    }
     return;
   }
   if (request.op == "get") {
@@ -24,12 +25,14 @@ void KeychainBridge::perform(const Request& request, Reply& reply) {
       return;
     }
     auto value = copy(request.account, false);
-    if (!value)
+    if (!value) {
       return;
+    }
     // Found only in the login item set: move it on demand. The answer stands even when the
     // move fails, and the login item is removed only once the value is stored.
-    if (set(request.account, *value))
+    if (set(request.account, *value)) {
       remove(request.account, false);  // status ignored
+    }
     reply.ok = true;
     reply.value = std::move(value);
     return;

@@ -29,10 +29,12 @@ struct ReadEnd::Reader {
   bool running = false;  // a reader thread is looping; it alone decides to stop, under mutex
 
   ~Reader() {
-    if (fd >= 0)
+    if (fd >= 0) {
       ::close(fd);
-    if (wake >= 0)
+    }
+    if (wake >= 0) {
       ::close(wake);
+    }
   }
 
   void wakeUp() {
@@ -43,8 +45,9 @@ struct ReadEnd::Reader {
   // Copies the handler, or marks the reader stopped when there is none.
   Handler current() {
     std::lock_guard lock(mutex);
-    if (!handler)
+    if (!handler) {
       running = false;
+    }
     return handler;
   }
 
@@ -55,24 +58,29 @@ struct ReadEnd::Reader {
       if (self->fd >= 0) {
         pollfd fds[2] = {{self->fd, POLLIN, 0}, {self->wake, POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
-          if (errno == EINTR)
+          if (errno == EINTR) {
             continue;
+          }
         } else if (fds[1].revents != 0) {
           uint64_t ignored;
           [[maybe_unused]] auto drained = ::read(self->wake, &ignored, sizeof ignored);
-          if (!self->current())
+          if (!self->current()) {
             return;
-          if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+          }
+          if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
             continue;
+          }
         }
         count = ::read(self->fd, buffer.data(), buffer.size());
-        if (count < 0 && (errno == EINTR || errno == EAGAIN))
+        if (count < 0 && (errno == EINTR || errno == EAGAIN)) {
           continue;
+        }
       }
       const bool endOfFile = count <= 0;
       Handler handler = self->current();
-      if (!handler)
+      if (!handler) {
         return;
+      }
       handler(std::span<const std::byte>(buffer.data(), endOfFile ? 0 : size_t(count)));
       if (endOfFile) {
         std::lock_guard lock(self->mutex);
@@ -86,8 +94,9 @@ struct ReadEnd::Reader {
 namespace {
 
 void joinUnlessSelf(std::thread& thread) {
-  if (!thread.joinable())
+  if (!thread.joinable()) {
     return;
+  }
   // The last owner may be a handler running on that very thread.
   if (thread.get_id() == std::this_thread::get_id()) {
     thread.detach();
@@ -121,12 +130,14 @@ void ReadEnd::setReadabilityHandler(Handler handler) {
     reader_->handler = std::move(handler);
     if (reader_->running) {
       // The running reader looks at its handler again, and stops if it is gone.
-      if (!reader_->handler)
+      if (!reader_->handler) {
         reader_->wakeUp();
+      }
       return;
     }
-    if (!reader_->handler)
+    if (!reader_->handler) {
       return;
+    }
     previous = std::move(reader_->thread);
     reader_->running = true;
   }
@@ -146,10 +157,12 @@ int ReadEnd::fd() const {
 
 void ReadEnd::close() {
   std::lock_guard lock(reader_->mutex);
-  if (reader_->running)
+  if (reader_->running) {
     return;  // a reader owns the descriptor until it stops
-  if (reader_->fd >= 0)
+  }
+  if (reader_->fd >= 0) {
     ::close(reader_->fd);
+  }
   reader_->fd = -1;
 }
 
@@ -169,13 +182,15 @@ WriteEnd::~WriteEnd() {
 bool WriteEnd::write(std::span<const std::byte> bytes) {
   ignoreBrokenPipeSignal();
   std::lock_guard lock(state_->mutex);
-  if (state_->fd < 0)
+  if (state_->fd < 0) {
     return false;
+  }
   while (!bytes.empty()) {
     ssize_t count = ::write(state_->fd, bytes.data(), bytes.size());
     if (count < 0) {
-      if (errno == EINTR)
+      if (errno == EINTR) {
         continue;
+      }
       return false;
     }
     bytes = bytes.subspan(size_t(count));
@@ -194,16 +209,18 @@ int WriteEnd::fd() const {
 
 void WriteEnd::close() {
   std::lock_guard lock(state_->mutex);
-  if (state_->fd >= 0)
+  if (state_->fd >= 0) {
     ::close(state_->fd);
+  }
   state_->fd = -1;
 }
 
 Pipe::Pipe() {
   ignoreBrokenPipeSignal();
   int fds[2] = {-1, -1};
-  if (::pipe2(fds, O_CLOEXEC) != 0)
+  if (::pipe2(fds, O_CLOEXEC) != 0) {
     fds[0] = fds[1] = -1;
+  }
   read_ = std::make_unique<ReadEnd>(fds[0]);
   write_ = std::make_unique<WriteEnd>(fds[1]);
 }

@@ -45,8 +45,9 @@ class Descriptor {
     fd_ = fd;
   }
   void close() {
-    if (fd_ >= 0)
+    if (fd_ >= 0) {
       ::close(fd_);
+    }
     fd_ = -1;
   }
 
@@ -87,28 +88,35 @@ constexpr unsigned long kernelSignalSetSize = (_NSIG - 1) / 8;
 [[noreturn]] void startChild(const ChildStart& start) {
   // SIGTERM when the launching thread ends; a parent that ended before this line is caught by
   // the check after it.
-  if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0)
+  if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0) {
     failChild(start.errorPipe);
-  if (::getppid() != start.parent)
+  }
+  if (::getppid() != start.parent) {
     ::_exit(127);
-  if (start.ownGroup && ::setpgid(0, 0) != 0)
+  }
+  if (start.ownGroup && ::setpgid(0, 0) != 0) {
     failChild(start.errorPipe);
+  }
   for (int fd = 0; fd < 3; ++fd) {
     const int source = start.streams[fd];
-    if (source < 0)
+    if (source < 0) {
       continue;
+    }
     // dup2 onto itself leaves close-on-exec set, so a descriptor already in place clears it.
     const bool placed = source == fd ? ::fcntl(fd, F_SETFD, 0) == 0 : ::dup2(source, fd) == fd;
-    if (!placed)
+    if (!placed) {
       failChild(start.errorPipe);
+    }
   }
   // Descriptors that other libraries opened without close-on-exec stay out of the child too;
   // marking rather than closing keeps the error pipe open until exec.
-  if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0)
+  if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
     failChild(start.errorPipe);
+  }
   for (int signal = 1; signal < _NSIG; ++signal) {
-    if (signal != SIGKILL && signal != SIGSTOP)
+    if (signal != SIGKILL && signal != SIGSTOP) {
       ::syscall(SYS_rt_sigaction, signal, allClear, nullptr, kernelSignalSetSize);
+    }
   }
   ::syscall(SYS_rt_sigprocmask, SIG_SETMASK, allClear, nullptr, kernelSignalSetSize);
   ::execve(start.path, start.argv, start.envp);
@@ -125,12 +133,14 @@ std::optional<std::string> openStream(const StandardStream& stream, bool childRe
                                       ChildStream& out) {
   if (std::holds_alternative<NullDevice>(stream)) {
     out.nullDevice.reset(::open("/dev/null", (childReads ? O_RDONLY : O_WRONLY) | O_CLOEXEC));
-    if (out.nullDevice.fd() < 0)
+    if (out.nullDevice.fd() < 0) {
       return std::string("The null device can\u2019t be opened.");
+    }
     out.fd = out.nullDevice.fd();
   } else if (auto* pipe = std::get_if<std::shared_ptr<Pipe>>(&stream)) {
-    if (!*pipe || !(*pipe)->valid())
+    if (!*pipe || !(*pipe)->valid()) {
       return std::string("A pipe for the process is missing.");
+    }
     out.fd = childReads ? (*pipe)->readEnd().fd() : (*pipe)->writeEnd().fd();
   }
   return std::nullopt;
@@ -153,8 +163,9 @@ void closeChildEnd(const StandardStream& stream, bool childReads) {
 Task::Task() : state_(std::make_shared<State>()) {}
 
 Task::~Task() {
-  if (!waiter_.joinable())
+  if (!waiter_.joinable()) {
     return;
+  }
   // A child that still runs keeps its waiter, which reaps it whenever it ends.
   bool ended;
   {
@@ -176,19 +187,22 @@ void Task::setTerminationHandler(TerminationHandler handler) {
 std::optional<std::string> Task::launch() {
   {
     std::lock_guard lock(state_->mutex);
-    if (state_->launched)
+    if (state_->launched) {
       return std::string("The process was launched already.");
+    }
   }
-  if (executable_.empty())
+  if (executable_.empty()) {
     return std::string("No file to start was given.");
+  }
 
   // Everything the child needs is made here, before the fork: after it the child may only make
   // async-signal-safe calls, and allocates nothing.
   ChildStream streams[3];
   const StandardStream* described[3] = {&input_, &output_, &error_};
   for (int i = 0; i < 3; ++i) {
-    if (auto problem = openStream(*described[i], i == 0, streams[i]))
+    if (auto problem = openStream(*described[i], i == 0, streams[i])) {
       return problem;
+    }
   }
 
   std::vector<std::string> argumentTexts;
@@ -196,18 +210,21 @@ std::optional<std::string> Task::launch() {
   argumentTexts.push_back(executable_.string());
   argumentTexts.insert(argumentTexts.end(), arguments_.begin(), arguments_.end());
   std::vector<char*> argv;
-  for (auto& text : argumentTexts)
+  for (auto& text : argumentTexts) {
     argv.push_back(text.data());
+  }
   argv.push_back(nullptr);
 
   std::vector<std::string> environmentTexts;
   if (environment_) {
-    for (const auto& [name, value] : *environment_)
+    for (const auto& [name, value] : *environment_) {
       environmentTexts.push_back(name + "=" + value);
+    }
   }
   std::vector<char*> envp;
-  for (auto& text : environmentTexts)
+  for (auto& text : environmentTexts) {
     envp.push_back(text.data());
+  }
   envp.push_back(nullptr);
 
   const std::string path = executable_.string();
@@ -216,14 +233,16 @@ std::optional<std::string> Task::launch() {
   start.argv = argv.data();
   // Without an environment of its own the child inherits the shell's.
   start.envp = environment_ ? envp.data() : ::environ;
-  for (int i = 0; i < 3; ++i)
+  for (int i = 0; i < 3; ++i) {
     start.streams[i] = streams[i].fd;
+  }
   start.parent = ::getpid();
   start.ownGroup = ownGroup_;
 
   int errorPipe[2];
-  if (::pipe2(errorPipe, O_CLOEXEC) != 0)
+  if (::pipe2(errorPipe, O_CLOEXEC) != 0) {
     return describeLaunchError(executable_, errno);
+  }
   Descriptor errorRead(errorPipe[0]);
   Descriptor errorWrite(errorPipe[1]);
   start.errorPipe = errorWrite.fd();
@@ -234,16 +253,19 @@ std::optional<std::string> Task::launch() {
   sigset_t previous;
   ::pthread_sigmask(SIG_SETMASK, &all, &previous);
   const pid_t pid = ::fork();
-  if (pid == 0)
+  if (pid == 0) {
     startChild(start);
+  }
   const int forkError = errno;
   ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  if (pid < 0)
+  if (pid < 0) {
     return describeLaunchError(executable_, forkError);
+  }
   // Here as well, so that the group exists before anything is sent to it; after exec this
   // fails harmlessly, the child having done it itself.
-  if (ownGroup_)
+  if (ownGroup_) {
     ::setpgid(pid, pid);
+  }
 
   // The write end closes in the child when exec succeeds; before that it carries exec's errno.
   errorWrite.close();
@@ -289,8 +311,9 @@ std::optional<std::string> Task::launch() {
     } else if (WIFEXITED(status)) {
       termination = {TerminationReason::exit, WEXITSTATUS(status)};
     }
-    if (handler)
+    if (handler) {
       handler(termination);
+    }
   });
   return std::nullopt;
 }
@@ -308,8 +331,9 @@ bool Task::waitUntilExit(std::chrono::milliseconds limit) const {
 
 void Task::terminate() {
   std::lock_guard lock(state_->mutex);
-  if (state_->launched && !state_->ended)
+  if (state_->launched && !state_->ended) {
     ::kill(state_->pid, SIGTERM);
+  }
 }
 
 namespace {
@@ -325,11 +349,13 @@ bool signalGroup(pid_t group, int signal) {
 // Whether a process of the group runs, not counting ended ones that nobody has reaped yet (an
 // orphan waits for whoever adopts it, which may be slow to reap).
 bool groupRuns(pid_t group) {
-  if (!signalGroup(group, 0))
+  if (!signalGroup(group, 0)) {
     return false;
+  }
   for (const ProcessStatus& process : processTable()) {
-    if (process.group == group && !process.ended())
+    if (process.group == group && !process.ended()) {
       return true;
+    }
   }
   return false;
 }
@@ -338,8 +364,9 @@ bool groupRuns(pid_t group) {
 
 void Task::terminateGroup() {
   std::lock_guard lock(state_->mutex);
-  if (!state_->launched)
+  if (!state_->launched) {
     return;
+  }
   if (state_->ownGroup) {
     signalGroup(state_->pid, SIGTERM);
   } else if (!state_->ended) {
@@ -351,10 +378,12 @@ bool Task::groupAlive() const {
   pid_t group = -1;
   {
     std::lock_guard lock(state_->mutex);
-    if (!state_->launched)
+    if (!state_->launched) {
       return false;
-    if (!state_->ownGroup)
+    }
+    if (!state_->ownGroup) {
       return !state_->ended;
+    }
     group = state_->pid;
   }
   return groupRuns(group);
@@ -383,8 +412,9 @@ void Task::finishGroup(std::chrono::milliseconds grace) {
 
 std::optional<pid_t> Task::processIdentifier() const {
   std::lock_guard lock(state_->mutex);
-  if (!state_->launched)
+  if (!state_->launched) {
     return std::nullopt;
+  }
   return state_->pid;
 }
 

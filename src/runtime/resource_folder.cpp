@@ -12,16 +12,18 @@ namespace quendrix::runtime {
 std::optional<std::filesystem::path> resourceFolderFor(const std::filesystem::path& executable) {
   auto folder = (executable.parent_path() / ".." / "share" / "quendrix").lexically_normal();
   std::error_code error;
-  if (!std::filesystem::is_directory(folder, error))
+  if (!std::filesystem::is_directory(folder, error)) {
     return std::nullopt;
+  }
   return folder;
 }
 
 std::optional<std::filesystem::path> resourceFolder() {
   std::error_code error;
   auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error)
+  if (error) {
     return std::nullopt;
+  }
   return resourceFolderFor(executable);
 }
 

@@ -22,8 +22,9 @@ struct SerialQueue::State {
     for (;;) {
       // A job run inline by sync() holds the queue as busy; the thread waits for it.
       self->wake.wait(lock, [&] { return self->stopping || (!self->jobs.empty() && !self->busy); });
-      if (self->stopping)
+      if (self->stopping) {
         return;
+      }
       Job job = std::move(self->jobs.front());
       self->jobs.pop_front();
       self->busy = true;
@@ -65,8 +66,9 @@ SerialQueue::~SerialQueue() {
 void SerialQueue::async(Job job) {
   {
     std::lock_guard lock(state_->mutex);
-    if (state_->stopping)
+    if (state_->stopping) {
       return;
+    }
     state_->jobs.push_back(std::move(job));
   }
   state_->wake.notify_all();
@@ -99,8 +101,9 @@ struct CompletionGuard {
 void SerialQueue::sync(Job job) {
   {
     std::unique_lock lock(state_->mutex);
-    if (state_->stopping)
+    if (state_->stopping) {
       return;
+    }
     if (!state_->busy && state_->jobs.empty()) {
       // Idle: run the job on the calling thread, holding the queue as busy so that nothing
       // else runs meanwhile. This spares two thread wake-ups per call.
@@ -113,8 +116,9 @@ void SerialQueue::sync(Job job) {
           state.busy = false;
           // Only jobs that arrived meanwhile need the thread; waking it for nothing costs
           // more than the job.
-          if (!state.jobs.empty())
+          if (!state.jobs.empty()) {
             state.wake.notify_all();
+          }
         }
       } release{*state_};
       job();
@@ -125,8 +129,9 @@ void SerialQueue::sync(Job job) {
   {
     auto guard = std::make_shared<CompletionGuard>(completion);
     std::lock_guard lock(state_->mutex);
-    if (state_->stopping)
+    if (state_->stopping) {
       return;
+    }
     state_->jobs.push_back([&job, guard = std::move(guard)] { job(); });
   }
   state_->wake.notify_all();

@@ -11,8 +11,9 @@ void ensureStandardStreamsOpen() {
   for (int fd = 0; fd < 3; ++fd) {
     if (::fcntl(fd, F_GETFD) < 0) {
       int opened = ::open("/dev/null", O_RDWR);
-      if (opened >= 0 && opened != fd)
+      if (opened >= 0 && opened != fd) {
         ::close(opened);
+      }
     }
   }
 }

@@ -12,8 +12,9 @@ bool authorityIsWhole(const boost::urls::url_view& url) {
 
 std::optional<boost::urls::url_view> whole(
     const boost::urls::result<boost::urls::url_view>& parsed) {
-  if (!parsed || !authorityIsWhole(*parsed))
+  if (!parsed || !authorityIsWhole(*parsed)) {
     return std::nullopt;
+  }
   return *parsed;
 }
 

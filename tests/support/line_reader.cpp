@@ -39,8 +39,9 @@ LineReader::~LineReader() {
 std::optional<std::string> LineReader::nextLine(std::chrono::seconds limit) {
   std::unique_lock lock(lines_->mutex);
   lines_->changed.wait_for(lock, limit, [&] { return !lines_->complete.empty() || lines_->ended; });
-  if (lines_->complete.empty())
+  if (lines_->complete.empty()) {
     return std::nullopt;
+  }
   std::string line = std::move(lines_->complete.front());
   lines_->complete.pop_front();
   return line;

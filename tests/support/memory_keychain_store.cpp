@@ -34,15 +34,17 @@ std::optional<MemoryKeychainStore::Item> MemoryKeychainStore::item(
     Set set, const std::string& account, const std::string& service) const {
   std::lock_guard lock(mutex_);
   const auto* entry = find(set, service, account);
-  if (entry == nullptr)
+  if (entry == nullptr) {
     return std::nullopt;
+  }
   return entry->item;
 }
 
 std::optional<std::string> MemoryKeychainStore::text(Set set, const std::string& account) const {
   auto found = item(set, account);
-  if (!found)
+  if (!found) {
     return std::nullopt;
+  }
   return std::string(found->data.begin(), found->data.end());
 }
 
@@ -88,30 +90,35 @@ const MemoryKeychainStore::Entry* MemoryKeychainStore::find(Set set, const std::
 std::optional<Status> MemoryKeychainStore::begin(Call call, const ItemQuery& query, Set set) {
   calls_.push_back(Record{call, query});
   for (const auto& failure : failures_) {
-    if (failure.call == call && (!failure.set || *failure.set == set))
+    if (failure.call == call && (!failure.set || *failure.set == set)) {
       return failure.status;
+    }
   }
   return std::nullopt;
 }
 
 Status MemoryKeychainStore::copyData(const ItemQuery& query, Bytes& data) {
   std::lock_guard lock(mutex_);
-  if (auto failed = begin(Call::copyData, query, setOf(query)))
+  if (auto failed = begin(Call::copyData, query, setOf(query))) {
     return *failed;
+  }
   const auto* entry = find(setOf(query), query.service, query.account);
-  if (entry == nullptr)
+  if (entry == nullptr) {
     return statusItemNotFound;
+  }
   data = entry->item.data;
   return statusSuccess;
 }
 
 Status MemoryKeychainStore::updateData(const ItemQuery& query, const Bytes& data) {
   std::lock_guard lock(mutex_);
-  if (auto failed = begin(Call::updateData, query, setOf(query)))
+  if (auto failed = begin(Call::updateData, query, setOf(query))) {
     return *failed;
+  }
   auto* entry = find(setOf(query), query.service, query.account);
-  if (entry == nullptr)
+  if (entry == nullptr) {
     return statusItemNotFound;
+  }
   entry->item.data = data;
   return statusSuccess;
 }
@@ -119,10 +126,12 @@ Status MemoryKeychainStore::updateData(const ItemQuery& query, const Bytes& data
 Status MemoryKeychainStore::add(const keychain::NewItem& item) {
   std::lock_guard lock(mutex_);
   const Set set = setOf(item.query);
-  if (auto failed = begin(Call::add, item.query, set))
+  if (auto failed = begin(Call::add, item.query, set)) {
     return *failed;
-  if (find(set, item.query.service, item.query.account) != nullptr)
+  }
+  if (find(set, item.query.service, item.query.account) != nullptr) {
     return statusDuplicateItem;
+  }
   entries(set).push_back(Entry{item.query.service, item.query.account,
                                Item{item.data, item.label, item.accessibility}});
   return statusSuccess;
@@ -131,14 +140,16 @@ Status MemoryKeychainStore::add(const keychain::NewItem& item) {
 Status MemoryKeychainStore::remove(const ItemQuery& query) {
   std::lock_guard lock(mutex_);
   const Set set = setOf(query);
-  if (auto failed = begin(Call::remove, query, set))
+  if (auto failed = begin(Call::remove, query, set)) {
     return *failed;
+  }
   auto& list = entries(set);
   auto found = std::find_if(list.begin(), list.end(), [&](const Entry& entry) {
     return entry.service == query.service && entry.account == query.account;
   });
-  if (found == list.end())
+  if (found == list.end()) {
     return statusItemNotFound;
+  }
   list.erase(found);
   return statusSuccess;
 }
@@ -151,8 +162,9 @@ Status MemoryKeychainStore::listLoginItems(const std::string& service,
   }
   items.clear();
   for (const auto& entry : login_) {
-    if (entry.service == service)
+    if (entry.service == service) {
       items.push_back({entry.account, entry.item.data});
+    }
   }
   items.insert(items.end(), unreachable_.begin(), unreachable_.end());
   return items.empty() ? statusItemNotFound : statusSuccess;

@@ -19,8 +19,9 @@ class GRefPtr {
   GRefPtr(std::nullptr_t) {}
   ~GRefPtr() { reset(); }
   GRefPtr(const GRefPtr& other) : ptr_(other.ptr_) {
-    if (ptr_)
+    if (ptr_) {
       g_object_ref(ptr_);
+    }
   }
   GRefPtr(GRefPtr&& other) noexcept : ptr_(std::exchange(other.ptr_, nullptr)) {}
   GRefPtr& operator=(GRefPtr other) noexcept {
@@ -32,8 +33,9 @@ class GRefPtr {
   T* operator->() const { return ptr_; }
   explicit operator bool() const { return ptr_ != nullptr; }
   void reset() {
-    if (T* old = std::exchange(ptr_, nullptr))
+    if (T* old = std::exchange(ptr_, nullptr)) {
       g_object_unref(old);
+    }
   }
 
   template <typename U>
@@ -52,16 +54,18 @@ GRefPtr<T> adoptGRef(T* ptr) {
 
 template <typename T>
 GRefPtr<T> retainGRef(T* ptr) {
-  if (ptr)
+  if (ptr) {
     g_object_ref(ptr);
+  }
   return adoptGRef(ptr);
 }
 
 // A floating reference (a new GtkWidget) becomes an ordinary one first.
 template <typename T>
 GRefPtr<T> adoptSunkGRef(T* ptr) {
-  if (ptr)
+  if (ptr) {
     g_object_ref_sink(ptr);
+  }
   return adoptGRef(ptr);
 }
 
@@ -131,8 +135,9 @@ class GErrorSlot {
   GErrorSlot(const GErrorSlot&) = delete;
   GErrorSlot& operator=(const GErrorSlot&) = delete;
   ~GErrorSlot() {
-    if (error_)
+    if (error_) {
       g_error_free(error_);
+    }
   }
   // Clears an earlier error, so that one slot can serve several calls in turn.
   GError** out() {
@@ -152,8 +157,9 @@ template <typename T>
 std::vector<GRefPtr<T>> adoptObjectList(GList* list) {
   GUniquePtr<GList> cells(list);
   std::vector<GRefPtr<T>> objects;
-  for (GList* cell = list; cell; cell = cell->next)
+  for (GList* cell = list; cell; cell = cell->next) {
     objects.push_back(adoptGRef(static_cast<T*>(cell->data)));
+  }
   return objects;
 }
 

@@ -58,8 +58,9 @@ std::vector<MethodReply> callAll(GDBusConnection* connection, const std::string&
   }
   // GDBus ends every call with its reply, an error or the timeout, so this wait is bounded.
   GMainContext* context = g_main_context_get_thread_default();
-  while (replies->outstanding > 0)
+  while (replies->outstanding > 0) {
     g_main_context_iteration(context, TRUE);
+  }
   return std::move(replies->replies);
 }
 
@@ -70,8 +71,9 @@ bool iterateUntil(const std::function<bool()>& done, std::chrono::milliseconds l
       g_timeout_source_new(static_cast<guint>(std::max<long long>(limit.count(), 0))));
   g_source_set_callback(timer.get(), setFlag, &expired, nullptr);
   g_source_attach(timer.get(), context);
-  while (!done() && !expired)
+  while (!done() && !expired) {
     g_main_context_iteration(context, TRUE);
+  }
   return done();
 }
 

@@ -27,8 +27,9 @@ constexpr std::size_t kBatch = 64;
 GVariant* attributeTable(const std::vector<std::pair<const char*, std::string>>& entries) {
   GVariantBuilder builder;
   g_variant_builder_init(&builder, G_VARIANT_TYPE("a{ss}"));
-  for (const auto& [name, value] : entries)
+  for (const auto& [name, value] : entries) {
     g_variant_builder_add(&builder, "{ss}", name, value.c_str());
+  }
   return g_variant_builder_end(&builder);
 }
 
@@ -49,10 +50,12 @@ Matches matchesOf(const MethodReply& reply) {
   g_variant_get(reply.value.get(), "(^ao^ao)", &unlocked, &locked);
   const glib::GUniquePtr<gchar*> unlockedOwned(unlocked);
   const glib::GUniquePtr<gchar*> lockedOwned(locked);
-  for (gchar** path = unlocked; path && *path; ++path)
+  for (gchar** path = unlocked; path && *path; ++path) {
     matches.unlocked.emplace_back(*path);
-  for (gchar** path = locked; path && *path; ++path)
+  }
+  for (gchar** path = locked; path && *path; ++path) {
     matches.locked.emplace_back(*path);
+  }
   return matches;
 }
 
@@ -61,8 +64,9 @@ std::vector<std::string> without(const std::vector<std::string>& paths,
   const std::set<std::string> drop(removed.begin(), removed.end());
   std::vector<std::string> kept;
   for (const auto& path : paths) {
-    if (!drop.contains(path))
+    if (!drop.contains(path)) {
       kept.push_back(path);
+    }
   }
   return kept;
 }
@@ -83,8 +87,9 @@ Status askToUnlock(ServiceCall& call, const std::string& path) {
       call.call({path, kProperties, "Get",
                  g_variant_new("(ss)", "org.freedesktop.Secret.Collection", "Locked"),
                  G_VARIANT_TYPE("(v)")});
-  if (!reply.value)
+  if (!reply.value) {
     return call.statusOf(reply);
+  }
   GVariant* value = nullptr;
   g_variant_get(reply.value.get(), "(v)", &value);
   const glib::GUniquePtr<GVariant> locked(value);
@@ -101,18 +106,21 @@ Status askToUnlock(ServiceCall& call, const std::string& path) {
 
 glib::GUniquePtr<gchar*> objectPaths(const std::vector<std::string>& paths) {
   glib::GUniquePtr<gchar*> strings(g_new0(gchar*, paths.size() + 1));
-  for (std::size_t i = 0; i < paths.size(); ++i)
+  for (std::size_t i = 0; i < paths.size(); ++i) {
     strings.get()[i] = g_strdup(paths[i].c_str());
+  }
   return strings;
 }
 
 Status unlockCollection(ServiceCall& call, const std::string& path) {
   const bool isDefault = call.defaultCollection() == path;
-  if (isDefault && call.defaultSeenUnlocked())
+  if (isDefault && call.defaultSeenUnlocked()) {
     return statusSuccess;
+  }
   const Status status = askToUnlock(call, path);
-  if (isDefault && status == statusSuccess)
+  if (isDefault && status == statusSuccess) {
     call.noteDefaultUnlocked();
+  }
   return status;
 }
 
@@ -134,15 +142,17 @@ FoundItems findItems(ServiceCall& call, ItemSet set, const std::string& service,
   }
 
   std::vector<std::pair<const char*, std::string>> attributes{{"service", service}};
-  if (account)
+  if (account) {
     attributes.emplace_back("account", *account);
+  }
   auto keyAttributes = attributes;
   keyAttributes.emplace_back("xdg:schema", kKeySchemaName);
   std::vector<MethodCall> searches;
   searches.push_back(search(attributeTable(keyAttributes)));
   // The login set is every match but the key schema's: both searches at once.
-  if (set == ItemSet::login)
+  if (set == ItemSet::login) {
     searches.push_back(search(attributeTable(attributes)));
+  }
   auto replies = call.call(std::move(searches));
   for (const auto& reply : replies) {
     if (!reply.value) {
@@ -187,8 +197,9 @@ Status readSecrets(ServiceCall& call, const std::vector<std::string>& paths,
   }
   bool undecodable = false;
   for (const auto& reply : call.call(std::move(calls))) {
-    if (!reply.value)
+    if (!reply.value) {
       return call.statusOf(reply);
+    }
     GVariantIter* iter = nullptr;
     g_variant_get(reply.value.get(), "(a{o(oayays)})", &iter);
     const gchar* path = nullptr;
@@ -207,8 +218,9 @@ Status readSecrets(ServiceCall& call, const std::vector<std::string>& paths,
     }
     g_variant_iter_free(iter);
   }
-  if (undecodable)
+  if (undecodable) {
     call.dropBrokenSession();
+  }
   return statusSuccess;
 }
 
@@ -225,8 +237,9 @@ Status readAccounts(ServiceCall& call, const std::vector<std::string>& paths,
     const auto replies = call.call(std::move(calls));
     for (std::size_t i = start; i < end; ++i) {
       const MethodReply& reply = replies[i - start];
-      if (!reply.value)
+      if (!reply.value) {
         return call.statusOf(reply);
+      }
       GVariant* value = nullptr;
       g_variant_get(reply.value.get(), "(v)", &value);
       const glib::GUniquePtr<GVariant> table(value);
@@ -262,14 +275,17 @@ GVariant* newItemProperties(const std::string& service, const std::string& accou
 }
 
 Status statusForError(const GError* error) {
-  if (!error)
+  if (!error) {
     return statusFailure;
-  if (error->domain == SECRET_ERROR && error->code == SECRET_ERROR_IS_LOCKED)
+  }
+  if (error->domain == SECRET_ERROR && error->code == SECRET_ERROR_IS_LOCKED) {
     return statusNotAvailable;
+  }
   if (g_dbus_error_is_remote_error(error)) {
     const glib::GUniquePtr<gchar> name(g_dbus_error_get_remote_error(error));
-    if (name && std::string_view(name.get()) == "org.freedesktop.Secret.Error.IsLocked")
+    if (name && std::string_view(name.get()) == "org.freedesktop.Secret.Error.IsLocked") {
       return statusNotAvailable;
+    }
   }
   if (error->domain == G_IO_ERROR) {
     switch (error->code) {

@@ -39,8 +39,9 @@ ItemSet setOf(const ItemQuery& query) {
 
 // Opens the call and finds the items the query addresses; the status is the first failure.
 FoundItems openAndFind(ServiceCall& call, const ItemQuery& query) {
-  if (const Status status = call.open(); status != statusSuccess)
+  if (const Status status = call.open(); status != statusSuccess) {
     return FoundItems{.status = status, .unlocked = {}, .locked = 0};
+  }
   return findItems(call, setOf(query), query.service, query.account);
 }
 
@@ -64,25 +65,29 @@ struct Attempt {
 template <typename Try>
 Status onceMoreWithNewSession(ServiceCall& call, Try attempt) {
   const Attempt first = attempt();
-  if (first.sessionRefused)
+  if (first.sessionRefused) {
     call.dropBrokenSession();
-  if (!call.droppedBrokenSession())
+  }
+  if (!call.droppedBrokenSession()) {
     return first.status;
+  }
   return attempt().status;
 }
 
 // A reply's outcome, and whether a failure was the service refusing the session.
 Attempt outcomeOf(ServiceCall& call, const MethodReply& reply) {
-  if (reply.value)
+  if (reply.value) {
     return {};
+  }
   return {call.statusOf(reply), call.refusedSession(reply)};
 }
 
 // The first failure among the replies; success when there is none.
 Attempt firstFailure(ServiceCall& call, const std::vector<MethodReply>& replies) {
   for (const auto& reply : replies) {
-    if (!reply.value)
+    if (!reply.value) {
       return outcomeOf(call, reply);
+    }
   }
   return {};
 }
@@ -96,20 +101,23 @@ class SecretServiceStore final : public keychain::KeychainStore {
       : connection_(std::move(busAddress), limits) {}
 
   Status copyData(const ItemQuery& query, Bytes& data) override {
-    if (!usableQuery(query))
+    if (!usableQuery(query)) {
       return statusFailure;
+    }
     ServiceCall call(connection_, connection_.limits().call);
     FoundItems found;
     std::map<std::string, Bytes> secrets;
     const Status status = onceMoreWithNewSession(call, [&]() -> Attempt {
       secrets.clear();
       found = openAndFind(call, query);
-      if (found.status != statusSuccess)
+      if (found.status != statusSuccess) {
         return {found.status};
+      }
       return {readSecrets(call, found.unlocked, secrets)};
     });
-    if (status != statusSuccess)
+    if (status != statusSuccess) {
       return status;
+    }
     for (const auto& path : found.unlocked) {
       if (auto secret = secrets.find(path); secret != secrets.end()) {
         data = std::move(secret->second);
@@ -120,13 +128,15 @@ class SecretServiceStore final : public keychain::KeychainStore {
   }
 
   Status updateData(const ItemQuery& query, const Bytes& data) override {
-    if (!usableQuery(query))
+    if (!usableQuery(query)) {
       return statusFailure;
+    }
     ServiceCall call(connection_, connection_.limits().call);
     return onceMoreWithNewSession(call, [&]() -> Attempt {
       FoundItems found = openAndFind(call, query);
-      if (found.status != statusSuccess)
+      if (found.status != statusSuccess) {
         return {found.status};
+      }
       if (const Status reach = keychain::updateReach(found.unlocked.size(), found.locked);
           reach != statusSuccess) {
         return {reach};
@@ -134,8 +144,9 @@ class SecretServiceStore final : public keychain::KeychainStore {
       std::vector<MethodCall> calls;
       for (const auto& path : found.unlocked) {
         GVariant* secret = encodeSecret(call, data);
-        if (!secret)
+        if (!secret) {
           return {statusFailure};
+        }
         calls.push_back(
             {path, kItemInterface, "SetSecret", g_variant_new("(@(oayays))", secret), nullptr});
       }
@@ -144,25 +155,31 @@ class SecretServiceStore final : public keychain::KeychainStore {
   }
 
   Status add(const NewItem& item) override {
-    if (!keychain::mayAdd(item.query))
+    if (!keychain::mayAdd(item.query)) {
       return statusFailure;
-    if (!usableQuery(item.query) || !usableText(item.label))
+    }
+    if (!usableQuery(item.query) || !usableText(item.label)) {
       return statusFailure;
+    }
     ServiceCall call(connection_, connection_.limits().call);
     MethodReply reply;
     // The item of a second try replaces whatever the refused one left.
     const Status status = onceMoreWithNewSession(call, [&]() -> Attempt {
-      if (const Status opened = call.open(); opened != statusSuccess)
+      if (const Status opened = call.open(); opened != statusSuccess) {
         return {opened};
+      }
       const auto collection = call.defaultCollection();
       // No default collection: making one is the desktop's business, not a key store's.
-      if (!collection || collection->empty())
+      if (!collection || collection->empty()) {
         return {statusNotAvailable};
-      if (const Status unlocked = unlockCollection(call, *collection); unlocked != statusSuccess)
+      }
+      if (const Status unlocked = unlockCollection(call, *collection); unlocked != statusSuccess) {
         return {unlocked};
+      }
       GVariant* secret = encodeSecret(call, item.data);
-      if (!secret)
+      if (!secret) {
         return {statusFailure};
+      }
       reply = call.call(
           {*collection, "org.freedesktop.Secret.Collection", "CreateItem",
            g_variant_new("(@a{sv}@(oayays)b)",
@@ -171,22 +188,26 @@ class SecretServiceStore final : public keychain::KeychainStore {
            G_VARIANT_TYPE("(oo)")});
       return outcomeOf(call, reply);
     });
-    if (status != statusSuccess)
+    if (status != statusSuccess) {
       return status;
+    }
     // Some providers confirm every new item through a prompt.
     return call.prompt(promptOf(reply)).completed ? statusSuccess : statusFailure;
   }
 
   Status remove(const ItemQuery& query) override {
-    if (!usableQuery(query))
+    if (!usableQuery(query)) {
       return statusFailure;
+    }
     ServiceCall call(connection_, connection_.limits().call);
     FoundItems found = openAndFind(call, query);
-    if (found.status != statusSuccess)
+    if (found.status != statusSuccess) {
       return found.status;
+    }
     std::vector<MethodCall> calls;
-    for (const auto& path : found.unlocked)
+    for (const auto& path : found.unlocked) {
       calls.push_back({path, kItemInterface, "Delete", nullptr, G_VARIANT_TYPE("(o)")});
+    }
     Status status = statusSuccess;
     for (const auto& reply : call.call(std::move(calls))) {
       if (!reply.value) {
@@ -195,15 +216,17 @@ class SecretServiceStore final : public keychain::KeychainStore {
         status = statusFailure;
       }
     }
-    if (status != statusSuccess)
+    if (status != statusSuccess) {
       return status;
+    }
     return keychain::removalStatus(found.unlocked.size(), found.locked);
   }
 
   Status listLoginItems(const std::string& serviceName, std::vector<ListedItem>& items) override {
     items.clear();
-    if (!usableText(serviceName))
+    if (!usableText(serviceName)) {
       return statusFailure;
+    }
     ServiceCall call(connection_, connection_.limits().listing);
     FoundItems found;
     std::map<std::string, std::optional<std::string>> accounts;
@@ -211,23 +234,29 @@ class SecretServiceStore final : public keychain::KeychainStore {
     const Status status = onceMoreWithNewSession(call, [&]() -> Attempt {
       accounts.clear();
       secrets.clear();
-      if (const Status opened = call.open(); opened != statusSuccess)
+      if (const Status opened = call.open(); opened != statusSuccess) {
         return {opened};
+      }
       found = findItems(call, ItemSet::login, serviceName, std::nullopt);
-      if (found.status != statusSuccess)
+      if (found.status != statusSuccess) {
         return {found.status};
-      if (found.unlocked.empty())
+      }
+      if (found.unlocked.empty()) {
         return {statusItemNotFound};
-      if (const Status read = readAccounts(call, found.unlocked, accounts); read != statusSuccess)
+      }
+      if (const Status read = readAccounts(call, found.unlocked, accounts); read != statusSuccess) {
         return {read};
+      }
       return {readSecrets(call, found.unlocked, secrets)};
     });
-    if (status != statusSuccess)
+    if (status != statusSuccess) {
       return status;
+    }
     for (const auto& path : found.unlocked) {
       ListedItem listed{accounts[path], std::nullopt};
-      if (auto secret = secrets.find(path); secret != secrets.end())
+      if (auto secret = secrets.find(path); secret != secrets.end()) {
         listed.data = std::move(secret->second);
+      }
       items.push_back(std::move(listed));
     }
     return statusSuccess;
@@ -242,8 +271,9 @@ class SecretServiceStore final : public keychain::KeychainStore {
 
 std::shared_ptr<keychain::KeychainStore> makeSecretServiceStore(ServiceLimits limits) {
   std::optional<std::string> busAddress;
-  if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address)
+  if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address) {
     busAddress = address;
+  }
   return std::make_shared<SecretServiceStore>(std::move(busAddress), limits);
 }
 

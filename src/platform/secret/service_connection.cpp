@@ -19,15 +19,18 @@ constexpr const char* kPromptInterface = "org.freedesktop.Secret.Prompt";
 // An address GLib can use without starting a bus of its own: no "autolaunch:" entry among
 // its alternatives.
 bool usableBusAddress(const std::string& address) {
-  if (address.empty())
+  if (address.empty()) {
     return false;
+  }
   std::string_view rest = address;
   while (!rest.empty()) {
     const auto end = rest.find(';');
-    if (rest.substr(0, end).starts_with("autolaunch:"))
+    if (rest.substr(0, end).starts_with("autolaunch:")) {
       return false;
-    if (end == std::string_view::npos)
+    }
+    if (end == std::string_view::npos) {
       break;
+    }
     rest.remove_prefix(end + 1);
   }
   return true;
@@ -63,8 +66,9 @@ struct PromptState {
 void onPromptCompleted(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
                        GVariant* parameters, gpointer data) {
   auto* state = static_cast<PromptState*>(data);
-  if (state->answered || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(bv)")))
+  if (state->answered || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(bv)"))) {
     return;
+  }
   gboolean dismissed = TRUE;
   GVariant* result = nullptr;
   g_variant_get(parameters, "(bv)", &dismissed, &result);
@@ -74,8 +78,9 @@ void onPromptCompleted(GDBusConnection*, const gchar*, const gchar*, const gchar
 }
 
 bool isRemoteError(const GError* error, const char* name) {
-  if (!error || !g_dbus_error_is_remote_error(error))
+  if (!error || !g_dbus_error_is_remote_error(error)) {
     return false;
+  }
   glib::GUniquePtr<gchar> remote(g_dbus_error_get_remote_error(error));
   return remote && std::string_view(remote.get()) == name;
 }
@@ -84,8 +89,9 @@ bool isRemoteError(const GError* error, const char* name) {
 
 ServiceConnection::ServiceConnection(std::optional<std::string> busAddress, ServiceLimits limits)
     : busAddress_(std::move(busAddress)), limits_(limits), context_(g_main_context_new()) {
-  if (busAddress_ && !usableBusAddress(*busAddress_))
+  if (busAddress_ && !usableBusAddress(*busAddress_)) {
     busAddress_.reset();
+  }
 }
 
 ServiceConnection::~ServiceConnection() {
@@ -101,8 +107,9 @@ void ServiceConnection::dropSession() {
 
 void ServiceConnection::dropConnection() {
   dropSession();
-  if (bus_ && ownerWatch_)
+  if (bus_ && ownerWatch_) {
     g_dbus_connection_signal_unsubscribe(bus_.get(), ownerWatch_);
+  }
   ownerWatch_ = 0;
   bus_.reset();
   owner_.clear();
@@ -118,8 +125,9 @@ void ServiceConnection::onOwnerChanged(GDBusConnection*, const gchar*, const gch
 }
 
 void ServiceConnection::ownerChanged(std::string owner) {
-  if (owner == owner_)
+  if (owner == owner_) {
     return;
+  }
   owner_ = std::move(owner);
   ++generation_;
   // A new owner is a new daemon: the old one's session means nothing to it.
@@ -154,18 +162,24 @@ void ServiceCall::rest() {
 
 keychain::Status ServiceCall::open() {
   ServiceConnection& c = connection_;
-  if (!c.busAddress_)
+  if (!c.busAddress_) {
     return keychain::statusNotAvailable;
-  if (c.bus_ && g_dbus_connection_is_closed(c.bus_.get()))
+  }
+  if (c.bus_ && g_dbus_connection_is_closed(c.bus_.get())) {
     c.dropConnection();
-  if (c.resting(c.restUntil_, c.restGeneration_))
+  }
+  if (c.resting(c.restUntil_, c.restGeneration_)) {
     return keychain::statusNotAvailable;
-  if (!c.bus_ && !connect())
+  }
+  if (!c.bus_ && !connect()) {
     return keychain::statusNotAvailable;
-  if (c.owner_.empty())
+  }
+  if (c.owner_.empty()) {
     return keychain::statusNotAvailable;
-  if ((!c.session_ || c.sessionGeneration_ != c.generation_) && !openSession())
+  }
+  if ((!c.session_ || c.sessionGeneration_ != c.generation_) && !openSession()) {
     return keychain::statusNotAvailable;
+  }
   return keychain::statusSuccess;
 }
 
@@ -181,8 +195,9 @@ bool ServiceCall::connect() {
     rest();
     return false;
   }
-  if (!started->object)
+  if (!started->object) {
     return false;
+  }
   c.bus_ = std::move(started->object);
   // GLib ends the process when the shared session bus closes; a lost bus only fails the
   // keychain calls, like a missing keyring.
@@ -209,8 +224,9 @@ bool ServiceCall::findOwner() {
     return false;
   }
   // A change that came meanwhile is newer than the reply.
-  if (c.generation_ != generation)
+  if (c.generation_ != generation) {
     return true;
+  }
   if (reply.value) {
     const gchar* owner = nullptr;
     g_variant_get(reply.value.get(), "(&s)", &owner);
@@ -244,13 +260,15 @@ bool ServiceCall::openSession() {
     rest();
     return false;
   }
-  if (!started->object || !secret_service_get_session_dbus_path(started->object.get()))
+  if (!started->object || !secret_service_get_session_dbus_path(started->object.get())) {
     return false;
+  }
   // A session with another owner than the one the calls go to would be no use.
   const glib::GUniquePtr<gchar> owner(
       g_dbus_proxy_get_name_owner(G_DBUS_PROXY(started->object.get())));
-  if (!owner || c.owner_ != owner.get())
+  if (!owner || c.owner_ != owner.get()) {
     return false;
+  }
   c.session_ = std::move(started->object);
   c.sessionGeneration_ = c.generation_;
   return true;
@@ -266,14 +284,16 @@ std::vector<MethodReply> ServiceCall::call(std::vector<MethodCall> calls) {
   if (!c.bus_ || c.owner_.empty() || timeout.count() <= 0) {
     std::vector<MethodReply> replies(calls.size());
     for (std::size_t i = 0; i < calls.size(); ++i) {
-      if (calls[i].arguments)
+      if (calls[i].arguments) {
         g_variant_unref(g_variant_ref_sink(calls[i].arguments));
+      }
       replies[i].error.reset(g_error_new_literal(
           G_IO_ERROR, c.bus_ && !c.owner_.empty() ? G_IO_ERROR_TIMED_OUT : G_IO_ERROR_CLOSED,
           "the secret service cannot be reached now"));
     }
-    if (c.bus_ && !c.owner_.empty())
+    if (c.bus_ && !c.owner_.empty()) {
       rest();
+    }
     return replies;
   }
   auto replies = callAll(c.bus_.get(), c.owner_, std::move(calls), timeout);
@@ -305,8 +325,9 @@ PromptOutcome ServiceCall::prompt(const std::string& path) {
     outcome.completed = true;
     return outcome;
   }
-  if (!c.bus_ || c.owner_.empty() || !g_variant_is_object_path(path.c_str()))
+  if (!c.bus_ || c.owner_.empty() || !g_variant_is_object_path(path.c_str())) {
     return outcome;
+  }
   PromptState state;
   const guint subscription = g_dbus_connection_signal_subscribe(
       c.bus_.get(), c.owner_.c_str(), kPromptInterface, "Completed", path.c_str(), nullptr,
@@ -336,19 +357,22 @@ PromptOutcome ServiceCall::prompt(const std::string& path) {
 std::vector<std::string> ServiceCall::unlock(const std::vector<std::string>& paths) {
   ServiceConnection& c = connection_;
   std::vector<std::string> unlocked;
-  if (paths.empty() || c.resting(c.refusedUntil_, c.refusedGeneration_))
+  if (paths.empty() || c.resting(c.refusedUntil_, c.refusedGeneration_)) {
     return unlocked;
+  }
   const MethodReply reply =
       call({kServicePath, kServiceInterface, "Unlock",
             g_variant_new("(^ao)", objectPaths(paths).get()), G_VARIANT_TYPE("(aoo)")});
-  if (!reply.value)
+  if (!reply.value) {
     return unlocked;
+  }
   gchar** now = nullptr;
   const gchar* promptPath = nullptr;
   g_variant_get(reply.value.get(), "(^ao&o)", &now, &promptPath);
   const glib::GUniquePtr<gchar*> nowOwned(now);
-  for (gchar** path = now; path && *path; ++path)
+  for (gchar** path = now; path && *path; ++path) {
     unlocked.emplace_back(*path);
+  }
   const PromptOutcome outcome = prompt(promptPath);
   if (!outcome.completed) {
     c.refusedUntil_ = Clock::now() + c.limits_.rest;
@@ -357,20 +381,23 @@ std::vector<std::string> ServiceCall::unlock(const std::vector<std::string>& pat
   }
   if (outcome.result && g_variant_is_of_type(outcome.result.get(), G_VARIANT_TYPE("ao"))) {
     glib::GUniquePtr<gchar*> later(g_variant_dup_objv(outcome.result.get(), nullptr));
-    for (gchar** path = later.get(); path && *path; ++path)
+    for (gchar** path = later.get(); path && *path; ++path) {
       unlocked.emplace_back(*path);
+    }
   }
   return unlocked;
 }
 
 std::optional<std::string> ServiceCall::defaultCollection() {
   ServiceConnection& c = connection_;
-  if (c.defaultCollection_)
+  if (c.defaultCollection_) {
     return c.defaultCollection_;
+  }
   const MethodReply reply = call({kServicePath, kServiceInterface, "ReadAlias",
                                   g_variant_new("(s)", "default"), G_VARIANT_TYPE("(o)")});
-  if (!reply.value)
+  if (!reply.value) {
     return std::nullopt;
+  }
   const gchar* path = nullptr;
   g_variant_get(reply.value.get(), "(&o)", &path);
   c.defaultCollection_ = std::string_view(path) == "/" ? "" : path;

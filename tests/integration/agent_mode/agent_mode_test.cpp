@@ -78,8 +78,9 @@ struct ShellRun {
 // Runs the shell in agent mode with the test's environment and a pile of extra variables.
 ShellRun runAgent(const Installation& installation) {
   runtime::Environment environment = testing::currentEnvironment();
-  for (int i = 0; i < 200; ++i)
+  for (int i = 0; i < 200; ++i) {
     environment["QUENDRIX_NOISE_" + std::to_string(i)] = "x";
+  }
   environment["NODE_OPTIONS"] = "--require /nonexistent";
 
   const auto start = std::chrono::steady_clock::now();
@@ -170,8 +171,9 @@ TEST_F(AgentMode, ExitsZeroSilentlyHoweverTheEngineEnds) {
     auto lines = [](std::string text) {
       std::vector<std::string> all;
       std::istringstream in(text);
-      for (std::string line; std::getline(in, line);)
+      for (std::string line; std::getline(in, line);) {
         all.push_back(line);
+      }
       std::sort(all.begin(), all.end());
       return all;
     };

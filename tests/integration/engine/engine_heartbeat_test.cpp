@@ -63,8 +63,9 @@ std::vector<json::object> readJournal(const fs::path& path) {
   while (std::getline(in, line)) {
     boost::system::error_code error;
     auto value = json::parse(line, error);
-    if (!error && value.is_object())
+    if (!error && value.is_object()) {
       entries.push_back(value.as_object());
+    }
   }
   return entries;
 }
@@ -100,8 +101,9 @@ TEST(EngineHeartbeat, RoundTripsThroughTheBridgeAndTheKeyringThenEndsOnSigterm) 
   ASSERT_EQ(shell.launchError(), std::nullopt);
   const auto shellOutput = [&] { return shell.output() + shell.errors(); };
   auto stopEverything = [&] {
-    if (auto engine = findEngine(installation.script()))
+    if (auto engine = findEngine(installation.script())) {
       ::kill(*engine, SIGKILL);
+    }
     shell.signal(SIGTERM);
     shell.waitForEnd(10s);
   };
@@ -117,8 +119,9 @@ TEST(EngineHeartbeat, RoundTripsThroughTheBridgeAndTheKeyringThenEndsOnSigterm) 
         beat = true;
       }
     }
-    if (!shell.running())
+    if (!shell.running()) {
       break;
+    }
     std::this_thread::sleep_for(50ms);
   }
   if (!beat) {
@@ -134,8 +137,9 @@ TEST(EngineHeartbeat, RoundTripsThroughTheBridgeAndTheKeyringThenEndsOnSigterm) 
             "");
 
   auto engine = findEngine(installation.script());
-  if (!engine)
+  if (!engine) {
     stopEverything();
+  }
   ASSERT_TRUE(engine) << "the engine process was not found";
   ASSERT_EQ(::kill(*engine, SIGTERM), 0);
   const auto ended = shell.waitForEnd(10s);

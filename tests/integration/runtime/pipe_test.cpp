@@ -27,8 +27,9 @@ struct Collected {
     return [this](std::span<const std::byte> chunk) {
       std::lock_guard lock(mutex);
       ++calls;
-      if (chunk.empty())
+      if (chunk.empty()) {
         ++endOfFile;
+      }
       bytes.append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
       changed.notify_all();
     };

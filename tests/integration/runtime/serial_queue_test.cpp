@@ -22,16 +22,18 @@ TEST(SerialQueue, RunsJobsOneAtATimeInSubmissionOrder) {
   bool overlapped = false;
   for (int i = 0; i < 100; ++i) {
     queue.async([&, i] {
-      if (running.fetch_add(1) != 0)
+      if (running.fetch_add(1) != 0) {
         overlapped = true;
+      }
       order.push_back(i);
       running.fetch_sub(1);
     });
   }
   queue.sync([] {});
   ASSERT_EQ(order.size(), 100u);
-  for (int i = 0; i < 100; ++i)
+  for (int i = 0; i < 100; ++i) {
     EXPECT_EQ(order[i], i);
+  }
   EXPECT_FALSE(overlapped);
 }
 
@@ -54,18 +56,21 @@ TEST(SerialQueue, SyncAndAsyncJobsFromTwoThreadsNeverOverlap) {
   std::atomic<bool> overlapped = false;
   int count = 0;  // touched only by jobs of the queue
   auto job = [&] {
-    if (running.fetch_add(1) != 0)
+    if (running.fetch_add(1) != 0) {
       overlapped = true;
+    }
     ++count;
     std::this_thread::yield();
     running.fetch_sub(1);
   };
   std::thread other([&] {
-    for (int i = 0; i < 500; ++i)
+    for (int i = 0; i < 500; ++i) {
       queue.async(job);
+    }
   });
-  for (int i = 0; i < 500; ++i)
+  for (int i = 0; i < 500; ++i) {
     queue.sync(job);
+  }
   other.join();
   queue.sync([] {});
   EXPECT_FALSE(overlapped);
@@ -77,8 +82,9 @@ TEST(SerialQueue, DestructionDropsJobsThatHaveNotStarted) {
   {
     SerialQueue queue("test.drop");
     queue.async([] { std::this_thread::sleep_for(100ms); });
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 10; ++i) {
       queue.async([ran] { ++*ran; });
+    }
   }
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(*ran, 0);
@@ -92,8 +98,9 @@ TEST(SerialQueue, AJobMayReleaseTheLastReferenceToItsQueue) {
     released = true;
   });
   queue.reset();
-  for (int i = 0; i < 100 && !released; ++i)
+  for (int i = 0; i < 100 && !released; ++i) {
     std::this_thread::sleep_for(10ms);
+  }
   EXPECT_TRUE(released);
 }
 

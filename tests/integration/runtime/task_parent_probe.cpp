@@ -25,8 +25,9 @@ int runChild() {
   ::sigaction(SIGTERM, &action, nullptr);
   std::printf("running %d\n", int(::getpid()));
   std::fflush(stdout);
-  for (;;)
+  for (;;) {
     ::pause();
+  }
 }
 
 int runParent(const char* self) {
@@ -38,17 +39,20 @@ int runParent(const char* self) {
     std::fprintf(stderr, "%s\n", error->c_str());
     return 1;
   }
-  for (;;)
+  for (;;) {
     ::pause();
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "child") == 0)
+  if (argc == 2 && std::strcmp(argv[1], "child") == 0) {
     return runChild();
-  if (argc == 2 && std::strcmp(argv[1], "parent") == 0)
+  }
+  if (argc == 2 && std::strcmp(argv[1], "parent") == 0) {
     return runParent(argv[0]);
+  }
   std::fprintf(stderr, "usage: %s parent|child\n", argv[0]);
   return 2;
 }

@@ -331,8 +331,9 @@ TEST(Task, ChildGetsSigtermWhenItsParentIsKilled) {
   EXPECT_EQ(parentEnd->status, SIGKILL);
   const std::string seen = output.waitFor("terminated\n");
   EXPECT_EQ(seen, running + "terminated\n");
-  if (seen.find("terminated") == std::string::npos)
+  if (seen.find("terminated") == std::string::npos) {
     ::kill(child, SIGKILL);  // not left running after a failure
+  }
 }
 
 TEST(Task, ReleasingARunningTaskLeavesItsChildToBeReaped) {
@@ -346,8 +347,9 @@ TEST(Task, ReleasingARunningTaskLeavesItsChildToBeReaped) {
     pid = *task.processIdentifier();
   }
   const auto proc = "/proc/" + std::to_string(pid);
-  for (int i = 0; i < 200 && std::filesystem::exists(proc); ++i)
+  for (int i = 0; i < 200 && std::filesystem::exists(proc); ++i) {
     std::this_thread::sleep_for(10ms);
+  }
   EXPECT_FALSE(std::filesystem::exists(proc)) << "zombie left";
 }
 

@@ -21,8 +21,9 @@ template <typename Condition>
 bool eventually(Condition condition) {
   const auto deadline = std::chrono::steady_clock::now() + 10s;
   while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline)
+    if (std::chrono::steady_clock::now() > deadline) {
       return false;
+    }
     std::this_thread::sleep_for(50ms);
   }
   return true;
@@ -46,8 +47,9 @@ bool onlyInDataProtection(const std::string& account, const std::string& value) 
 // Items that a Node keychain module left in the keyring reach the data-protection set: all of
 // them when the bridge is attached, and one written later when the engine asks for it.
 TEST(KeychainBridgeOnKeyring, LoginItemsMoveByMigrationAndByAGet) {
-  if (auto missing = missingKeyringSession())
+  if (auto missing = missingKeyringSession()) {
     FAIL() << *missing;
+  }
   // Accounts of this run only: other suites share the session's keyring and the service.
   const std::string tag = uniqueService("bridge");
   const std::string early = "early-" + tag;

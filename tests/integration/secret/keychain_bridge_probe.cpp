@@ -42,8 +42,9 @@ int main(int argc, char** argv) {
   testing::LineReader replies(*output);
   bridge->attach(engine);
   auto last = Clock::now();
-  if (engine.launch())
+  if (engine.launch()) {
     return 1;
+  }
   while (auto reply = replies.nextLine(std::chrono::seconds(300))) {
     const auto now = Clock::now();
     std::cout << std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count() << ' '

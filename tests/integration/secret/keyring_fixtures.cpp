@@ -23,8 +23,9 @@ template <typename Condition>
 bool eventually(Condition condition) {
   const auto deadline = std::chrono::steady_clock::now() + 10s;
   while (std::chrono::steady_clock::now() < deadline) {
-    if (condition())
+    if (condition()) {
       return true;
+    }
     std::this_thread::sleep_for(50ms);
   }
   return condition();
@@ -46,8 +47,9 @@ std::optional<std::string> missingKeyringSession() {
            "the test session, e.g. tools/test-session -- ctest --test-dir build/<dir> -L keyring";
   }
   for (const char* tool : {"secret-tool", "dbus-send", "dbus-daemon", "gnome-keyring-daemon"}) {
-    if (!findProgram(tool))
+    if (!findProgram(tool)) {
       return std::string(tool) + " is missing (tools/install-deps)";
+    }
   }
   return std::nullopt;
 }
@@ -71,8 +73,9 @@ std::vector<KeyringItem> keyringItems(const std::map<std::string, std::string>& 
   platform::glib::GErrorSlot error;
   auto service = platform::glib::adoptGRef(
       secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, error.out()));
-  if (!service)
+  if (!service) {
     return found;
+  }
   platform::glib::GUniquePtr<GHashTable> table(
       g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free));
   for (const auto& [name, value] : attributes) {
@@ -178,8 +181,9 @@ bool PrivateSession::startKeyring() {
 }
 
 void PrivateSession::stopKeyring() {
-  if (!keyring_)
+  if (!keyring_) {
     return;
+  }
   keyring_.reset();
   eventually([&] { return !secretServiceOwned(); });
 }

@@ -26,8 +26,9 @@ constexpr const char* kService = "quendrix.app";
 std::string request(int id, const std::string& op, const std::string& account,
                     const std::optional<std::string>& value = std::nullopt) {
   boost::json::object object{{"id", id}, {"op", op}, {"account", account}};
-  if (value)
+  if (value) {
     object["value"] = *value;
+  }
   return boost::json::serialize(object);
 }
 
@@ -37,8 +38,9 @@ struct Reply {
 
   bool ok() const { return json.is_object() && json.at("ok") == true; }
   std::optional<std::string> value() const {
-    if (!json.is_object() || !json.as_object().contains("value"))
+    if (!json.is_object() || !json.as_object().contains("value")) {
       return std::nullopt;
+    }
     return std::string(json.at("value").as_string());
   }
 };
@@ -51,8 +53,9 @@ class BridgeRun {
 
   std::optional<Reply> next(std::chrono::seconds limit = 120s) {
     auto line = program_.nextLine(limit);
-    if (!line)
+    if (!line) {
       return std::nullopt;
+    }
     Reply reply;
     const auto space = line->find(' ');
     reply.milliseconds = std::stol(line->substr(0, space));
@@ -61,8 +64,9 @@ class BridgeRun {
   }
   std::vector<Reply> all() {
     std::vector<Reply> replies;
-    while (auto reply = next())
+    while (auto reply = next()) {
       replies.push_back(std::move(*reply));
+    }
     return replies;
   }
 
@@ -116,8 +120,9 @@ class Providers : public ::testing::Environment {
     auto& slot = providers_[kind];
     if (!slot) {
       slot = SecretProvider::make(kind);
-      if (!slot->start())
+      if (!slot->start()) {
         return nullptr;
+      }
     }
     return slot.get();
   }
@@ -145,8 +150,9 @@ class ProviderTable : public ::testing::TestWithParam<ProviderKind> {
   static SecretProvider* provider(ProviderKind kind) { return Providers::get(kind); }
 
   void SetUp() override {
-    if (auto missing = missingProvider(GetParam()))
+    if (auto missing = missingProvider(GetParam())) {
       FAIL() << *missing;
+    }
     provider_ = provider(GetParam());
     ASSERT_TRUE(provider_) << providerName(GetParam()) << " did not start";
     ASSERT_TRUE(provider_->fresh());
@@ -166,10 +172,12 @@ class ProviderTable : public ::testing::TestWithParam<ProviderKind> {
   // Starts the provider again, after a kill unless `kill` is false, with its default
   // collection unlocked.
   bool restart(bool kill = true) {
-    if (kill)
+    if (kill) {
       provider_->kill();
-    if (!provider_->start())
+    }
+    if (!provider_->start()) {
       return false;
+    }
     return peer().defaultLocked() == false || provider_->unlock();
   }
   std::string account(const std::string& name) const { return name + "-" + tag_; }
@@ -188,16 +196,19 @@ TEST_P(ProviderTable, SetGetAndDeleteRoundTrip) {
   };
   std::vector<std::string> requests;
   int id = 0;
-  for (const auto& [name, value] : values)
+  for (const auto& [name, value] : values) {
     requests.push_back(request(++id, "set", name, value));
-  for (const auto& [name, value] : values)
+  }
+  for (const auto& [name, value] : values) {
     requests.push_back(request(++id, "get", name));
+  }
   requests.push_back(request(++id, "set", values[0].first, "changed"));
   requests.push_back(request(++id, "get", values[0].first));
   const Gate checked("round-trip");
   requests.push_back(checked.wait());
-  for (const auto& [name, value] : values)
+  for (const auto& [name, value] : values) {
     requests.push_back(request(++id, "delete", name));
+  }
   requests.push_back(request(++id, "get", values[0].first));
   requests.push_back(request(++id, "delete", values[0].first));
 
@@ -247,13 +258,15 @@ TEST_P(ProviderTable, SetGetAndDeleteRoundTrip) {
   reply = run.next();
   ASSERT_TRUE(reply);
   EXPECT_TRUE(reply->ok()) << "deleting an account that is gone";
-  for (const auto& [name, value] : values)
+  for (const auto& [name, value] : values) {
     EXPECT_TRUE(peer().items({{"service", kService}, {"account", name}}).empty()) << name;
+  }
   // One session for the whole run, however many requests (libsecret asks for a plain one when
   // the encrypted one is refused).
   int sessions = 0;
-  while (auto line = monitor.nextLine(1s))
+  while (auto line = monitor.nextLine(1s)) {
     sessions += line->find("member=OpenSession") != std::string::npos ? 1 : 0;
+  }
   EXPECT_GE(sessions, 1);
   EXPECT_LE(sessions, 2) << "the store opened a session for more than one call";
 }
@@ -275,8 +288,9 @@ TEST_P(ProviderTable, OldItemsMoveBeforeTheFirstReply) {
   old[account("nul")] = std::string("zero\0byte", 9);
   old[account("large")] = std::string(100 * 1024, 'w');
   old[account("Grüße")] = "ünïcödé";
-  for (const auto& name : {account("nul"), account("large"), account("Grüße")})
+  for (const auto& name : {account("nul"), account("large"), account("Grüße")}) {
     ASSERT_TRUE(peer().createItem("old " + name, genericAttributes(name), old[name]));
+  }
   // Data that is not text stays where it is.
   const std::string binary = account("binary");
   ASSERT_TRUE(peer().createItem("old binary", genericAttributes(binary), "\xff\xfe",
@@ -324,8 +338,9 @@ TEST_P(ProviderTable, KilledMidMigrationLosesNothing) {
   // The old items are on disk once a restart finds them.
   ASSERT_TRUE(provider_->persist());
   ASSERT_TRUE(restart());
-  for (const auto& [name, value] : old)
+  for (const auto& [name, value] : old) {
     ASSERT_EQ(peer().count(genericAttributes(name)), 1u) << name;
+  }
   const std::string last = old.rbegin()->first;
   const Gate killed("killed");
   const Gate restarted("restarted");
@@ -491,8 +506,9 @@ TEST_P(ProviderTable, EverySessionWritesAndReadsThroughTheProvider) {
                   {request(1, "set", name, value), request(2, "get", name)});
     const auto set = run.next();
     const auto got = run.next();
-    if (!set || !set->ok() || !got || got->value() != value)
+    if (!set || !set->ok() || !got || got->value() != value) {
       failed.push_back(std::to_string(i));
+    }
   }
   EXPECT_TRUE(failed.empty()) << failed.size() << " of " << kSessions << " sessions failed, "
                               << failed.front();
@@ -509,8 +525,9 @@ INSTANTIATE_TEST_SUITE_P(Providers, ProviderTable,
 // A program that owns the service's name and never answers: the migration and every request
 // end within the bound, also once the store has rested and tries again.
 TEST(SilentSecretService, EveryRequestEndsWithinTheBound) {
-  if (!fs::exists("/usr/bin/python3"))
+  if (!fs::exists("/usr/bin/python3")) {
     FAIL() << "python3 is missing (tools/install-deps installs it)";
+  }
   SilentProvider silent;
   ASSERT_TRUE(silent.session().started());
   ASSERT_TRUE(silent.start());
@@ -527,8 +544,9 @@ TEST(SilentSecretService, EveryRequestEndsWithinTheBound) {
   // Past the store's rest after a timeout, the next call waits once more.
   std::this_thread::sleep_for(6s);
   rested.open();
-  for (auto reply = timedNext(run); reply; reply = run.next())
+  for (auto reply = timedNext(run); reply; reply = run.next()) {
     replies.push_back(*reply);
+  }
   ASSERT_EQ(replies.size(), 5u);
   long worst = 0;
   for (const auto& reply : replies) {

@@ -15,8 +15,9 @@ namespace {
 
 std::optional<std::string> missingPrograms(const std::vector<std::string>& programs) {
   for (const auto& program : programs) {
-    if (!findProgram(program) && !fs::exists(program))
+    if (!findProgram(program) && !fs::exists(program)) {
       return program + " is missing (tools/install-deps installs it)";
+    }
   }
   return std::nullopt;
 }
@@ -39,8 +40,9 @@ class GnomeKeyringProvider final : public SecretProvider {
   }
   bool lock(Answer) override { return peer_->lockDefault(); }
   bool answer(Answer answer) override {
-    if (answer == Answer::unlock)
+    if (answer == Answer::unlock) {
       return display_.answer(kTitle, std::string(kKeyringPassword), "Return");
+    }
     return display_.answer(kTitle, std::nullopt, "Escape");
   }
   bool unlock() override { return unlockAnswering(*this); }
@@ -57,8 +59,9 @@ class KeePassXCProvider final : public SecretProvider {
 
   bool start() override {
     const fs::path root = session_->root();
-    if (!fs::exists(database()) && !makeDatabase())
+    if (!fs::exists(database()) && !makeDatabase()) {
       return false;
+    }
     // Saving after every change races with changes made meanwhile through the Secret Service
     // and ends KeePassXC 2.7.4 with a segmentation fault: the tests save when they need to.
     std::ofstream(root / "keepassxc.ini")
@@ -79,8 +82,9 @@ class KeePassXCProvider final : public SecretProvider {
   }
   bool lock(Answer) override { return peer_->lockDefault(); }
   bool answer(Answer answer) override {
-    if (answer == Answer::unlock)
+    if (answer == Answer::unlock) {
       return display_.answer(kTitle, std::string(kPassword), "Return");
+    }
     return display_.answer(kTitle, std::nullopt, "Escape");
   }
   std::optional<std::string> dialog(Answer) const override { return kTitle; }
@@ -149,26 +153,30 @@ class KWalletProvider final : public SecretProvider {
   // completes without a window while the wallet is open.
   bool start() override {
     if (!fs::exists(wallet())) {
-      if (!startDaemon() || !openWallet() || !eventually([&] { return fs::exists(wallet()); }))
+      if (!startDaemon() || !openWallet() || !eventually([&] { return fs::exists(wallet()); })) {
         return false;
+      }
       program_.reset();
     }
     return startDaemon() && openWallet() && eventually([&] { return peer_->ready(); });
   }
   bool lock(Answer answer) override {
-    if (answer == Answer::unlock)
+    if (answer == Answer::unlock) {
       return persist() && start() && peer_->defaultLocked() == true;
+    }
     // A closed wallet asks for its password, which no one here knows: only dismissing works.
     return kwallet("closeAllWallets", {}) && peer_->defaultLocked() == true;
   }
   bool answer(Answer answer) override {
-    if (answer == Answer::unlock)
+    if (answer == Answer::unlock) {
       return true;
+    }
     return display_.answer(kTitle, std::nullopt, "Escape");
   }
   std::optional<std::string> dialog(Answer answer) const override {
-    if (answer == Answer::unlock)
+    if (answer == Answer::unlock) {
       return std::nullopt;
+    }
     return kTitle;
   }
   bool unlock() override { return openWallet() && peer_->unlockDefault(); }
@@ -201,8 +209,9 @@ class KWalletProvider final : public SecretProvider {
   // Opens the wallet with a key of 56 bytes, as the desktop's login does.
   bool openWallet() {
     std::string key = "array:byte:";
-    for (int i = 0; i < 56; ++i)
+    for (int i = 0; i < 56; ++i) {
       key += (i ? "," : "") + std::to_string(i);
+    }
     return kwallet("pamOpen", {"string:kdewallet", key, "int32:0"});
   }
 
@@ -219,10 +228,12 @@ VirtualDisplay::VirtualDisplay() {
   task_.setStandardOutput(output_);
   task_.setStandardError(runtime::NullDevice{});
   reader_ = std::make_unique<LineReader>(*output_);
-  if (task_.launch())
+  if (task_.launch()) {
     return;
-  if (auto line = reader_->nextLine(10s); line && !line->empty())
+  }
+  if (auto line = reader_->nextLine(10s); line && !line->empty()) {
     name_ = ":" + *line;
+  }
 }
 
 VirtualDisplay::~VirtualDisplay() {
@@ -248,8 +259,9 @@ bool VirtualDisplay::answer(const std::string& title, const std::optional<std::s
   // A dialog takes a moment after mapping before it reads keys.
   std::this_thread::sleep_for(300ms);
   runTool("xdotool", {"windowfocus", "--sync", window}, environment);
-  if (text && runTool("xdotool", {"type", "--delay", "20", *text}, environment).exitStatus != 0)
+  if (text && runTool("xdotool", {"type", "--delay", "20", *text}, environment).exitStatus != 0) {
     return false;
+  }
   return runTool("xdotool", {"key", key}, environment).exitStatus == 0;
 }
 
@@ -301,19 +313,22 @@ SecretProvider::SecretProvider(bool activation)
       peer_(std::make_unique<ServicePeer>(session_->address())) {}
 
 void SecretProvider::kill() {
-  if (auto* program = process())
+  if (auto* program = process()) {
     program->signal(SIGKILL);
+  }
   eventually([&] { return !owned(); });
 }
 
 void SecretProvider::pause() {
-  if (auto* program = process())
+  if (auto* program = process()) {
     program->signal(SIGSTOP);
+  }
 }
 
 void SecretProvider::resume() {
-  if (auto* program = process())
+  if (auto* program = process()) {
     program->signal(SIGCONT);
+  }
 }
 
 SilentProvider::SilentProvider() : session_(SessionOptions{false, ""}) {}

@@ -107,8 +107,9 @@ template <typename Condition>
 bool eventually(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < deadline) {
-    if (condition())
+    if (condition()) {
       return true;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return condition();

@@ -27,8 +27,9 @@ std::vector<std::string> split(const std::string& text) {
   for (;;) {
     const auto end = text.find(':', start);
     parts.push_back(text.substr(start, end - start));
-    if (end == std::string::npos)
+    if (end == std::string::npos) {
       return parts;
+    }
     start = end + 1;
   }
 }
@@ -36,8 +37,9 @@ std::vector<std::string> split(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2)
+  if (argc < 2) {
     return 2;
+  }
   const std::string service = argv[1];
   const auto store = quendrix::platform::secret::makeSecretServiceStore();
   for (int i = 2; i < argc; ++i) {
@@ -50,8 +52,9 @@ int main(int argc, char** argv) {
     const ItemQuery login{service, account, std::nullopt};
     if (verb == "wait") {
       std::string line;
-      if (!std::getline(std::cin, line))
+      if (!std::getline(std::cin, line)) {
         return 1;
+      }
       std::cout << "wait 0 0" << std::endl;
       continue;
     }
@@ -79,8 +82,9 @@ int main(int argc, char** argv) {
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - start);
     std::cout << verb << ' ' << status << ' ' << elapsed.count();
-    if (!data.empty())
+    if (!data.empty()) {
       std::cout << ' ' << data;
+    }
     std::cout << std::endl;
   }
   return 0;

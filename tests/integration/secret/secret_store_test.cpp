@@ -22,14 +22,16 @@ using keychain::statusSuccess;
 class SecretStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (auto missing = missingKeyringSession())
+    if (auto missing = missingKeyringSession()) {
       FAIL() << *missing;
+    }
     store = platform::secret::makeSecretServiceStore();
     service = uniqueService("store");
   }
   void TearDown() override {
-    if (!service.empty())
+    if (!service.empty()) {
       secretToolClear({"service", service});
+    }
   }
 
   ItemQuery dataProtection(const std::string& account) const { return {service, account, true}; }

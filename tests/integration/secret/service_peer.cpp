@@ -14,8 +14,9 @@ constexpr int kTimeoutMs = 10000;
 GVariant* table(const std::map<std::string, std::string>& attributes) {
   GVariantBuilder builder;
   g_variant_builder_init(&builder, G_VARIANT_TYPE("a{ss}"));
-  for (const auto& [name, value] : attributes)
+  for (const auto& [name, value] : attributes) {
     g_variant_builder_add(&builder, "{ss}", name.c_str(), value.c_str());
+  }
   return g_variant_builder_end(&builder);
 }
 
@@ -48,8 +49,9 @@ ServicePeer::ServicePeer(const std::string& address)
     : address_(address), context_(g_main_context_new()) {}
 
 ServicePeer::~ServicePeer() {
-  if (bus_)
+  if (bus_) {
     g_dbus_connection_close_sync(bus_.get(), nullptr, nullptr);
+  }
 }
 
 platform::glib::GUniquePtr<GVariant> ServicePeer::call(const std::string& path,
@@ -64,8 +66,9 @@ platform::glib::GUniquePtr<GVariant> ServicePeer::call(const std::string& path,
                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
         nullptr, nullptr, nullptr));
     if (!bus_) {
-      if (arguments)
+      if (arguments) {
         g_variant_unref(g_variant_ref_sink(arguments));
+      }
       return nullptr;
     }
   }
@@ -102,8 +105,9 @@ bool ServicePeer::session() {
   auto reply =
       call(kServicePath, kService, "OpenSession",
            g_variant_new("(sv)", "plain", g_variant_new_string("")), G_VARIANT_TYPE("(vo)"));
-  if (!reply)
+  if (!reply) {
     return false;
+  }
   const gchar* path = nullptr;
   g_variant_get(reply.get(), "(v&o)", nullptr, &path);
   session_ = path;
@@ -114,12 +118,14 @@ bool ServicePeer::session() {
 std::optional<std::string> ServicePeer::defaultCollection() {
   auto reply = call(kServicePath, kService, "ReadAlias", g_variant_new("(s)", "default"),
                     G_VARIANT_TYPE("(o)"));
-  if (!reply)
+  if (!reply) {
     return std::nullopt;
+  }
   const gchar* path = nullptr;
   g_variant_get(reply.get(), "(&o)", &path);
-  if (std::string_view(path) == "/")
+  if (std::string_view(path) == "/") {
     return std::nullopt;
+  }
   return std::string(path);
 }
 
@@ -129,13 +135,15 @@ bool ServicePeer::ready() {
 
 std::optional<bool> ServicePeer::defaultLocked() {
   const auto collection = defaultCollection();
-  if (!collection)
+  if (!collection) {
     return std::nullopt;
+  }
   auto reply = call(*collection, kProperties, "Get",
                     g_variant_new("(ss)", "org.freedesktop.Secret.Collection", "Locked"),
                     G_VARIANT_TYPE("(v)"));
-  if (!reply)
+  if (!reply) {
     return std::nullopt;
+  }
   GVariant* value = nullptr;
   g_variant_get(reply.get(), "(v)", &value);
   const bool locked = g_variant_get_boolean(value);
@@ -146,8 +154,9 @@ std::optional<bool> ServicePeer::defaultLocked() {
 std::size_t ServicePeer::count(const std::map<std::string, std::string>& attributes) {
   auto reply = call(kServicePath, kService, "SearchItems",
                     g_variant_new("(@a{ss})", table(attributes)), G_VARIANT_TYPE("(aoao)"));
-  if (!reply)
+  if (!reply) {
     return 0;
+  }
   GVariant* unlocked = g_variant_get_child_value(reply.get(), 0);
   const std::size_t found = g_variant_n_children(unlocked);
   g_variant_unref(unlocked);
@@ -156,12 +165,14 @@ std::size_t ServicePeer::count(const std::map<std::string, std::string>& attribu
 
 std::vector<PeerItem> ServicePeer::items(const std::map<std::string, std::string>& attributes) {
   std::vector<PeerItem> found;
-  if (!session())
+  if (!session()) {
     return found;
+  }
   auto reply = call(kServicePath, kService, "SearchItems",
                     g_variant_new("(@a{ss})", table(attributes)), G_VARIANT_TYPE("(aoao)"));
-  if (!reply)
+  if (!reply) {
     return found;
+  }
   gchar** unlocked = nullptr;
   g_variant_get(reply.get(), "(^aoao)", &unlocked, nullptr);
   const platform::glib::GUniquePtr<gchar*> owned(unlocked);
@@ -172,18 +183,21 @@ std::vector<PeerItem> ServicePeer::items(const std::map<std::string, std::string
              G_VARIANT_TYPE("(a{sv})"));
     auto secret = call(*path, "org.freedesktop.Secret.Item", "GetSecret",
                        g_variant_new("(o)", session_.c_str()), G_VARIANT_TYPE("((oayays))"));
-    if (!properties || !secret)
+    if (!properties || !secret) {
       continue;
+    }
     GVariant* all = g_variant_get_child_value(properties.get(), 0);
     const gchar* label = nullptr;
-    if (g_variant_lookup(all, "Label", "&s", &label))
+    if (g_variant_lookup(all, "Label", "&s", &label)) {
       item.label = label;
+    }
     GVariantIter* iter = nullptr;
     if (g_variant_lookup(all, "Attributes", "a{ss}", &iter)) {
       const gchar* name = nullptr;
       const gchar* value = nullptr;
-      while (g_variant_iter_loop(iter, "{&s&s}", &name, &value))
+      while (g_variant_iter_loop(iter, "{&s&s}", &name, &value)) {
         item.attributes[name] = value;
+      }
       g_variant_iter_free(iter);
     }
     g_variant_unref(all);
@@ -202,8 +216,9 @@ bool ServicePeer::createItem(const std::string& label,
                              const std::map<std::string, std::string>& attributes,
                              const std::string& secret, const std::string& contentType) {
   const auto collection = defaultCollection();
-  if (!collection || !session())
+  if (!collection || !session()) {
     return false;
+  }
   GVariantBuilder properties;
   g_variant_builder_init(&properties, G_VARIANT_TYPE("a{sv}"));
   g_variant_builder_add(&properties, "{sv}", "org.freedesktop.Secret.Item.Label",
@@ -215,8 +230,9 @@ bool ServicePeer::createItem(const std::string& label,
            g_variant_new("(@a{sv}(o@ay@ays)b)", g_variant_builder_end(&properties),
                          session_.c_str(), bytes(""), bytes(secret), contentType.c_str(), TRUE),
            G_VARIANT_TYPE("(oo)"));
-  if (!reply)
+  if (!reply) {
     return false;
+  }
   const gchar* promptPath = nullptr;
   g_variant_get(reply.get(), "(&o&o)", nullptr, &promptPath);
   return prompt(promptPath, std::chrono::seconds(10));
@@ -224,40 +240,46 @@ bool ServicePeer::createItem(const std::string& label,
 
 bool ServicePeer::lockDefault() {
   const auto collection = defaultCollection();
-  if (!collection)
+  if (!collection) {
     return false;
+  }
   // KeePassXC leaves a lock unanswered while it is still saving a change: asked again.
   for (int attempt = 0; attempt < 5; ++attempt) {
     const char* paths[] = {collection->c_str(), nullptr};
     auto reply = call(kServicePath, kService, "Lock", g_variant_new("(^ao)", paths),
                       G_VARIANT_TYPE("(aoo)"));
-    if (!reply)
+    if (!reply) {
       return false;
+    }
     const gchar* promptPath = nullptr;
     g_variant_get(reply.get(), "(ao&o)", nullptr, &promptPath);
-    if (prompt(promptPath, std::chrono::seconds(2)) && defaultLocked() == true)
+    if (prompt(promptPath, std::chrono::seconds(2)) && defaultLocked() == true) {
       return true;
+    }
   }
   return false;
 }
 
 bool ServicePeer::unlockDefault(std::chrono::seconds limit) {
   const auto collection = defaultCollection();
-  if (!collection)
+  if (!collection) {
     return false;
+  }
   const char* paths[] = {collection->c_str(), nullptr};
   auto reply = call(kServicePath, kService, "Unlock", g_variant_new("(^ao)", paths),
                     G_VARIANT_TYPE("(aoo)"));
-  if (!reply)
+  if (!reply) {
     return false;
+  }
   const gchar* promptPath = nullptr;
   g_variant_get(reply.get(), "(ao&o)", nullptr, &promptPath);
   return prompt(promptPath, limit) && defaultLocked() == false;
 }
 
 bool ServicePeer::prompt(const std::string& path, std::chrono::seconds limit) {
-  if (path == "/")
+  if (path == "/") {
     return true;
+  }
   g_main_context_push_thread_default(context_.get());
   Completion completion;
   const guint subscription = g_dbus_connection_signal_subscribe(
@@ -268,8 +290,9 @@ bool ServicePeer::prompt(const std::string& path, std::chrono::seconds limit) {
     GSource* timer = g_timeout_source_new_seconds(static_cast<guint>(limit.count()));
     g_source_set_callback(timer, setFlag, &expired, nullptr);
     g_source_attach(timer, context_.get());
-    while (!completion.done && !expired)
+    while (!completion.done && !expired) {
       g_main_context_iteration(context_.get(), TRUE);
+    }
     g_source_destroy(timer);
     g_source_unref(timer);
   }

@@ -45,8 +45,9 @@ std::vector<ProbeLine> probe(const runtime::Environment& environment,
   arguments.insert(arguments.end(), operations.begin(), operations.end());
   ChildProcess program(SECRET_STORE_PROBE, arguments, environment, {.keepInputOpen = true});
   std::vector<ProbeLine> lines;
-  while (auto line = program.nextLine(60s))
+  while (auto line = program.nextLine(60s)) {
     lines.push_back(parse(*line));
+  }
   EXPECT_EQ(program.waitForExit(), 0);
   return lines;
 }
@@ -105,8 +106,9 @@ TEST(UnavailableSecretStore, NoSessionBusFailsEveryCallWithoutStartingOne) {
 // The private bus has the standard session configuration, so the keyring daemon is
 // activatable on it: the store must fail without having it started.
 TEST(UnavailableSecretStore, NoSecretServiceOnTheBusFailsAtOnceAndActivatesNothing) {
-  if (auto missing = missingKeyringSession())
+  if (auto missing = missingKeyringSession()) {
     FAIL() << *missing;
+  }
   PrivateSession session;
   ASSERT_TRUE(session.started());
   expectPromptFailures(probe(session.environment(), everyCall), "no secret service");
@@ -116,8 +118,9 @@ TEST(UnavailableSecretStore, NoSecretServiceOnTheBusFailsAtOnceAndActivatesNothi
 // A locked collection is unlocked through the keyring's prompt. Without a display the prompt
 // cannot be shown: every call then fails at once, and nothing is read or changed.
 TEST(UnavailableSecretStore, LockedCollectionWhosePromptCannotShowReadsAndChangesNothing) {
-  if (auto missing = missingKeyringSession())
+  if (auto missing = missingKeyringSession()) {
     FAIL() << *missing;
+  }
   PrivateSession session;
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(session.startKeyring());
@@ -142,8 +145,9 @@ TEST(UnavailableSecretStore, LockedCollectionWhosePromptCannotShowReadsAndChange
 
 // A store outlives a keyring daemon: calls fail while none runs and work again with the next.
 TEST(UnavailableSecretStore, StoreFollowsTheKeyringDaemonAway) {
-  if (auto missing = missingKeyringSession())
+  if (auto missing = missingKeyringSession()) {
     FAIL() << *missing;
+  }
   PrivateSession session;
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(session.startKeyring());
@@ -183,8 +187,9 @@ TEST(UnavailableSecretStore, StoreFollowsTheKeyringDaemonAway) {
 // The store shares the process's session bus connection; losing the bus must fail the calls,
 // not end the process (agent mode exits 0 whatever happens, and a window keeps running).
 TEST(UnavailableSecretStore, ABusThatGoesAwayFailsCallsAndEndsNothing) {
-  if (auto missing = missingKeyringSession())
+  if (auto missing = missingKeyringSession()) {
     FAIL() << *missing;
+  }
   PrivateSession session;
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(session.startKeyring());

@@ -157,11 +157,13 @@ TEST(AppDelegateSupervision, AnAddressPostedAfterTheStopPageDoesNotCoverIt) {
     AppDelegateHarness harness;
     harness.launch();
     const runtime::Termination crash{runtime::TerminationReason::uncaughtSignal, 9};
-    if (c.addressFirst)
+    if (c.addressFirst) {
       app::AppDelegateTestAccess::engineAddressFound(*harness.delegate, address);
+    }
     app::AppDelegateTestAccess::engineEnded(*harness.delegate, crash);
-    if (!c.addressFirst)
+    if (!c.addressFirst) {
       app::AppDelegateTestAccess::engineAddressFound(*harness.delegate, address);
+    }
 
     EXPECT_EQ(harness.statusMessages().back(), app::stoppedMessage) << c.name;
     EXPECT_EQ(app::AppDelegateTestAccess::engineURL(*harness.delegate), address) << c.name;

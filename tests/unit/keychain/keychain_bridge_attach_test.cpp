@@ -26,8 +26,9 @@ template <class Condition>
 bool eventually(Condition condition) {
   const auto deadline = std::chrono::steady_clock::now() + 2s;
   while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline)
+    if (std::chrono::steady_clock::now() > deadline) {
       return false;
+    }
     std::this_thread::sleep_for(1ms);
   }
   return true;
@@ -46,8 +47,9 @@ TEST(KeychainAttachTest, AddsTheChannelVariableToTheEnvironmentAlreadySet) {
   };
   for (const auto& c : cases) {
     runtime::Task task;
-    if (c.before)
+    if (c.before) {
       task.setEnvironment(*c.before);
+    }
     auto bridge = KeychainBridge::create(std::make_shared<MemoryKeychainStore>());
     bridge->attach(task);
     EXPECT_EQ(task.environment(), c.after);
@@ -71,8 +73,9 @@ class AttachedBridgeTest : public ::testing::Test {
 
   // Starts reading what the bridge writes to the engine.
   LineCollector& replies() {
-    if (!collector)
+    if (!collector) {
       collector = std::make_unique<LineCollector>(engineInput->readEnd());
+    }
     return *collector;
   }
 
@@ -138,8 +141,9 @@ TEST_F(AttachedBridgeTest, AWriteThatFailsIsIgnoredAndTheNextLineIsHandled) {
   EXPECT_TRUE(eventually([&] { return store->calls().size() >= 4; }));  // list, update, add, ...
   EXPECT_TRUE(eventually([&] {
     for (const auto& call : store->calls()) {
-      if (call.call == Call::remove)
+      if (call.call == Call::remove) {
         return true;
+      }
     }
     return false;
   }));

@@ -24,8 +24,9 @@ class BridgeTest : public ::testing::Test {
  protected:
   // Hands each chunk to the bridge and returns the replies written meanwhile.
   std::vector<std::string> send(const std::vector<std::string>& chunks) {
-    for (const auto& chunk : chunks)
+    for (const auto& chunk : chunks) {
       Access::receive(*bridge, chunk);
+    }
     return testing::readAvailableLines(Access::toEngine(*bridge).readEnd());
   }
   std::vector<std::string> send(const std::string& chunk) {

@@ -60,8 +60,9 @@ TEST_F(BridgeTest, SetWhoseUpdateFailsOtherwiseMakesNoSecondAttempt) {
   store->fail(Call::updateData, statusFailure);
   EXPECT_FALSE(Access::set(*bridge, "acct", "after"));
   EXPECT_FALSE(Access::set(*bridge, "fresh", "value"));
-  for (const auto& call : store->calls())
+  for (const auto& call : store->calls()) {
     EXPECT_EQ(call.call, Call::updateData);
+  }
   EXPECT_EQ(store->text(Set::dataProtection, "acct"), "before");
   EXPECT_FALSE(store->item(Set::dataProtection, "fresh"));
 }

@@ -117,8 +117,9 @@ TEST(ParseRequestTest, NeedsAnObjectWithStringOpAndAccount) {
       {"{\"id\":1,\"op\":\"get\",\"account\":\"a\"} \xFF", false},
       {"{\"id\":1,\xC3\xA9\"op\":\"get\",\"account\":\"a\"}", false},
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(parseRequest(c.json).has_value(), c.accepted) << c.json;
+  }
 }
 
 TEST(ParseRequestTest, KeepsValueOnlyWhenItIsAString) {

@@ -27,8 +27,9 @@ TEST_F(BridgeTest, RequestsThatAreNotUnderstoodGetNoReply) {
       R"({"id":1,"op":"nonsense"})",
       R"({"id":1,"op":"get","account":false})",
   };
-  for (const char* json : requests)
+  for (const char* json : requests) {
     EXPECT_TRUE(send(requestLine(json)).empty()) << json;
+  }
   EXPECT_EQ(store->size(Set::dataProtection), 0u);
   EXPECT_TRUE(store->calls().empty());
 }
@@ -65,10 +66,12 @@ TEST_F(BridgeTest, UnknownOperationsAndSetWithoutAStringValueAnswerFalse) {
     EXPECT_EQ(send(requestLine(json)), std::vector<std::string>{notFound(1)}) << json;
   }
   EXPECT_EQ(store->size(Set::dataProtection), 0u);
-  for (const auto& call : store->calls())
+  for (const auto& call : store->calls()) {
     EXPECT_NE(call.call, Call::add);
-  for (const auto& call : store->calls())
+  }
+  for (const auto& call : store->calls()) {
     EXPECT_NE(call.call, Call::updateData);
+  }
 }
 
 TEST_F(BridgeTest, SetThenGetReturnsTheStoredValue) {
@@ -132,8 +135,9 @@ TEST_F(BridgeTest, GetWhoseMoveFailsStillAnswersAndKeepsTheLoginItem) {
             std::vector<std::string>{"{\"id\":1,\"ok\":true,\"value\":\"legacy\"}"});
   EXPECT_EQ(store->text(Set::login, "old"), "legacy");
   EXPECT_FALSE(store->item(Set::dataProtection, "old"));
-  for (const auto& call : store->calls())
+  for (const auto& call : store->calls()) {
     EXPECT_NE(call.call, Call::remove);
+  }
 
   // Still there for the next get, which moves it once the store works again.
   store->clearFailures();

@@ -69,14 +69,16 @@ TEST_F(BridgeTest, MigrationKeepsALoginItemWhoseStoreFailsAndAGetStillFindsIt) {
   Access::migrate(*bridge);
   EXPECT_EQ(store->text(Set::login, "first"), "1");
   EXPECT_EQ(store->text(Set::login, "second"), "2");
-  for (const auto& call : store->calls())
+  for (const auto& call : store->calls()) {
     EXPECT_NE(call.call, Call::remove);
+  }
 
   // Each item was tried, in the order of the listing.
   std::vector<std::string> added;
   for (const auto& call : store->calls()) {
-    if (call.call == Call::add)
+    if (call.call == Call::add) {
       added.push_back(call.query.account);
+    }
   }
   EXPECT_EQ(added, (std::vector<std::string>{"first", "second"}));
 
@@ -94,8 +96,9 @@ TEST_F(BridgeTest, OneFailingItemDoesNotStopTheOthers) {
   EXPECT_EQ(store->text(Set::dataProtection, "second"), "2");
   std::vector<std::string> removed;
   for (const auto& call : store->calls()) {
-    if (call.call == Call::remove)
+    if (call.call == Call::remove) {
       removed.push_back(call.query.account);
+    }
   }
   EXPECT_EQ(removed, (std::vector<std::string>{"first", "second"}));
 }

@@ -22,8 +22,9 @@ inline std::vector<std::string> splitLines(const std::string& text) {
     lines.push_back(text.substr(start, feed - start));
     start = feed + 1;
   }
-  if (start < text.size())
+  if (start < text.size()) {
     lines.push_back(text.substr(start) + "<no line feed>");
+  }
   return lines;
 }
 
@@ -35,8 +36,9 @@ inline std::vector<std::string> readAvailableLines(runtime::ReadEnd& end) {
   char block[65536];
   for (;;) {
     const ssize_t count = ::read(fd, block, sizeof block);
-    if (count <= 0)
+    if (count <= 0) {
       break;
+    }
     text.append(block, size_t(count));
   }
   return splitLines(text);
@@ -89,8 +91,9 @@ class LineCollector {
 
   static std::size_t completeLines(const std::string& text) {
     std::size_t count = 0;
-    for (char byte : text)
+    for (char byte : text) {
       count += byte == '\n';
+    }
     return count;
   }
 

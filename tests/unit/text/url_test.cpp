@@ -10,8 +10,9 @@ namespace {
 
 // The host of a parse, "" for a parse without an authority, nothing for no parse.
 std::optional<std::string> hostOf(const std::optional<boost::urls::url_view>& url) {
-  if (!url)
+  if (!url) {
     return std::nullopt;
+  }
   return url->has_authority() ? std::string(url->encoded_host()) : "";
 }
 
