@@ -239,23 +239,27 @@ TEST_F(Supervision, NoAddressInFifteenSecondsIsLoggedOnce) {
     const char* script;
     std::size_t posts;  // what the engine's handlers post before the wait is up
     std::vector<std::string> logged;
-    bool notice;  // the last logged line comes when the wait is up
+    bool notice;           // the last logged line comes when the wait is up
+    std::size_t endPosts;  // what a kill then posts: its end, and the end of its output if unread
   };
   const Case cases[] = {
       {"echo 'listening on http://localhost:4567/#c0ffee42'\necho booting\nread line\n",
        1,
        {"shell: the engine has printed no address in 15 s; the last line that looked like one: "
         "listening on http://localhost:4567/#(token)"},
-       true},
+       true,
+       2},
       {"echo booting\nread line\n",
        0,
        {"shell: the engine has printed no address in 15 s, nor any line that looked like one"},
-       true},
-      {"echo 'at http://127.0.0.1:4321/#c0ffee42'\nread line\n", 1, {}, false},
+       true,
+       2},
+      {"echo 'at http://127.0.0.1:4321/#c0ffee42'\nread line\n", 1, {}, false, 1},
       {"echo 'on http://localhost:1/#c0ffee42'\nexit 3\n",
        3,
        {"shell: the engine ended with status 3"},
-       false},
+       false,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -269,8 +273,11 @@ TEST_F(Supervision, NoAddressInFifteenSecondsIsLoggedOnce) {
     EXPECT_EQ(before.size() + (c.notice ? 1 : 0), c.logged.size()) << "logged before the time";
     EXPECT_EQ(harness->statusMessages().front(), starting);
     if (engine()->isRunning()) {
+      // Counted before the kill: the end may be posted before this thread runs again.
+      const std::size_t posted = harness->mainQueue->postedCount();
       ::kill(*engine()->processIdentifier(), SIGKILL);
-      waitForPosts(harness->mainQueue->postedCount() + 1);
+      waitForPosts(posted + c.endPosts);
+      EXPECT_FALSE(engine()->isRunning());
     }
     harness.reset();
   }
