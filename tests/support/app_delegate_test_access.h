@@ -22,6 +22,11 @@ class AppDelegateTestAccess {
 
   static runtime::Task* engine(const AppDelegate& delegate) { return delegate.engine.get(); }
 
+  // The engine's end, once the main thread has been told of it.
+  static std::optional<runtime::Termination> engineTermination(const AppDelegate& delegate) {
+    return delegate.engineTermination;
+  }
+
   // What the engine's output handler posts once the address is found.
   static void engineAddressFound(AppDelegate& delegate, std::string_view address) {
     delegate.engineAddressFound(boost::urls::url(boost::urls::parse_uri(address).value()));

@@ -47,6 +47,15 @@ class Supervision : public ::testing::Test {
     ASSERT_TRUE(arrived) << "posted " << harness->mainQueue->postedCount() << " of " << count;
   }
 
+  // Runs the main queue until the engine's end has been handled there, then drains it.
+  void waitForEnd(std::chrono::milliseconds timeout) {
+    const bool ended = harness->mainQueue->runUntil(
+        [&] { return AppDelegateTestAccess::engineTermination(*harness->delegate).has_value(); },
+        timeout);
+    harness->mainQueue->runPending();
+    ASSERT_TRUE(ended) << "the engine's end was not reported";
+  }
+
   void waitForLoad() {
     ASSERT_TRUE(harness->mainQueue->runUntil([&] { return !webView().requestLoads.empty(); }, 20s));
   }
@@ -328,8 +337,9 @@ TEST_F(Supervision, OutputAfterTheAddressIsDrainedWithoutGrowingMemory) {
   const long before = statusField("VmRSS");
   start("echo http://127.0.0.1:4321/#c0ffee42\nhead -c " + std::to_string(megabytes << 20) +
         " /dev/zero\nexit 0\n");
-  // The exit is only seen if the engine was never left blocked on a full pipe.
-  waitForPosts(2, 60s);
+  // The exit is only seen if the engine was never left blocked on a full pipe. Counting posts
+  // would not tell it: what follows the address is posted as diagnostics first.
+  waitForEnd(60s);
   const long peak = statusField("VmHWM");
   const long after = statusField("VmRSS");
   std::printf(
