@@ -27,6 +27,11 @@ class AppDelegateTestAccess {
     return delegate.menuActions.handles(action);
   }
 
+  // The engine's end, once the main thread has been told of it.
+  static std::optional<runtime::Termination> engineTermination(const AppDelegate& delegate) {
+    return delegate.engineTermination;
+  }
+
   // What the engine's output handler posts once the address is found.
   static void engineAddressFound(AppDelegate& delegate, std::string_view address) {
     delegate.engineSession->addressFound(boost::urls::url(boost::urls::parse_uri(address).value()));

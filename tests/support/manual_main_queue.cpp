@@ -68,6 +68,8 @@ bool ManualMainQueue::runUntil(const std::function<bool()>& condition,
     {
       std::unique_lock lock(mutex_);
       if (!posted_.wait_until(lock, deadline, [&] { return !jobs_.empty(); })) {
+        // Looked at unlocked, as the condition may ask the queue itself.
+        lock.unlock();
         return condition();
       }
       job = std::move(jobs_.front());

@@ -47,6 +47,15 @@ class Supervision : public ::testing::Test {
     ASSERT_TRUE(arrived) << "posted " << harness->mainQueue->postedCount() << " of " << count;
   }
 
+  // Runs the main queue until the engine's end has been handled there, then drains it.
+  void waitForEnd(std::chrono::milliseconds timeout) {
+    const bool ended = harness->mainQueue->runUntil(
+        [&] { return AppDelegateTestAccess::engineTermination(*harness->delegate).has_value(); },
+        timeout);
+    harness->mainQueue->runPending();
+    ASSERT_TRUE(ended) << "the engine's end was not reported";
+  }
+
   void waitForLoad() {
     ASSERT_TRUE(harness->mainQueue->runUntil([&] { return !webView().requestLoads.empty(); }, 20s));
   }
@@ -239,23 +248,27 @@ TEST_F(Supervision, NoAddressInFifteenSecondsIsLoggedOnce) {
     const char* script;
     std::size_t posts;  // what the engine's handlers post before the wait is up
     std::vector<std::string> logged;
-    bool notice;  // the last logged line comes when the wait is up
+    bool notice;           // the last logged line comes when the wait is up
+    std::size_t endPosts;  // what a kill then posts: its end, and the end of its output if unread
   };
   const Case cases[] = {
       {"echo 'listening on http://localhost:4567/#c0ffee42'\necho booting\nread line\n",
        1,
        {"shell: the engine has printed no address in 15 s; the last line that looked like one: "
         "listening on http://localhost:4567/#(token)"},
-       true},
+       true,
+       2},
       {"echo booting\nread line\n",
        0,
        {"shell: the engine has printed no address in 15 s, nor any line that looked like one"},
-       true},
-      {"echo 'at http://127.0.0.1:4321/#c0ffee42'\nread line\n", 1, {}, false},
+       true,
+       2},
+      {"echo 'at http://127.0.0.1:4321/#c0ffee42'\nread line\n", 1, {}, false, 1},
       {"echo 'on http://localhost:1/#c0ffee42'\nexit 3\n",
        3,
        {"shell: the engine ended with status 3"},
-       false},
+       false,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -269,8 +282,11 @@ TEST_F(Supervision, NoAddressInFifteenSecondsIsLoggedOnce) {
     EXPECT_EQ(before.size() + (c.notice ? 1 : 0), c.logged.size()) << "logged before the time";
     EXPECT_EQ(harness->statusMessages().front(), starting);
     if (engine()->isRunning()) {
+      // Counted before the kill: the end may be posted before this thread runs again.
+      const std::size_t posted = harness->mainQueue->postedCount();
       ::kill(*engine()->processIdentifier(), SIGKILL);
-      waitForPosts(harness->mainQueue->postedCount() + 1);
+      waitForPosts(posted + c.endPosts);
+      EXPECT_FALSE(engine()->isRunning());
     }
     harness.reset();
   }
@@ -321,8 +337,9 @@ TEST_F(Supervision, OutputAfterTheAddressIsDrainedWithoutGrowingMemory) {
   const long before = statusField("VmRSS");
   start("echo http://127.0.0.1:4321/#c0ffee42\nhead -c " + std::to_string(megabytes << 20) +
         " /dev/zero\nexit 0\n");
-  // The exit is only seen if the engine was never left blocked on a full pipe.
-  waitForPosts(2, 60s);
+  // The exit is only seen if the engine was never left blocked on a full pipe. Counting posts
+  // would not tell it: what follows the address is posted as diagnostics first.
+  waitForEnd(60s);
   const long peak = statusField("VmHWM");
   const long after = statusField("VmRSS");
   std::printf(
