@@ -29,7 +29,7 @@ class AppDelegateTestAccess {
 
   // The engine's end, once the main thread has been told of it.
   static std::optional<runtime::Termination> engineTermination(const AppDelegate& delegate) {
-    return delegate.engineTermination;
+    return delegate.engineSession->termination_;
   }
 
   // What the engine's output handler posts once the address is found.
