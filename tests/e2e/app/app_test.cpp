@@ -342,24 +342,33 @@ std::string withoutSeatWarnings(const std::string& errors) {
   return kept;
 }
 
-Image readPng(const fs::path& png) {
-  const ToolRun converted =
-      runTool("convert", {png.string(), "-depth", "8", "ppm:-"}, currentEnvironment());
+std::optional<Image> imageFromPpm(const std::string& ppm) {
   // P6, width, height, 255, one white space, then the pixels.
-  std::istringstream header(converted.output);
+  std::istringstream header(ppm);
   std::string magic;
   int width = 0;
   int height = 0;
   int maximum = 0;
   header >> magic >> width >> height >> maximum;
+  if (!header || magic != "P6" || maximum != 255 || width <= 0 || height <= 0) {
+    return std::nullopt;
+  }
   const auto start = static_cast<std::size_t>(header.tellg()) + 1;
   const std::size_t size = static_cast<std::size_t>(width) * height * 3;
-  if (converted.exitStatus != 0 || magic != "P6" || maximum != 255 || width <= 0 || height <= 0 ||
-      converted.output.size() < start + size) {
+  if (ppm.size() < start + size) {
+    return std::nullopt;
+  }
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(ppm.data() + start);
+  return Image(width, height, std::vector<std::uint8_t>(bytes, bytes + size));
+}
+
+Image readPng(const fs::path& png) {
+  const ToolRun converted =
+      runTool("convert", {png.string(), "-depth", "8", "ppm:-"}, currentEnvironment());
+  if (converted.exitStatus != 0) {
     return {};
   }
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(converted.output.data() + start);
-  return Image(width, height, std::vector<std::uint8_t>(bytes, bytes + size));
+  return imageFromPpm(converted.output).value_or(Image{});
 }
 
 Rect pageArea(const TopWindow& window) {

@@ -150,6 +150,9 @@ class AppTest : public ::testing::Test {
 // seat (no keyboard, no pointer), which only a headless compositor lacks.
 std::string withoutSeatWarnings(const std::string& errors);
 
+// A binary PPM (P6, 8 bits) as pixels; nothing when it is not one or is cut short.
+std::optional<Image> imageFromPpm(const std::string& ppm);
+
 // A PNG read back as 8-bit RGB (through ImageMagick's convert); empty when it cannot be read.
 Image readPng(const std::filesystem::path& png);
 

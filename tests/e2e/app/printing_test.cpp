@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "tests/e2e/app/fixture_page_test.h"
 
@@ -21,22 +20,7 @@ std::optional<Image> firstPage(const fs::path& pdf, const runtime::Environment& 
   if (run.exitStatus != 0) {
     return std::nullopt;
   }
-  std::istringstream in(run.output);
-  std::string magic;
-  int width = 0;
-  int height = 0;
-  int maximum = 0;
-  in >> magic >> width >> height >> maximum;
-  in.get();
-  if (magic != "P6" || maximum != 255 || width <= 0 || height <= 0) {
-    return std::nullopt;
-  }
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 3);
-  in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
-  if (!in) {
-    return std::nullopt;
-  }
-  return Image(width, height, std::move(pixels));
+  return imageFromPpm(run.output);
 }
 
 class Printing : public FixturePageTest {};
