@@ -44,6 +44,15 @@ std::string themeFamily(std::string_view name) {
   return std::string(name);
 }
 
+std::string themeNameFor(std::string_view family, bool dark) {
+  // The high-contrast family has no dark variant of its own: GTK would fall back to its light
+  // one under the window's dark colours. Its inverse is the dark one.
+  if (family == "HighContrast" || family == "HighContrastInverse") {
+    return dark ? "HighContrastInverse" : "HighContrast";
+  }
+  return std::string(family);
+}
+
 void takeThemeFromEnvironment() {
   const gchar* named = g_getenv("GTK_THEME");
   if (named && *named) {
@@ -63,8 +72,9 @@ void setPreferDarkTheme(bool dark) {
   const std::string family = !environmentFamily().empty() ? environmentFamily()
                              : current                    ? themeFamily(current.get())
                                                           : std::string();
-  if (!family.empty() && (!current || family != current.get())) {
-    g_object_set(settings, "gtk-theme-name", family.c_str(), nullptr);
+  const std::string theme = themeNameFor(family, dark);
+  if (!theme.empty() && (!current || theme != current.get())) {
+    g_object_set(settings, "gtk-theme-name", theme.c_str(), nullptr);
   }
   g_object_set(settings, "gtk-application-prefer-dark-theme", dark ? TRUE : FALSE, nullptr);
 }

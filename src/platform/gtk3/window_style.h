@@ -46,4 +46,8 @@ void takeThemeFromEnvironment();
 // "Adwaita" for "Adwaita:dark", "Adwaita-dark" or "Adwaita".
 std::string themeFamily(std::string_view name);
 
+// The theme a family is shown in for an appearance: the family itself, except high contrast,
+// whose dark appearance is its inverse ("HighContrastInverse") and light one "HighContrast".
+std::string themeNameFor(std::string_view family, bool dark);
+
 }  // namespace quendrix::platform::gtk3

@@ -411,6 +411,54 @@ TEST(WindowStyle, AThemeKeepsItsFamilyAndLosesItsVariant) {
   }
 }
 
+TEST(WindowStyle, HighContrastIsShownInverseWhenDarkAndPlainWhenLight) {
+  // The desktop's theme (GTK_THEME or gtk-theme-name) and the appearance: the theme shown.
+  struct Case {
+    const char* desktop;
+    bool dark;
+    const char* theme;
+  } cases[] = {
+      {"HighContrast", true, "HighContrastInverse"},
+      {"HighContrast", false, "HighContrast"},
+      {"HighContrastInverse", true, "HighContrastInverse"},
+      {"HighContrastInverse", false, "HighContrast"},
+      {"HighContrast:dark", true, "HighContrastInverse"},
+      {"HighContrast:dark", false, "HighContrast"},
+      {"Adwaita", true, "Adwaita"},
+      {"Adwaita:dark", false, "Adwaita"},
+      {"Yaru-dark", true, "Yaru"},
+      {"highcontrast", true, "highcontrast"},
+      {"", true, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(themeNameFor(themeFamily(c.desktop), c.dark), c.theme)
+        << c.desktop << (c.dark ? " dark" : " light");
+  }
+}
+
+TEST(WindowStyle, TheDesktopsHighContrastThemeFollowsTheAppearance) {
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  // GTK carries both as themes of its own.
+  ASSERT_NE(gtk_css_provider_get_named("HighContrastInverse", nullptr), nullptr);
+  GtkSettings* settings = gtk_settings_get_default();
+  ASSERT_NE(settings, nullptr);
+  const auto themeName = [&] {
+    gchar* name = nullptr;
+    g_object_get(settings, "gtk-theme-name", &name, nullptr);
+    const glib::GUniquePtr<gchar> owned(name);
+    return std::string(name ? name : "");
+  };
+  g_object_set(settings, "gtk-theme-name", "HighContrast", nullptr);
+  setPreferDarkTheme(true);
+  EXPECT_EQ(themeName(), "HighContrastInverse");
+  setPreferDarkTheme(false);
+  EXPECT_EQ(themeName(), "HighContrast");
+  setPreferDarkTheme(true);
+  EXPECT_EQ(themeName(), "HighContrastInverse");
+  g_object_set(settings, "gtk-theme-name", "Adwaita", nullptr);
+  setPreferDarkTheme(false);
+}
+
 TEST(KeyFileZoomStore, KeepsTheZoomAndReadsNothingFromABrokenFile) {
   const auto folder = std::filesystem::temp_directory_path() / "quendrix-zoom-store-test";
   std::filesystem::remove_all(folder);
