@@ -39,20 +39,45 @@ class HighContrast : public FixturePageTest {
   Rect menuBar() const { return {window.frame.x + 4, window.frame.y + 10, 300, 30}; }
 };
 
-TEST_F(HighContrast, TheMenuBarIsReadableInTheDarkAppearance) {
-  startWithPage("window");
-  const Contrast bar = measure(settle("high-contrast-dark"), menuBar());
-  EXPECT_LT(luminance(bar.ground), 0.2) << "the dark appearance is not dark: " << bar.describe();
+// The desktop's high-contrast theme and the appearance the page asks for.
+struct Shown {
+  const char* desktop;
+  bool dark;
+};
+
+void PrintTo(const Shown& shown, std::ostream* out) {
+  *out << shown.desktop << (shown.dark ? ", dark" : ", light");
+}
+
+class HighContrastMenuBar : public HighContrast, public ::testing::WithParamInterface<Shown> {};
+
+TEST_P(HighContrastMenuBar, IsReadable) {
+  const Shown shown = GetParam();
+  setShellVariable("GTK_THEME", shown.desktop);
+  if (shown.dark) {
+    startWithPage("window");
+  } else {
+    startWithPage("window", {"theme:light"});
+    ASSERT_TRUE(log().waitFor("scheme light", 1, 20s)) << log().text();
+  }
+  const Contrast bar = measure(settle(shown.dark ? "dark" : "light"), menuBar());
+  if (shown.dark) {
+    EXPECT_LT(luminance(bar.ground), 0.2) << "the dark appearance is not dark: " << bar.describe();
+  } else {
+    EXPECT_GT(luminance(bar.ground), 0.5)
+        << "the light appearance is not light: " << bar.describe();
+  }
   EXPECT_GE(bar.ratio(), enoughContrast) << bar.describe();
 }
 
-TEST_F(HighContrast, TheMenuBarIsReadableInTheLightAppearance) {
-  startWithPage("window", {"theme:light"});
-  ASSERT_TRUE(log().waitFor("scheme light", 1, 20s)) << log().text();
-  const Contrast bar = measure(settle("high-contrast-light"), menuBar());
-  EXPECT_GT(luminance(bar.ground), 0.5) << "the light appearance is not light: " << bar.describe();
-  EXPECT_GE(bar.ratio(), enoughContrast) << bar.describe();
-}
+INSTANTIATE_TEST_SUITE_P(Appearances, HighContrastMenuBar,
+                         ::testing::Values(Shown{"HighContrast", true},
+                                           Shown{"HighContrast", false},
+                                           Shown{"HighContrastInverse", false}),
+                         [](const auto& info) {
+                           return std::string(info.param.desktop) +
+                                  (info.param.dark ? "Dark" : "Light");
+                         });
 
 TEST_F(HighContrast, AnAlertIsReadableInTheDarkAppearance) {
   startWithPage("dialogs", {"alert"});
