@@ -239,7 +239,7 @@ TEST_F(WindowAdapterTest, TheHeaderBarHasNoTitleAndShowsTheWindowColour) {
   gtk_widget_get_allocation(GTK_WIDGET(bar), &barArea);
   const int barY = barArea.y + barArea.height / 2;
   EXPECT_EQ(pixelAt(window->gtkWindow(), barArea.x + 40, barY), std::vector<int>({22, 17, 14}));
-  window->setAppearance(Appearance::light);
+  window->setAppearance(Appearance::light, "");
   window->setBackgroundColor({1, 1, 1, 1});
   spinFor(std::chrono::milliseconds(300));
   EXPECT_EQ(pixelAt(window->gtkWindow(), barArea.x + 40, barY), std::vector<int>({255, 255, 255}));
@@ -396,49 +396,10 @@ TEST_F(WindowAdapterTest, AFrameFileThatCannotBeUsedIsIgnoredAndReplacedByAGoodF
 }
 
 }  // namespace
-TEST(WindowStyle, AThemeKeepsItsFamilyAndLosesItsVariant) {
-  struct Case {
-    const char* name;
-    const char* family;
-  } cases[] = {
-      {"Adwaita", "Adwaita"},      {"Adwaita:dark", "Adwaita"},
-      {"Adwaita-dark", "Adwaita"}, {"Yaru-Dark", "Yaru"},
-      {"Arc-Dark:dark", "Arc"},    {"HighContrast", "HighContrast"},
-      {"-dark", "-dark"},          {"", ""},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(themeFamily(c.name), c.family) << c.name;
-  }
-}
-
-TEST(WindowStyle, HighContrastIsShownInverseWhenDarkAndPlainWhenLight) {
-  // The desktop's theme (GTK_THEME or gtk-theme-name) and the appearance: the theme shown.
-  struct Case {
-    const char* desktop;
-    bool dark;
-    const char* theme;
-  } cases[] = {
-      {"HighContrast", true, "HighContrastInverse"},
-      {"HighContrast", false, "HighContrast"},
-      {"HighContrastInverse", true, "HighContrastInverse"},
-      {"HighContrastInverse", false, "HighContrast"},
-      {"HighContrast:dark", true, "HighContrastInverse"},
-      {"HighContrast:dark", false, "HighContrast"},
-      {"Adwaita", true, "Adwaita"},
-      {"Adwaita:dark", false, "Adwaita"},
-      {"Yaru-dark", true, "Yaru"},
-      {"highcontrast", true, "highcontrast"},
-      {"", true, ""},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(themeNameFor(themeFamily(c.desktop), c.dark), c.theme)
-        << c.desktop << (c.dark ? " dark" : " light");
-  }
-}
-
-TEST(WindowStyle, TheDesktopsHighContrastThemeFollowsTheAppearance) {
+TEST(WindowStyle, TheDesktopsThemeIsReadAndTheThemeAskedForIsShown) {
   ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
-  // GTK carries both as themes of its own.
+  // GTK carries both high-contrast themes as its own.
+  ASSERT_NE(gtk_css_provider_get_named("HighContrast", nullptr), nullptr);
   ASSERT_NE(gtk_css_provider_get_named("HighContrastInverse", nullptr), nullptr);
   GtkSettings* settings = gtk_settings_get_default();
   ASSERT_NE(settings, nullptr);
@@ -448,15 +409,20 @@ TEST(WindowStyle, TheDesktopsHighContrastThemeFollowsTheAppearance) {
     const glib::GUniquePtr<gchar> owned(name);
     return std::string(name ? name : "");
   };
+  const auto preferDark = [&] {
+    gboolean dark = FALSE;
+    g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, nullptr);
+    return dark == TRUE;
+  };
   g_object_set(settings, "gtk-theme-name", "HighContrast", nullptr);
-  setPreferDarkTheme(true);
+  EXPECT_EQ(desktopTheme(), "HighContrast");
+  setTheme("HighContrastInverse", true);
   EXPECT_EQ(themeName(), "HighContrastInverse");
-  setPreferDarkTheme(false);
-  EXPECT_EQ(themeName(), "HighContrast");
-  setPreferDarkTheme(true);
-  EXPECT_EQ(themeName(), "HighContrastInverse");
+  EXPECT_TRUE(preferDark());
+  setTheme("", false);
+  EXPECT_EQ(themeName(), "HighContrastInverse") << "no theme asked for changed it";
+  EXPECT_FALSE(preferDark());
   g_object_set(settings, "gtk-theme-name", "Adwaita", nullptr);
-  setPreferDarkTheme(false);
 }
 
 TEST(KeyFileZoomStore, KeepsTheZoomAndReadsNothingFromABrokenFile) {
