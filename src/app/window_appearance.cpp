@@ -28,7 +28,8 @@ void WindowAppearance::apply(std::string_view value) {
     return;
   }
   // Appearance first, then the colour behind the page; both on every call.
-  surface_->window->setAppearance(appearance);
+  surface_->window->setAppearance(appearance,
+                                  shownTheme(surface_->window->desktopTheme(), appearance));
   surface_->window->setBackgroundColor(backgroundColor(appearance));
 }
 

@@ -88,7 +88,10 @@ class Window {
   using FrameObserver = std::function<void(FrameEvent)>;
 
   virtual ~Window() = default;
-  virtual void setAppearance(Appearance appearance) = 0;
+  // The theme the desktop names; empty when it names none.
+  virtual std::string desktopTheme() const = 0;
+  // Dark or light, in `theme` (empty: whatever the toolkit has).
+  virtual void setAppearance(Appearance appearance, std::string_view theme) = 0;
   virtual void setBackgroundColor(const Color& color) = 0;
   virtual void setContentView(WebView& view) = 0;
   virtual void center() = 0;

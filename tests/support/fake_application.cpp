@@ -14,9 +14,10 @@ std::string describe(const platform::Color& color) {
   return text;
 }
 
-void FakeWindow::setAppearance(platform::Appearance value) {
+void FakeWindow::setAppearance(platform::Appearance value, std::string_view theme) {
   appearance = value;
-  journal_->record("window.setAppearance " + describe(value));
+  journal_->record("window.setAppearance " + describe(value) +
+                   (theme.empty() ? "" : " " + std::string(theme)));
 }
 
 void FakeWindow::setBackgroundColor(const platform::Color& color) {

@@ -17,7 +17,8 @@ class FakeWindow final : public platform::Window {
   FakeWindow(std::shared_ptr<Journal> journal, platform::WindowDescription description)
       : description(std::move(description)), journal_(std::move(journal)) {}
 
-  void setAppearance(platform::Appearance value) override;
+  std::string desktopTheme() const override { return desktop; }
+  void setAppearance(platform::Appearance value, std::string_view theme) override;
   void setBackgroundColor(const platform::Color& color) override;
   void setContentView(platform::WebView& view) override;
   void center() override;
@@ -41,6 +42,7 @@ class FakeWindow final : public platform::Window {
   void report(platform::FrameEvent event);
 
   const platform::WindowDescription description;
+  std::string desktop;  // the theme the desktop names
   std::optional<platform::Appearance> appearance;
   std::optional<platform::Color> backgroundColor;
   platform::WebView* contentView = nullptr;

@@ -207,8 +207,12 @@ GtkWindow* WindowAdapter::gtkWindow() const {
   return destroyed_ ? nullptr : window_.get();
 }
 
-void WindowAdapter::setAppearance(Appearance appearance) {
-  setPreferDarkTheme(appearance == Appearance::dark);
+std::string WindowAdapter::desktopTheme() const {
+  return gtk3::desktopTheme();
+}
+
+void WindowAdapter::setAppearance(Appearance appearance, std::string_view theme) {
+  setTheme(theme, appearance == Appearance::dark);
 }
 
 void WindowAdapter::setBackgroundColor(const Color& color) {

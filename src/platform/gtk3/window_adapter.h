@@ -25,7 +25,8 @@ class WindowAdapter final : public Window, public std::enable_shared_from_this<W
   // Nothing once the window has been destroyed (closed).
   GtkWindow* gtkWindow() const;
 
-  void setAppearance(Appearance appearance) override;
+  std::string desktopTheme() const override;
+  void setAppearance(Appearance appearance, std::string_view theme) override;
   void setBackgroundColor(const Color& color) override;
   void setContentView(WebView& view) override;
   void center() override;

@@ -12,10 +12,10 @@ long component(double value) {
   return std::lround(std::clamp(value, 0.0, 1.0) * 255.0);
 }
 
-// The theme family GTK_THEME named at the start; main thread only.
-std::string& environmentFamily() {
-  static std::string family;
-  return family;
+// The theme GTK_THEME named at the start; main thread only.
+std::string& environmentTheme() {
+  static std::string theme;
+  return theme;
 }
 
 std::string windowName() {
@@ -33,26 +33,29 @@ std::string cssColor(const Color& color) {
          "," + alpha + ")";
 }
 
-std::string themeFamily(std::string_view name) {
-  name = name.substr(0, name.find(':'));
-  constexpr std::string_view darkSuffix = "-dark";
-  if (name.size() > darkSuffix.size() &&
-      g_ascii_strcasecmp(std::string(name.substr(name.size() - darkSuffix.size())).c_str(),
-                         darkSuffix.data()) == 0) {
-    name.remove_suffix(darkSuffix.size());
-  }
-  return std::string(name);
-}
-
 void takeThemeFromEnvironment() {
   const gchar* named = g_getenv("GTK_THEME");
   if (named && *named) {
-    environmentFamily() = themeFamily(named);
+    environmentTheme() = named;
   }
   g_unsetenv("GTK_THEME");
 }
 
-void setPreferDarkTheme(bool dark) {
+std::string desktopTheme() {
+  if (!environmentTheme().empty()) {
+    return environmentTheme();
+  }
+  GtkSettings* settings = gtk_settings_get_default();
+  if (!settings) {
+    return {};
+  }
+  gchar* name = nullptr;
+  g_object_get(settings, "gtk-theme-name", &name, nullptr);
+  const glib::GUniquePtr<gchar> current(name);
+  return current ? current.get() : std::string();
+}
+
+void setTheme(std::string_view theme, bool dark) {
   GtkSettings* settings = gtk_settings_get_default();
   if (!settings) {
     return;
@@ -60,11 +63,8 @@ void setPreferDarkTheme(bool dark) {
   gchar* name = nullptr;
   g_object_get(settings, "gtk-theme-name", &name, nullptr);
   const glib::GUniquePtr<gchar> current(name);
-  const std::string family = !environmentFamily().empty() ? environmentFamily()
-                             : current                    ? themeFamily(current.get())
-                                                          : std::string();
-  if (!family.empty() && (!current || family != current.get())) {
-    g_object_set(settings, "gtk-theme-name", family.c_str(), nullptr);
+  if (!theme.empty() && (!current || theme != current.get())) {
+    g_object_set(settings, "gtk-theme-name", std::string(theme).c_str(), nullptr);
   }
   g_object_set(settings, "gtk-application-prefer-dark-theme", dark ? TRUE : FALSE, nullptr);
 }

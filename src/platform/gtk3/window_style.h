@@ -34,16 +34,16 @@ class WindowStyle {
 std::string cssColor(const Color& color);
 
 // Dark or light for every window, dialog and panel of the application, and for the pages'
-// prefers-color-scheme, which WebKit takes from the theme's variant. The theme keeps its
-// family (Adwaita, Yaru) but loses a variant in its name, which would win over the choice.
-void setPreferDarkTheme(bool dark);
+// prefers-color-scheme, which WebKit takes from the theme's variant; shown in `theme` unless
+// it is empty.
+void setTheme(std::string_view theme, bool dark);
 
 // Takes a theme that GTK_THEME names out of the environment, before the toolkit reads it: GTK
-// and WebKit would each keep its variant whatever the application asks for. The family it
-// names is kept for setPreferDarkTheme.
+// and WebKit would each keep its variant whatever the application asks for. It is kept as the
+// desktop's theme.
 void takeThemeFromEnvironment();
 
-// "Adwaita" for "Adwaita:dark", "Adwaita-dark" or "Adwaita".
-std::string themeFamily(std::string_view name);
+// The theme GTK_THEME named at the start, or else the toolkit's theme setting; empty without.
+std::string desktopTheme();
 
 }  // namespace quendrix::platform::gtk3

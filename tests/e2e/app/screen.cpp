@@ -5,9 +5,12 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <tuple>
 
 #include "tests/support/child_process.h"
 #include "tests/support/current_environment.h"
@@ -27,6 +30,25 @@ int distance(Rgb a, Rgb b) {
 std::string describe(Rgb colour) {
   return "rgb(" + std::to_string(colour.red) + "," + std::to_string(colour.green) + "," +
          std::to_string(colour.blue) + ")";
+}
+
+namespace {
+
+double linear(int channel) {
+  const double value = channel / 255.0;
+  return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+}
+
+}  // namespace
+
+double luminance(Rgb colour) {
+  return 0.2126 * linear(colour.red) + 0.7152 * linear(colour.green) + 0.0722 * linear(colour.blue);
+}
+
+double contrastRatio(Rgb a, Rgb b) {
+  const double first = luminance(a);
+  const double second = luminance(b);
+  return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
 }
 
 std::string describe(const Rect& rect) {
@@ -56,6 +78,40 @@ Rect clip(const Rect& area, int width, int height) {
 }
 
 }  // namespace
+
+Rgb Image::commonest(const Rect& area) const {
+  const Rect inside = clip(area, width_, height_);
+  std::map<std::tuple<int, int, int>, long> seen;
+  for (int y = inside.y; y < inside.bottom(); ++y) {
+    for (int x = inside.x; x < inside.right(); ++x) {
+      const Rgb pixel = at(x, y);
+      ++seen[{pixel.red, pixel.green, pixel.blue}];
+    }
+  }
+  if (seen.empty()) {
+    return {-1, -1, -1};
+  }
+  const auto most = std::max_element(
+      seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  const auto [red, green, blue] = most->first;
+  return {red, green, blue};
+}
+
+Rgb Image::farthest(const Rect& area, Rgb ground) const {
+  const Rect inside = clip(area, width_, height_);
+  Rgb found = ground;
+  double best = 1.0;
+  for (int y = inside.y; y < inside.bottom(); ++y) {
+    for (int x = inside.x; x < inside.right(); ++x) {
+      const Rgb pixel = at(x, y);
+      if (const double ratio = contrastRatio(pixel, ground); ratio > best) {
+        best = ratio;
+        found = pixel;
+      }
+    }
+  }
+  return found;
+}
 
 Rect Image::bounds(const Rect& area, const std::function<bool(Rgb)>& test) const {
   const Rect inside = clip(area, width_, height_);

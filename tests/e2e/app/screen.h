@@ -22,6 +22,11 @@ struct Rgb {
 int distance(Rgb a, Rgb b);
 std::string describe(Rgb colour);
 
+// Relative luminance of an sRGB colour, 0 (black) to 1 (white), and the contrast ratio of two
+// colours as the accessibility guidelines measure it: (lighter + 0.05) / (darker + 0.05).
+double luminance(Rgb colour);
+double contrastRatio(Rgb a, Rgb b);
+
 struct Rect {
   int x = 0;
   int y = 0;
@@ -52,6 +57,10 @@ class Image {
   bool same(const Image& other, const Rect& area) const;
   // How many pixels inside `area` pass `test`.
   long count(const Rect& area, const std::function<bool(Rgb)>& test) const;
+  // The colour most pixels inside `area` have: the ground text is drawn on.
+  Rgb commonest(const Rect& area) const;
+  // The pixel inside `area` that stands out most from `ground`: the core of the text on it.
+  Rgb farthest(const Rect& area, Rgb ground) const;
 
   // Writes a PNG (through ImageMagick's convert), or a PPM where convert is missing.
   bool save(const std::filesystem::path& png) const;

@@ -459,7 +459,7 @@ TEST_F(WebViewAdapterTest, ThePageFollowsTheWindowsDarkOrLightLook) {
   server.route("/main", LocalServer::page(ready));
   loadAndWait("/main");
   const auto scheme = [&](bool dark, const char* expected) {
-    gtk3::setPreferDarkTheme(dark);
+    gtk3::setTheme("", dark);
     spinFor(std::chrono::milliseconds(200));
     delegate->messages.clear();
     post("matchMedia('(prefers-color-scheme: dark)').matches ? 'dark' : 'light'");

@@ -239,7 +239,7 @@ TEST_F(WindowAdapterTest, TheHeaderBarHasNoTitleAndShowsTheWindowColour) {
   gtk_widget_get_allocation(GTK_WIDGET(bar), &barArea);
   const int barY = barArea.y + barArea.height / 2;
   EXPECT_EQ(pixelAt(window->gtkWindow(), barArea.x + 40, barY), std::vector<int>({22, 17, 14}));
-  window->setAppearance(Appearance::light);
+  window->setAppearance(Appearance::light, "");
   window->setBackgroundColor({1, 1, 1, 1});
   spinFor(std::chrono::milliseconds(300));
   EXPECT_EQ(pixelAt(window->gtkWindow(), barArea.x + 40, barY), std::vector<int>({255, 255, 255}));
@@ -396,19 +396,33 @@ TEST_F(WindowAdapterTest, AFrameFileThatCannotBeUsedIsIgnoredAndReplacedByAGoodF
 }
 
 }  // namespace
-TEST(WindowStyle, AThemeKeepsItsFamilyAndLosesItsVariant) {
-  struct Case {
-    const char* name;
-    const char* family;
-  } cases[] = {
-      {"Adwaita", "Adwaita"},      {"Adwaita:dark", "Adwaita"},
-      {"Adwaita-dark", "Adwaita"}, {"Yaru-Dark", "Yaru"},
-      {"Arc-Dark:dark", "Arc"},    {"HighContrast", "HighContrast"},
-      {"-dark", "-dark"},          {"", ""},
+TEST(WindowStyle, TheDesktopsThemeIsReadAndTheThemeAskedForIsShown) {
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  // GTK carries both high-contrast themes as its own.
+  ASSERT_NE(gtk_css_provider_get_named("HighContrast", nullptr), nullptr);
+  ASSERT_NE(gtk_css_provider_get_named("HighContrastInverse", nullptr), nullptr);
+  GtkSettings* settings = gtk_settings_get_default();
+  ASSERT_NE(settings, nullptr);
+  const auto themeName = [&] {
+    gchar* name = nullptr;
+    g_object_get(settings, "gtk-theme-name", &name, nullptr);
+    const glib::GUniquePtr<gchar> owned(name);
+    return std::string(name ? name : "");
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(themeFamily(c.name), c.family) << c.name;
-  }
+  const auto preferDark = [&] {
+    gboolean dark = FALSE;
+    g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, nullptr);
+    return dark == TRUE;
+  };
+  g_object_set(settings, "gtk-theme-name", "HighContrast", nullptr);
+  EXPECT_EQ(desktopTheme(), "HighContrast");
+  setTheme("HighContrastInverse", true);
+  EXPECT_EQ(themeName(), "HighContrastInverse");
+  EXPECT_TRUE(preferDark());
+  setTheme("", false);
+  EXPECT_EQ(themeName(), "HighContrastInverse") << "no theme asked for changed it";
+  EXPECT_FALSE(preferDark());
+  g_object_set(settings, "gtk-theme-name", "Adwaita", nullptr);
 }
 
 TEST(KeyFileZoomStore, KeepsTheZoomAndReadsNothingFromABrokenFile) {

@@ -46,6 +46,46 @@ TEST(Theme, AsksTheSystemOnlyForAuto) {
   EXPECT_EQ(resolveTheme("auto", nullptr), Appearance::light);
 }
 
+TEST(Theme, AThemeKeepsItsFamilyAndLosesItsVariant) {
+  struct Case {
+    const char* name;
+    const char* family;
+  } cases[] = {
+      {"Adwaita", "Adwaita"},      {"Adwaita:dark", "Adwaita"},
+      {"Adwaita-dark", "Adwaita"}, {"Yaru-Dark", "Yaru"},
+      {"Arc-Dark:dark", "Arc"},    {"HighContrast", "HighContrast"},
+      {"-dark", "-dark"},          {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(themeFamily(c.name), c.family) << c.name;
+  }
+}
+
+TEST(Theme, HighContrastIsShownInverseWhenDarkAndPlainWhenLight) {
+  // The desktop's theme (GTK_THEME or gtk-theme-name) and the appearance: the theme shown.
+  struct Case {
+    const char* desktop;
+    Appearance appearance;
+    const char* shown;
+  } cases[] = {
+      {"HighContrast", Appearance::dark, "HighContrastInverse"},
+      {"HighContrast", Appearance::light, "HighContrast"},
+      {"HighContrastInverse", Appearance::dark, "HighContrastInverse"},
+      {"HighContrastInverse", Appearance::light, "HighContrast"},
+      {"HighContrast:dark", Appearance::dark, "HighContrastInverse"},
+      {"HighContrast:dark", Appearance::light, "HighContrast"},
+      {"Adwaita", Appearance::dark, "Adwaita"},
+      {"Adwaita:dark", Appearance::light, "Adwaita"},
+      {"Yaru-dark", Appearance::dark, "Yaru"},
+      {"highcontrast", Appearance::dark, "highcontrast"},
+      {"", Appearance::dark, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(shownTheme(c.desktop, c.appearance), c.shown)
+        << c.desktop << (c.appearance == Appearance::dark ? " dark" : " light");
+  }
+}
+
 TEST(Theme, BackgroundColours) {
   EXPECT_EQ(backgroundColor(Appearance::dark), (platform::Color{0.086, 0.067, 0.055, 1.0}));
   EXPECT_EQ(backgroundColor(Appearance::light), (platform::Color{1.0, 1.0, 1.0, 1.0}));

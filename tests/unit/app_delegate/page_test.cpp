@@ -73,6 +73,17 @@ TEST_F(AppDelegatePage, ThemeMessagesSetAppearanceThenColour) {
   EXPECT_TRUE(harness.panels->openPanels.empty());
 }
 
+TEST_F(AppDelegatePage, AHighContrastDesktopIsShownInverseWhenDarkAndPlainWhenLight) {
+  harness.window().desktop = "HighContrast";
+  post("theme:light");
+  post("theme:dark");
+  const std::vector<std::string> expected = {"window.setAppearance light HighContrast",
+                                             "window.setBackgroundColor 1,1,1,1",
+                                             "window.setAppearance dark HighContrastInverse",
+                                             "window.setBackgroundColor 0.086,0.067,0.055,1"};
+  EXPECT_EQ(harness.journal->entries(), expected);
+}
+
 TEST_F(AppDelegatePage, FolderPanelsHaveTheirExactSettingsOnTheWindow) {
   post("pickFolder");
   harness.panels->answer(0, ModalResponse::cancel);
