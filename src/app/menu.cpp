@@ -34,7 +34,7 @@ constexpr std::array cutKeys{primary('x')};
 constexpr std::array copyKeys{primary('c')};
 constexpr std::array pasteKeys{primary('v')};
 constexpr std::array selectAllKeys{primary('a')};
-constexpr std::array reloadKeys{primary('r')};
+constexpr std::array reloadKeys{primary('r'), KeyShortcut{'\0', 0, false, 5}};
 // "+" is typed with Shift on many layouts, where "=" shares its key: both zoom in, as does the
 // keypad's plus.
 constexpr std::array zoomInKeys{primary('+'), primary('='),

@@ -18,6 +18,10 @@ std::string keys(const MenuItem& item) {
   std::string out;
   for (const platform::KeyShortcut& key : item.keys) {
     out += out.empty() ? "" : " ";
+    if (key.functionKey) {
+      out += "F" + std::to_string(key.functionKey);
+      continue;
+    }
     out += (key.modifiers & platform::primaryModifier) ? "^" : "";
     out += key.keypad ? "k" : "";
     const bool shift = key.modifiers & platform::shiftModifier;
@@ -49,7 +53,7 @@ TEST(Menu, BarMatchesTheTable) {
   EXPECT_EQ(lines(bar[1]), (std::vector<std::string>{"Undo|^z", "Redo|^Z", "-", "Cut|^x", "Copy|^c",
                                                      "Paste|^v", "Select All|^a"}));
   EXPECT_EQ(bar[2].title, "View");
-  EXPECT_EQ(lines(bar[2]), (std::vector<std::string>{"Reload|^r", "-", "Zoom In|^+ ^= ^k+",
+  EXPECT_EQ(lines(bar[2]), (std::vector<std::string>{"Reload|^r F5", "-", "Zoom In|^+ ^= ^k+",
                                                      "Zoom Out|^- ^k-", "Actual Size|^0 ^k0"}));
   EXPECT_EQ(bar[3].title, "Window");
   EXPECT_EQ(lines(bar[3]), (std::vector<std::string>{"Minimize|^m", "Close|^w"}));
