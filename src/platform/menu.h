@@ -21,6 +21,7 @@ enum class MenuAction {
   zoomOut,
   actualSize,
   print,
+  find,
   minimize,
   close,
 };

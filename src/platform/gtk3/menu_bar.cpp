@@ -126,6 +126,8 @@ std::string_view actionName(MenuAction action) {
       return "actual-size";
     case MenuAction::print:
       return "print";
+    case MenuAction::find:
+      return "find";
     case MenuAction::minimize:
       return "minimize";
     case MenuAction::close:

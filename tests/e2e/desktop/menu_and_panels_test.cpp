@@ -83,7 +83,7 @@ TEST(MenuBar, RendersTheTableWithSectionsActionsAndAccelerators) {
       {"About Quendrix=app.about", "--", "Hide Quendrix=app.hide", "Print\u2026=app.print",
        "Quit Quendrix=app.quit"},
       {"Undo=app.undo", "Redo=app.redo", "--", "Cut=app.cut", "Copy=app.copy", "Paste=app.paste",
-       "Select All=app.select-all"},
+       "Select All=app.select-all", "--", "Find\u2026=app.find"},
       {"Reload=app.reload", "--", "Zoom In=app.zoom-in", "Zoom Out=app.zoom-out",
        "Actual Size=app.actual-size"},
       {"Minimize=app.minimize", "Close=app.close"},
@@ -111,6 +111,7 @@ TEST(MenuBar, RendersTheTableWithSectionsActionsAndAccelerators) {
       {"app.zoom-out", {"<Primary>minus", "<Primary>KP_Subtract"}},
       {"app.actual-size", {"<Primary>0", "<Primary>KP_0"}},
       {"app.print", {"<Primary>p"}},
+      {"app.find", {"<Primary>f"}},
       {"app.minimize", {"<Primary>m"}},
       {"app.close", {"<Primary>w"}},
   };

@@ -50,8 +50,9 @@ TEST(Menu, BarMatchesTheTable) {
   EXPECT_EQ(lines(bar[0]), (std::vector<std::string>{"About Quendrix|", "-", "Hide Quendrix|^h",
                                                      "Print\u2026|^p", "Quit Quendrix|^q"}));
   EXPECT_EQ(bar[1].title, "Edit");
-  EXPECT_EQ(lines(bar[1]), (std::vector<std::string>{"Undo|^z", "Redo|^Z", "-", "Cut|^x", "Copy|^c",
-                                                     "Paste|^v", "Select All|^a"}));
+  EXPECT_EQ(lines(bar[1]),
+            (std::vector<std::string>{"Undo|^z", "Redo|^Z", "-", "Cut|^x", "Copy|^c", "Paste|^v",
+                                      "Select All|^a", "-", "Find\u2026|^f"}));
   EXPECT_EQ(bar[2].title, "View");
   EXPECT_EQ(lines(bar[2]), (std::vector<std::string>{"Reload|^r F5", "-", "Zoom In|^+ ^= ^k+",
                                                      "Zoom Out|^- ^k-", "Actual Size|^0 ^k0"}));
@@ -61,11 +62,11 @@ TEST(Menu, BarMatchesTheTable) {
   EXPECT_TRUE(bar[3].windowsMenu);
 }
 
-TEST(Menu, OnlyReloadZoomAndPrintAreTheProgramsOwn) {
+TEST(Menu, OnlyReloadZoomPrintAndFindAreTheProgramsOwn) {
   const auto own = [](MenuAction action) {
     return action == MenuAction::reload || action == MenuAction::zoomIn ||
            action == MenuAction::zoomOut || action == MenuAction::actualSize ||
-           action == MenuAction::print;
+           action == MenuAction::print || action == MenuAction::find;
   };
   for (const auto& menu : mainMenu()) {
     for (const auto& entry : menu.entries) {
