@@ -14,9 +14,9 @@ namespace {
 
 using Finds = std::vector<std::string>;
 
-class Find : public ::testing::Test {
+class FindInPageBar : public ::testing::Test {
  protected:
-  Find() {
+  FindInPageBar() {
     surface->window = window;
     surface->webView = webView;
     find->attach(find);
@@ -38,7 +38,7 @@ TEST(FindCountText, SaysNothingNoMatchesOrWhichOfHowMany) {
   EXPECT_EQ(findCountText(true, 1, 1), "1 of 1");
 }
 
-TEST_F(Find, TheBarSearchesAsTypedAndEnterAndShiftEnterGoRoundTheMatches) {
+TEST_F(FindInPageBar, TheBarSearchesAsTypedAndEnterAndShiftEnterGoRoundTheMatches) {
   window->findBarHandlers.next();  // closed: nothing happens
   EXPECT_TRUE(webView->finds.empty());
   find->open();
@@ -72,7 +72,7 @@ TEST_F(Find, TheBarSearchesAsTypedAndEnterAndShiftEnterGoRoundTheMatches) {
   EXPECT_EQ(window->findBarStatus, "1 of 5");
 }
 
-TEST_F(Find, AMissingWordSaysNoMatchesAndEnterDoesNothing) {
+TEST_F(FindInPageBar, AMissingWordSaysNoMatchesAndEnterDoesNothing) {
   find->open();
   window->findBarHandlers.changed("absent");
   webView->findCountObserver(0);
@@ -87,7 +87,7 @@ TEST_F(Find, AMissingWordSaysNoMatchesAndEnterDoesNothing) {
   EXPECT_EQ(window->findBarStatus, "");
 }
 
-TEST_F(Find, EscapeClosesTheBarAndTakesTheHighlightAway) {
+TEST_F(FindInPageBar, EscapeClosesTheBarAndTakesTheHighlightAway) {
   find->open();
   window->findBarHandlers.changed("word");
   webView->findCountObserver(2);
