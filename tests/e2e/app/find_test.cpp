@@ -84,7 +84,7 @@ TEST_F(Find, CtrlFFindsAsTypedEnterAndShiftEnterGoRoundAndEscapeGivesThePageItsK
   EXPECT_EQ(pageTop(settle("closed")), top) << "the bar stayed";
 }
 
-TEST_F(Find, APageThatHandlesCtrlFKeepsIt) {
+TEST_F(Find, APageThatHandlesCtrlFKeepsItAndLeftAloneItOpensTheBar) {
   startWithPage("find", {"keep"});
   const int top = pageTop(settle("page"));
   ASSERT_TRUE(keyboard().press("ctrl+f"));
@@ -94,6 +94,14 @@ TEST_F(Find, APageThatHandlesCtrlFKeepsIt) {
   EXPECT_TRUE(log().waitFor("key q", 1, 10s)) << log().text();
   EXPECT_EQ(pageTop(settle("kept")), top) << "a find bar opened";
   EXPECT_EQ(log().count("selection m1 quince"), 0u) << log().text();
+
+  // The page leaves the next Ctrl+F alone: the bar opens and takes the typing.
+  ASSERT_TRUE(keyboard().press("ctrl+f"));
+  ASSERT_TRUE(log().waitFor("key ctrl+f", 2, 10s)) << log().text();
+  ASSERT_TRUE(keyboard().press("q"));
+  EXPECT_TRUE(log().waitFor("selection m1 q", 1, 10s)) << log().text();
+  EXPECT_GT(pageTop(settle("bar")), top + 20) << "no find bar above the page";
+  EXPECT_EQ(log().count("key q"), 1u) << "the typing reached the page:\n" << log().text();
 }
 
 }  // namespace
