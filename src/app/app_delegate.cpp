@@ -72,6 +72,7 @@ AppDelegate::AppDelegate(AppServices services)
           std::make_shared<PageNotifications>(this->services, [this] { return engineURL(); })),
       appearance(std::make_shared<WindowAppearance>(this->services, surface)),
       zoom(this->services, surface),
+      find(std::make_shared<FindInPage>(surface)),
       pageRequests(std::make_shared<PageRequests>(
           this->services, surface,
           PageRequests::Links{
@@ -136,6 +137,7 @@ void AppDelegate::createWindow() {
   // Dark before anything is shown, whatever the system prefers; the page may change it later.
   applyTheme(launchTheme);
   surface->window->setContentView(*surface->webView);
+  find->attach(find);
   surface->window->center();
   // A frame saved by an earlier run replaces the centred one here.
   frameAutosave = FrameAutosave::start(surface->window, services->frameStore, services->mainQueue,

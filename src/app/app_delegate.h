@@ -11,6 +11,7 @@
 #include "app/app_services.h"
 #include "app/downloads/downloads.h"
 #include "app/engine_session/engine_session.h"
+#include "app/find_in_page.h"
 #include "app/frame_autosave.h"
 #include "app/menu_actions.h"
 #include "app/page_care/page_care.h"
@@ -115,6 +116,7 @@ class AppDelegate final : public platform::ApplicationDelegate,
   const std::shared_ptr<PageNotifications> notifications;
   const std::shared_ptr<WindowAppearance> appearance;
   PageZoom zoom;
+  const std::shared_ptr<FindInPage> find;
   const std::shared_ptr<PageRequests> pageRequests;
   const MenuActions menuActions;
 };

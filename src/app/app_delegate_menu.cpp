@@ -36,6 +36,7 @@ MenuActions AppDelegate::menuTable() {
            surface->webView->print(printFileName(surface->webView->title()));
          }
        }},
+      {MenuAction::find, [this] { find->open(); }},
       {MenuAction::minimize,
        [this] {
          if (surface->window) {

@@ -34,7 +34,8 @@ constexpr std::array cutKeys{primary('x')};
 constexpr std::array copyKeys{primary('c')};
 constexpr std::array pasteKeys{primary('v')};
 constexpr std::array selectAllKeys{primary('a')};
-constexpr std::array reloadKeys{primary('r')};
+constexpr std::array findKeys{primary('f')};
+constexpr std::array reloadKeys{primary('r'), KeyShortcut{'\0', 0, false, 5}};
 // "+" is typed with Shift on many layouts, where "=" shares its key: both zoom in, as does the
 // keypad's plus.
 constexpr std::array zoomInKeys{primary('+'), primary('='),
@@ -52,7 +53,7 @@ constexpr std::array<MenuEntry, 5> applicationEntries{
     item("Quit Quendrix", MenuAction::quit, quitKeys),
 };
 
-constexpr std::array<MenuEntry, 7> editEntries{
+constexpr std::array<MenuEntry, 9> editEntries{
     item("Undo", MenuAction::undo, undoKeys),
     item("Redo", MenuAction::redo, redoKeys),
     MenuSeparator{},
@@ -60,6 +61,8 @@ constexpr std::array<MenuEntry, 7> editEntries{
     item("Copy", MenuAction::copy, copyKeys),
     item("Paste", MenuAction::paste, pasteKeys),
     item("Select All", MenuAction::selectAll, selectAllKeys),
+    MenuSeparator{},
+    item("Find\u2026", MenuAction::find, findKeys),
 };
 
 constexpr std::array<MenuEntry, 5> viewEntries{
@@ -109,6 +112,7 @@ Responder responderFor(MenuAction action) {
     case MenuAction::zoomOut:
     case MenuAction::actualSize:
     case MenuAction::print:
+    case MenuAction::find:
       return Responder::program;
   }
   return Responder::application;

@@ -6,13 +6,13 @@
 
 namespace quendrix::app {
 
-// Who answers an action. Reload, the zoom and printing are the program's own; the rest are the
-// platform's.
+// Who answers an action. Reload, the zoom, printing and finding are the program's own; the rest are
+// the platform's.
 enum class Responder {
   application,     // about, hide, quit
   focusedElement,  // the editing commands, on the focused element of the web view
   keyWindow,       // minimize, close
-  program,         // reload, zoom and print: the delegate does it with the web view
+  program,         // reload, zoom, print and find: the delegate does it with the web view
 };
 
 // The menu bar, left to right; each menu's entries top to bottom.

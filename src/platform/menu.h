@@ -21,6 +21,7 @@ enum class MenuAction {
   zoomOut,
   actualSize,
   print,
+  find,
   minimize,
   close,
 };
@@ -32,11 +33,12 @@ enum KeyModifier : unsigned {
 };
 
 // A key with its modifiers: the printable character the key types (lower case for a letter),
-// on the main keyboard or on the keypad.
+// on the main keyboard or on the keypad, or a function key (1 for F1), whose character is '\0'.
 struct KeyShortcut {
   char character;
   unsigned modifiers = primaryModifier;
   bool keypad = false;
+  unsigned functionKey = 0;
   bool operator==(const KeyShortcut&) const = default;
 };
 

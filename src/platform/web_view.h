@@ -196,6 +196,14 @@ class WebView {
   // The title of the main frame's document; nothing while it has none.
   virtual std::optional<std::string> title() const = 0;
   virtual void executeEditingCommand(EditingCommand command) = 0;
+  // Finding text in the page, ignoring case and wrapping around: a new search highlights the
+  // first match and counts them all; next and previous move the highlight; finishing takes it
+  // away. The observer hears each count (0 when the text is not there).
+  virtual void findText(const std::string& text) = 0;
+  virtual void findNext() = 0;
+  virtual void findPrevious() = 0;
+  virtual void finishFind() = 0;
+  virtual void setFindCountObserver(std::function<void(unsigned)> observer) = 0;
   // The page's zoom: 1 for its actual size.
   virtual void setZoom(double factor) = 0;
   // Shows the print dialog for the page, modal to its window, and prints what the user chose

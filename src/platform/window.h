@@ -83,6 +83,14 @@ struct ProgressIndicator {
   bool operator==(const ProgressIndicator&) const = default;
 };
 
+// What the user does in the window's find bar.
+struct FindBarHandlers {
+  std::function<void(const std::string&)> changed;  // the text to find, at each change
+  std::function<void()> next;                       // Enter
+  std::function<void()> previous;                   // Shift+Enter
+  std::function<void()> close;                      // Escape
+};
+
 class Window {
  public:
   using FrameObserver = std::function<void(FrameEvent)>;
@@ -117,6 +125,13 @@ class Window {
   virtual void setFrameObserver(FrameObserver observer) = 0;
   // Shows the indicator in the window's title bar, or takes it away.
   virtual void showProgress(const std::optional<ProgressIndicator>& indicator) = 0;
+
+  // The find bar above the page: shown with the input focus in its entry (its text selected),
+  // hidden with the focus given back to the page; the text beside the entry (the count).
+  virtual void setFindBarHandlers(FindBarHandlers handlers) = 0;
+  virtual void showFindBar() = 0;
+  virtual void hideFindBar() = 0;
+  virtual void setFindBarStatus(const std::string& text) = 0;
 };
 
 }  // namespace quendrix::platform

@@ -37,6 +37,14 @@ class FakeWebView final : public platform::WebView {
     pendingAnswers.push_back(std::move(answered));
   }
   void tryClose() override;
+  // Each find call as a line: "find text", "next", "previous", "finish".
+  void findText(const std::string& text) override { finds.push_back("find " + text); }
+  void findNext() override { finds.push_back("next"); }
+  void findPrevious() override { finds.push_back("previous"); }
+  void finishFind() override { finds.push_back("finish"); }
+  void setFindCountObserver(std::function<void(unsigned)> observer) override {
+    findCountObserver = std::move(observer);
+  }
   void close(std::chrono::milliseconds limit, std::function<void()> closed) override;
 
   const platform::WebViewConfiguration configuration;
@@ -60,6 +68,8 @@ class FakeWebView final : public platform::WebView {
   std::vector<double> zooms;
   int prints = 0;
   std::vector<std::string> printFileNames;
+  std::vector<std::string> finds;
+  std::function<void(unsigned)> findCountObserver;
 
  private:
   std::shared_ptr<Journal> journal_;

@@ -37,6 +37,15 @@ class FakeWindow final : public platform::Window {
   void showProgress(const std::optional<platform::ProgressIndicator>& indicator) override {
     progress.push_back(indicator);
   }
+  void setFindBarHandlers(platform::FindBarHandlers handlers) override {
+    findBarHandlers = std::move(handlers);
+  }
+  void showFindBar() override {
+    journal_->record("window.showFindBar");
+    findBarShown = true;
+  }
+  void hideFindBar() override { findBarShown = false; }
+  void setFindBarStatus(const std::string& text) override { findBarStatus = text; }
 
   // What the windowing system would report: a frame change or the close of the window.
   void report(platform::FrameEvent event);
@@ -58,6 +67,9 @@ class FakeWindow final : public platform::Window {
   std::vector<platform::WindowFrame> appliedFrames;
   std::vector<std::optional<platform::ProgressIndicator>> progress;
   FrameObserver frameObserver;
+  platform::FindBarHandlers findBarHandlers;
+  bool findBarShown = false;
+  std::string findBarStatus;
 
  private:
   std::shared_ptr<Journal> journal_;

@@ -126,6 +126,8 @@ std::string_view actionName(MenuAction action) {
       return "actual-size";
     case MenuAction::print:
       return "print";
+    case MenuAction::find:
+      return "find";
     case MenuAction::minimize:
       return "minimize";
     case MenuAction::close:
@@ -136,7 +138,11 @@ std::string_view actionName(MenuAction action) {
 
 std::optional<std::string> acceleratorFor(const KeyShortcut& key) {
   guint keyval = 0;
-  if (!key.keypad) {
+  if (key.functionKey >= 1 && key.functionKey <= 12) {
+    keyval = GDK_KEY_F1 + (key.functionKey - 1);
+  } else if (key.functionKey != 0) {
+    return std::nullopt;
+  } else if (!key.keypad) {
     keyval = gdk_unicode_to_keyval(static_cast<unsigned char>(key.character));
   } else if (key.character >= '0' && key.character <= '9') {
     keyval = GDK_KEY_KP_0 + static_cast<guint>(key.character - '0');

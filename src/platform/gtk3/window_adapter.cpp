@@ -225,15 +225,47 @@ void WindowAdapter::setContentView(WebView& view) {
   if (!adapter || !window) {
     return;
   }
-  GtkWidget* content = adapter->widget();
-  if (GtkWidget* previous = gtk_bin_get_child(GTK_BIN(window)); previous && previous != content) {
+  if (!content_) {
+    content_ = glib::adoptSunkGRef(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
+    gtk_box_pack_start(GTK_BOX(content_.get()), findBar_.widget(), FALSE, FALSE, 0);
+    gtk_widget_show(content_.get());
+  }
+  if (GtkWidget* previous = gtk_bin_get_child(GTK_BIN(window));
+      previous && previous != content_.get()) {
     gtk_container_remove(GTK_CONTAINER(window), previous);
   }
-  if (gtk_widget_get_parent(content) != GTK_WIDGET(window)) {
-    gtk_container_add(GTK_CONTAINER(window), content);
+  if (gtk_widget_get_parent(content_.get()) != GTK_WIDGET(window)) {
+    gtk_container_add(GTK_CONTAINER(window), content_.get());
   }
-  gtk_widget_show(content);
-  gtk_widget_grab_focus(content);
+  GtkWidget* page = adapter->widget();
+  if (page_ && page_ != page && gtk_widget_get_parent(page_) == content_.get()) {
+    gtk_container_remove(GTK_CONTAINER(content_.get()), page_);
+  }
+  if (gtk_widget_get_parent(page) != content_.get()) {
+    gtk_box_pack_start(GTK_BOX(content_.get()), page, TRUE, TRUE, 0);
+  }
+  page_ = page;
+  gtk_widget_show(page);
+  gtk_widget_grab_focus(page);
+}
+
+void WindowAdapter::setFindBarHandlers(FindBarHandlers handlers) {
+  findBar_.setHandlers(std::move(handlers));
+}
+
+void WindowAdapter::showFindBar() {
+  findBar_.show();
+}
+
+void WindowAdapter::hideFindBar() {
+  findBar_.hide();
+  if (page_) {
+    gtk_widget_grab_focus(page_);
+  }
+}
+
+void WindowAdapter::setFindBarStatus(const std::string& text) {
+  findBar_.setStatus(text);
 }
 
 void WindowAdapter::center() {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/glib/glib_ptr.h"
+#include "platform/gtk3/find_bar.h"
 #include "platform/gtk3/window_style.h"
 #include "platform/window.h"
 
@@ -41,6 +42,10 @@ class WindowAdapter final : public Window, public std::enable_shared_from_this<W
   void applyFrame(const WindowFrame& frame) override;
   void setFrameObserver(FrameObserver observer) override;
   void showProgress(const std::optional<ProgressIndicator>& indicator) override;
+  void setFindBarHandlers(FindBarHandlers handlers) override;
+  void showFindBar() override;
+  void hideFindBar() override;
+  void setFindBarStatus(const std::string& text) override;
 
  private:
   WindowAdapter(GtkApplication* application, const WindowDescription& description);
@@ -52,6 +57,10 @@ class WindowAdapter final : public Window, public std::enable_shared_from_this<W
   glib::GRefPtr<GtkWindow> window_;
   GtkWidget* progress_ = nullptr;  // the header bar's, which owns it; none without a title bar
   WindowStyle style_;
+  // The window's child: the find bar above the page.
+  glib::GRefPtr<GtkWidget> content_;
+  FindBar findBar_;
+  GtkWidget* page_ = nullptr;  // the web view, which content_ holds
   FrameObserver frameObserver_;
   std::function<bool()> closeRequest_;
   bool closingReported_ = false;

@@ -43,6 +43,11 @@ class WebViewAdapter final : public WebView {
   void reload() override;
   std::optional<std::string> url() const override;
   void executeEditingCommand(EditingCommand command) override;
+  void findText(const std::string& text) override;
+  void findNext() override;
+  void findPrevious() override;
+  void finishFind() override;
+  void setFindCountObserver(std::function<void(unsigned)> observer) override;
   void setZoom(double factor) override;
   std::optional<std::string> title() const override;
   void print(const std::string& fileName) override;
@@ -61,6 +66,8 @@ class WebViewAdapter final : public WebView {
   glib::GRefPtr<WebKitUserContentManager> userContent_;
   glib::GRefPtr<WebKitWebView> view_;
   glib::GRefPtr<WebKitWebContext> context_;
+  // Who hears the find controller's counts; the signals hold it weakly.
+  std::shared_ptr<std::function<void(unsigned)>> findCounts_;
   gulong downloads_ = 0;  // the handler on the context that hands this view's downloads over
   bool closed_ = false;   // the page has been closed, and the view destroyed
 };

@@ -67,6 +67,9 @@ TEST_F(Keys, APageThatLeavesItsKeysGetsWhatTheMenuDoesAndCloseQuits) {
   ASSERT_TRUE(keyboard().press("ctrl+r"));
   EXPECT_TRUE(log().waitFor("key ctrl+r", 1, 10s)) << log().text();
   EXPECT_TRUE(log().waitFor("ready", 2, 30s)) << "Ctrl+R did not reload:\n" << log().text();
+  // F5 is Reload's second key.
+  ASSERT_TRUE(keyboard().press("F5"));
+  EXPECT_TRUE(log().waitFor("ready", 3, 30s)) << "F5 did not reload:\n" << log().text();
 
   ASSERT_TRUE(keyboard().focus(window.id));
   ASSERT_TRUE(keyboard().press("ctrl+w"));

@@ -83,7 +83,7 @@ TEST(MenuBar, RendersTheTableWithSectionsActionsAndAccelerators) {
       {"About Quendrix=app.about", "--", "Hide Quendrix=app.hide", "Print\u2026=app.print",
        "Quit Quendrix=app.quit"},
       {"Undo=app.undo", "Redo=app.redo", "--", "Cut=app.cut", "Copy=app.copy", "Paste=app.paste",
-       "Select All=app.select-all"},
+       "Select All=app.select-all", "--", "Find\u2026=app.find"},
       {"Reload=app.reload", "--", "Zoom In=app.zoom-in", "Zoom Out=app.zoom-out",
        "Actual Size=app.actual-size"},
       {"Minimize=app.minimize", "Close=app.close"},
@@ -106,11 +106,12 @@ TEST(MenuBar, RendersTheTableWithSectionsActionsAndAccelerators) {
       {"app.undo", {"<Primary>z"}},
       {"app.redo", {"<Primary><Shift>z"}},
       {"app.select-all", {"<Primary>a"}},
-      {"app.reload", {"<Primary>r"}},
+      {"app.reload", {"<Primary>r", "F5"}},
       {"app.zoom-in", {"<Primary>plus", "<Primary>equal", "<Primary>KP_Add"}},
       {"app.zoom-out", {"<Primary>minus", "<Primary>KP_Subtract"}},
       {"app.actual-size", {"<Primary>0", "<Primary>KP_0"}},
       {"app.print", {"<Primary>p"}},
+      {"app.find", {"<Primary>f"}},
       {"app.minimize", {"<Primary>m"}},
       {"app.close", {"<Primary>w"}},
   };
@@ -145,6 +146,9 @@ TEST(MenuBar, KeyShortcutsBecomeAccelerators) {
       {{'0', primaryModifier, true}, "<Primary>KP_0"},
       {{'x', primaryModifier, true}, std::nullopt},  // no such key on the keypad
       {{'\0'}, std::nullopt},
+      {{'\0', 0, false, 5}, "F5"},
+      {{'\0', primaryModifier, false, 12}, "<Primary>F12"},
+      {{'\0', 0, false, 13}, std::nullopt},  // no such function key
   };
   for (const auto& c : cases) {
     EXPECT_EQ(acceleratorFor(c.key), c.accelerator) << c.key.character;

@@ -18,6 +18,10 @@ std::string keys(const MenuItem& item) {
   std::string out;
   for (const platform::KeyShortcut& key : item.keys) {
     out += out.empty() ? "" : " ";
+    if (key.functionKey) {
+      out += "F" + std::to_string(key.functionKey);
+      continue;
+    }
     out += (key.modifiers & platform::primaryModifier) ? "^" : "";
     out += key.keypad ? "k" : "";
     const bool shift = key.modifiers & platform::shiftModifier;
@@ -46,10 +50,11 @@ TEST(Menu, BarMatchesTheTable) {
   EXPECT_EQ(lines(bar[0]), (std::vector<std::string>{"About Quendrix|", "-", "Hide Quendrix|^h",
                                                      "Print\u2026|^p", "Quit Quendrix|^q"}));
   EXPECT_EQ(bar[1].title, "Edit");
-  EXPECT_EQ(lines(bar[1]), (std::vector<std::string>{"Undo|^z", "Redo|^Z", "-", "Cut|^x", "Copy|^c",
-                                                     "Paste|^v", "Select All|^a"}));
+  EXPECT_EQ(lines(bar[1]),
+            (std::vector<std::string>{"Undo|^z", "Redo|^Z", "-", "Cut|^x", "Copy|^c", "Paste|^v",
+                                      "Select All|^a", "-", "Find\u2026|^f"}));
   EXPECT_EQ(bar[2].title, "View");
-  EXPECT_EQ(lines(bar[2]), (std::vector<std::string>{"Reload|^r", "-", "Zoom In|^+ ^= ^k+",
+  EXPECT_EQ(lines(bar[2]), (std::vector<std::string>{"Reload|^r F5", "-", "Zoom In|^+ ^= ^k+",
                                                      "Zoom Out|^- ^k-", "Actual Size|^0 ^k0"}));
   EXPECT_EQ(bar[3].title, "Window");
   EXPECT_EQ(lines(bar[3]), (std::vector<std::string>{"Minimize|^m", "Close|^w"}));
@@ -57,11 +62,11 @@ TEST(Menu, BarMatchesTheTable) {
   EXPECT_TRUE(bar[3].windowsMenu);
 }
 
-TEST(Menu, OnlyReloadZoomAndPrintAreTheProgramsOwn) {
+TEST(Menu, OnlyReloadZoomPrintAndFindAreTheProgramsOwn) {
   const auto own = [](MenuAction action) {
     return action == MenuAction::reload || action == MenuAction::zoomIn ||
            action == MenuAction::zoomOut || action == MenuAction::actualSize ||
-           action == MenuAction::print;
+           action == MenuAction::print || action == MenuAction::find;
   };
   for (const auto& menu : mainMenu()) {
     for (const auto& entry : menu.entries) {

@@ -34,6 +34,7 @@ TEST(AppDelegateMenu, EveryActionReachesItsResponder) {
       {MenuAction::zoomIn, "webView.setZoom"},
       {MenuAction::zoomOut, "webView.setZoom"},
       {MenuAction::print, "webView.print"},
+      {MenuAction::find, "window.showFindBar"},
       {MenuAction::minimize, "window.miniaturize"},
       {MenuAction::close, "window.performClose"},
   };
