@@ -176,6 +176,8 @@ struct WebViewConfiguration {
   std::optional<std::vector<ContextMenuEntry>> contextMenuEntries = std::nullopt;
   // Whether only the main frame's document has the message handlers; every frame's otherwise.
   bool messagesFromMainFrameOnly = false;
+  // Whether the web view's inspector can be opened; it cannot otherwise.
+  bool inspectable = false;
 };
 
 class WebView {

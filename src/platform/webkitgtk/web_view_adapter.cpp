@@ -464,6 +464,7 @@ WebViewAdapter::WebViewAdapter(WebKitWebContext* context, const WebViewConfigura
     webkit_settings_set_hardware_acceleration_policy(settings,
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   }
+  webkit_settings_set_enable_developer_extras(settings, configuration.inspectable);
   setSpellChecking(context, configuration.spellingLanguages);
 }
 
