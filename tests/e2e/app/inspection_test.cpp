@@ -1,0 +1,72 @@
+// Engine authors can inspect the page with QUENDRIX_INSPECT=1; with any other value the
+// inspector is out of reach.
+
+#include <csignal>
+#include <fstream>
+#include <thread>
+
+#include "tests/e2e/app/fixture_page_test.h"
+
+namespace quendrix::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+class Inspection : public FixturePageTest {
+ protected:
+  // Starts the app with the variable at `value` and waits for its page, painted again.
+  void launchWith(const std::string& value) {
+    setShellVariable("QUENDRIX_INSPECT", value);
+    const std::size_t painted = log().count("ready");
+    std::ofstream(engine() / "release") << "go\n";
+    app = start();
+    const auto mapped = waitForMainWindow();
+    ASSERT_TRUE(mapped) << "no window; shell errors: " << app->process().errors();
+    window = *mapped;
+    ASSERT_TRUE(log().waitFor("ready", painted + 1, 60s)) << log().text();
+    ASSERT_TRUE(keyboard().focus(window.id));
+  }
+  void quitApp() {
+    if (const auto shell = app->shell(0ms)) {
+      ::kill(*shell, SIGTERM);
+    }
+    expectCleanEnd(30s);
+    app.reset();
+  }
+  // Opens the context menu on the page's heading; the menu's height once it is shown.
+  std::optional<int> contextMenuHeight(const std::string& name) {
+    const ToolRun click = runTool("xdotool",
+                                  {"mousemove", std::to_string(window.frame.x + 100),
+                                   std::to_string(window.frame.y + 110), "click", "3"},
+                                  session().environment());
+    EXPECT_EQ(click.exitStatus, 0) << click.errors;
+    std::optional<int> height;
+    for (int attempt = 0; attempt < 100 && !height; ++attempt) {
+      for (const TopWindow& shown : screen().windows()) {
+        if (shown.type == "popup_menu") {
+          height = shown.frame.height;
+        }
+      }
+      std::this_thread::sleep_for(100ms);
+    }
+    settle(name);
+    EXPECT_TRUE(keyboard().press("Escape"));
+    return height;
+  }
+};
+
+TEST_F(Inspection, OnlyTheValueOneAddsInspectElementToThePagesContextMenu) {
+  layOut("window");
+  launchWith("yes");
+  const auto off = contextMenuHeight("context-menu-off");
+  ASSERT_TRUE(off) << "no context menu";
+  quitApp();
+  launchWith("1");
+  const auto on = contextMenuHeight("context-menu-on");
+  ASSERT_TRUE(on) << "no context menu";
+  // One more item, and its separator.
+  EXPECT_GT(*on, *off + 15) << "no Inspect Element";
+}
+
+}  // namespace
+}  // namespace quendrix::e2e
