@@ -205,7 +205,7 @@ void AppDelegate::applyTheme(std::string_view value) {
 }
 
 void AppDelegate::buildMenu() {
-  services->application->installMainMenu(mainMenu());
+  services->application->installMainMenu(mainMenu(inspectionOn()));
 }
 
 }  // namespace quendrix::app

@@ -36,6 +36,12 @@ MenuActions AppDelegate::menuTable() {
            surface->webView->print(printFileName(surface->webView->title()));
          }
        }},
+      {MenuAction::inspect,
+       [this] {
+         if (surface->webView) {
+           surface->webView->showInspector();
+         }
+       }},
       {MenuAction::minimize,
        [this] {
          if (surface->window) {

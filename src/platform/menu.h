@@ -23,6 +23,7 @@ enum class MenuAction {
   print,
   minimize,
   close,
+  inspect,
 };
 
 // Modifiers of a key shortcut, summed.

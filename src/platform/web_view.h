@@ -206,6 +206,9 @@ class WebView {
   virtual void print(const std::string& fileName) = 0;
   // Ends the web process now (a hung one too); the delegate hears endedByOwner.
   virtual void terminateWebProcess() = 0;
+  // Opens the web view's inspector on the page; nothing unless the configuration made it
+  // inspectable.
+  virtual void showInspector() = 0;
   // Sends the web process a request that only its main thread answers; `answered` runs on the
   // main thread once it has (or once the process has gone), never while it is busy.
   virtual void askForAnswer(std::function<void()> answered) = 0;

@@ -582,6 +582,14 @@ void WebViewAdapter::executeEditingCommand(EditingCommand command) {
   webkit_web_view_execute_editing_command(view_.get(), editingCommandName(command));
 }
 
+void WebViewAdapter::showInspector() {
+  WebKitSettings* settings = webkit_web_view_get_settings(view_.get());
+  if (closed_ || !webkit_settings_get_enable_developer_extras(settings)) {
+    return;
+  }
+  webkit_web_inspector_show(webkit_web_view_get_inspector(view_.get()));
+}
+
 void WebViewAdapter::terminateWebProcess() {
   if (closed_) {
     return;
