@@ -68,5 +68,50 @@ TEST_F(Inspection, OnlyTheValueOneAddsInspectElementToThePagesContextMenu) {
   EXPECT_GT(*on, *off + 15) << "no Inspect Element";
 }
 
+// Off, the key is the page's alone; on, the page gets it first and then the inspector opens,
+// in the window under the page or in one of its own.
+TEST_F(Inspection, CtrlShiftIOpensTheInspectorOnlyWithTheValueOne) {
+  const auto otherWindows = [this] {
+    std::size_t others = 0;
+    for (const TopWindow& shown : screen().windows()) {
+      others += shown.id != window.id && shown.type == "normal" ? 1 : 0;
+    }
+    return others;
+  };
+  // The page's empty lower part, where an attached inspector shows.
+  const auto lowerPart = [this] {
+    return Rect{window.frame.x + 10, window.frame.y + window.frame.height * 3 / 4,
+                window.frame.width - 20, window.frame.height / 4 - 10};
+  };
+  layOut("window");
+  launchWith("0");
+  Image before = settle("before-off");
+  ASSERT_TRUE(keyboard().press("ctrl+shift+i"));
+  EXPECT_TRUE(log().waitFor("key ctrl+i", 1, 10s)) << log().text();
+  std::this_thread::sleep_for(2s);
+  EXPECT_EQ(otherWindows(), 0u) << "an inspector opened";
+  EXPECT_TRUE(settle("key-off").same(before, lowerPart())) << "an inspector opened";
+  quitApp();
+
+  launchWith("1");
+  before = settle("before-on");
+  ASSERT_TRUE(keyboard().press("ctrl+shift+i"));
+  EXPECT_TRUE(log().waitFor("key ctrl+i", 2, 10s)) << log().text();
+  waitForScreen(
+      [&](const Image& shown) { return !shown.same(before, lowerPart()) || otherWindows() > 0; },
+      20s, "key-on");
+  EXPECT_TRUE(!capture().same(before, lowerPart()) || otherWindows() > 0) << "no inspector";
+  // The inspector's script engine may say a word on standard error as it goes: only the end
+  // counts here.
+  if (const auto shell = app->shell(0ms)) {
+    ::kill(*shell, SIGTERM);
+  }
+  const auto ended = app->waitForEnd(30s);
+  ASSERT_TRUE(ended) << "the shell did not end";
+  EXPECT_EQ(ended->reason, runtime::TerminationReason::exit);
+  EXPECT_EQ(ended->status, 0);
+  app.reset();
+}
+
 }  // namespace
 }  // namespace quendrix::e2e
