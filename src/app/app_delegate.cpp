@@ -111,6 +111,7 @@ void AppDelegate::createWebView() {
   configuration.maximumMessageSize = webhost::maximumMessageSize;
   configuration.messagesFromMainFrameOnly = webhost::messagesFromMainFrameOnly;
   configuration.inspectable = inspectionOn();
+  configuration.consoleMessages = configuration.inspectable;
   configuration.contextMenuEntries = webhost::pageContextMenuEntries(configuration.inspectable);
   configuration.acceleratedCompositing = usesAcceleratedCompositing(services->gpuRenderNode);
   const auto variable = [](const char* name) {

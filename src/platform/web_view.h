@@ -119,6 +119,9 @@ class WebViewDelegate {
                                ScriptDialogCompletion completion) = 0;
   // A message posted to the one script message handler by the main frame's document.
   virtual void didReceiveScriptMessage(const ScriptMessageBody& body) = 0;
+  // A message the main frame's script wrote to its console, its arguments joined by spaces,
+  // as the page wrote it; only when the configuration asks for them.
+  virtual void didReceiveConsoleMessage(const std::string& /*text*/) {}
   // The page started a download; `suggestedFilename` is the name its response suggests, as
   // sent (it may name folders, or nothing). The download waits until the delegate answers it.
   virtual void decideDownloadDestination(std::shared_ptr<Download> download,
@@ -178,6 +181,8 @@ struct WebViewConfiguration {
   bool messagesFromMainFrameOnly = false;
   // Whether the web view's inspector can be opened; it cannot otherwise.
   bool inspectable = false;
+  // Whether what the main frame's script writes to its console reaches the delegate.
+  bool consoleMessages = false;
 };
 
 class WebView {

@@ -1,6 +1,8 @@
 // Engine authors can inspect the page with QUENDRIX_INSPECT=1; with any other value the
 // inspector is out of reach.
 
+#include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <fstream>
 #include <thread>
@@ -111,6 +113,42 @@ TEST_F(Inspection, CtrlShiftIOpensTheInspectorOnlyWithTheValueOne) {
   EXPECT_EQ(ended->reason, runtime::TerminationReason::exit);
   EXPECT_EQ(ended->status, 0);
   app.reset();
+}
+
+// On, the engine page's console reaches the shell's log, without the token; off, nothing of it.
+TEST_F(Inspection, ThePagesConsoleReachesTheLogOnlyWithTheValueOne) {
+  const auto endApp = [this] {
+    if (const auto shell = app->shell(0ms)) {
+      ::kill(*shell, SIGTERM);
+    }
+    const auto ended = app->waitForEnd(30s);
+    EXPECT_TRUE(ended && ended->status == 0) << "the shell did not end well";
+    const std::string errors = app->process().errors();
+    app.reset();
+    return errors;
+  };
+  layOut("window", {"console"});
+  launchWith("");
+  ASSERT_TRUE(log().waitFor("logged", 1, 10s)) << log().text();
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(endApp(), "");
+
+  launchWith("1");
+  ASSERT_TRUE(log().waitFor("logged", 2, 10s)) << log().text();
+  std::this_thread::sleep_for(1s);
+  const std::string errors = endApp();
+  EXPECT_NE(errors.find("page: hello\n"), std::string::npos) << errors;
+  const std::size_t fragment = errors.find("page: fragment");
+  ASSERT_NE(fragment, std::string::npos) << errors;
+  const std::string line = errors.substr(fragment, errors.find('\n', fragment) - fragment);
+  // The token is 32 or more hexadecimal digits: not even 8 of them in a row remain.
+  std::size_t run = 0;
+  std::size_t longest = 0;
+  for (const char c : line) {
+    run = std::isxdigit(static_cast<unsigned char>(c)) ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  EXPECT_LT(longest, 8u) << line;
 }
 
 }  // namespace
