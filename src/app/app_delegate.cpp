@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "app/inspection.h"
 #include "app/linux/rendering.h"
 #include "app/menu.h"
 #include "app/spelling.h"
@@ -110,7 +111,9 @@ void AppDelegate::createWebView() {
   configuration.scriptMessageHandlerNames = {std::string(webhost::messageHandlerName)};
   configuration.maximumMessageSize = webhost::maximumMessageSize;
   configuration.messagesFromMainFrameOnly = webhost::messagesFromMainFrameOnly;
-  configuration.contextMenuEntries = webhost::pageContextMenuEntries();
+  configuration.inspectable = inspectionOn();
+  configuration.consoleMessages = configuration.inspectable;
+  configuration.contextMenuEntries = webhost::pageContextMenuEntries(configuration.inspectable);
   configuration.acceleratedCompositing = usesAcceleratedCompositing(services->gpuRenderNode);
   const auto variable = [](const char* name) {
     const char* value = std::getenv(name);
@@ -205,7 +208,7 @@ void AppDelegate::applyTheme(std::string_view value) {
 }
 
 void AppDelegate::buildMenu() {
-  services->application->installMainMenu(mainMenu());
+  services->application->installMainMenu(mainMenu(inspectionOn()));
 }
 
 }  // namespace quendrix::app

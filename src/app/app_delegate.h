@@ -76,6 +76,7 @@ class AppDelegate final : public platform::ApplicationDelegate,
   void runScriptDialog(const platform::ScriptDialogRequest& request,
                        ScriptDialogCompletion completion) override;
   void didReceiveScriptMessage(const platform::ScriptMessageBody& body) override;
+  void didReceiveConsoleMessage(const std::string& text) override;
   void decideDownloadDestination(std::shared_ptr<platform::Download> download,
                                  const std::string& suggestedFilename) override;
   bool wheelWithPrimaryModifier(double deltaY) override;

@@ -37,6 +37,12 @@ MenuActions AppDelegate::menuTable() {
          }
        }},
       {MenuAction::find, [this] { find->open(); }},
+      {MenuAction::inspect,
+       [this] {
+         if (surface->webView) {
+           surface->webView->showInspector();
+         }
+       }},
       {MenuAction::minimize,
        [this] {
          if (surface->window) {

@@ -35,6 +35,10 @@ void AppDelegate::didReceiveScriptMessage(const platform::ScriptMessageBody& bod
   pageRequests->didReceiveScriptMessage(body);
 }
 
+void AppDelegate::didReceiveConsoleMessage(const std::string& text) {
+  engineSession->logPageLine(text);
+}
+
 void AppDelegate::decideDownloadDestination(std::shared_ptr<platform::Download> download,
                                             const std::string& suggestedFilename) {
   downloads->decideDestination(std::move(download), suggestedFilename);

@@ -44,6 +44,7 @@ constexpr std::array zoomOutKeys{primary('-'), KeyShortcut{'-', primaryModifier,
 constexpr std::array actualSizeKeys{primary('0'), KeyShortcut{'0', primaryModifier, true}};
 constexpr std::array minimizeKeys{primary('m')};
 constexpr std::array closeKeys{primary('w')};
+constexpr std::array inspectKeys{KeyShortcut{'i', primaryModifier | shiftModifier, false}};
 
 constexpr std::array<MenuEntry, 5> applicationEntries{
     item("About Quendrix", MenuAction::about),
@@ -73,6 +74,17 @@ constexpr std::array<MenuEntry, 5> viewEntries{
     item("Actual Size", MenuAction::actualSize, actualSizeKeys),
 };
 
+// The same, with the inspector at the end while inspection is on.
+constexpr std::array<MenuEntry, 7> inspectableViewEntries{
+    item("Reload", MenuAction::reload, reloadKeys),
+    MenuSeparator{},
+    item("Zoom In", MenuAction::zoomIn, zoomInKeys),
+    item("Zoom Out", MenuAction::zoomOut, zoomOutKeys),
+    item("Actual Size", MenuAction::actualSize, actualSizeKeys),
+    MenuSeparator{},
+    item("Inspect Page", MenuAction::inspect, inspectKeys),
+};
+
 constexpr std::array<MenuEntry, 2> windowEntries{
     item("Minimize", MenuAction::minimize, minimizeKeys),
     item("Close", MenuAction::close, closeKeys),
@@ -85,9 +97,19 @@ constexpr std::array<Menu, 4> menuBar{
     Menu{"Window", windowEntries, true},
 };
 
+constexpr std::array<Menu, 4> inspectableMenuBar{
+    Menu{"", applicationEntries, false},
+    Menu{"Edit", editEntries, false},
+    Menu{"View", inspectableViewEntries, false},
+    Menu{"Window", windowEntries, true},
+};
+
 }  // namespace
 
-std::span<const Menu> mainMenu() {
+std::span<const Menu> mainMenu(bool inspection) {
+  if (inspection) {
+    return inspectableMenuBar;
+  }
   return menuBar;
 }
 
@@ -113,6 +135,7 @@ Responder responderFor(MenuAction action) {
     case MenuAction::actualSize:
     case MenuAction::print:
     case MenuAction::find:
+    case MenuAction::inspect:
       return Responder::program;
   }
   return Responder::application;

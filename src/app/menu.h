@@ -12,11 +12,12 @@ enum class Responder {
   application,     // about, hide, quit
   focusedElement,  // the editing commands, on the focused element of the web view
   keyWindow,       // minimize, close
-  program,         // reload, zoom, print and find: the delegate does it with the web view
+  program,         // reload, zoom, print, find and inspect: the delegate does it with the web view
 };
 
-// The menu bar, left to right; each menu's entries top to bottom.
-std::span<const platform::Menu> mainMenu();
+// The menu bar, left to right; each menu's entries top to bottom. The inspector has an item
+// only while inspection is on: otherwise nothing reaches it.
+std::span<const platform::Menu> mainMenu(bool inspection = false);
 
 Responder responderFor(platform::MenuAction action);
 

@@ -24,6 +24,7 @@ enum class MenuAction {
   find,
   minimize,
   close,
+  inspect,
 };
 
 // Modifiers of a key shortcut, summed.

@@ -119,6 +119,9 @@ class WebViewDelegate {
                                ScriptDialogCompletion completion) = 0;
   // A message posted to the one script message handler by the main frame's document.
   virtual void didReceiveScriptMessage(const ScriptMessageBody& body) = 0;
+  // A message the main frame's script wrote to its console, its arguments joined by spaces,
+  // as the page wrote it; only when the configuration asks for them.
+  virtual void didReceiveConsoleMessage(const std::string& /*text*/) {}
   // The page started a download; `suggestedFilename` is the name its response suggests, as
   // sent (it may name folders, or nothing). The download waits until the delegate answers it.
   virtual void decideDownloadDestination(std::shared_ptr<Download> download,
@@ -176,6 +179,10 @@ struct WebViewConfiguration {
   std::optional<std::vector<ContextMenuEntry>> contextMenuEntries = std::nullopt;
   // Whether only the main frame's document has the message handlers; every frame's otherwise.
   bool messagesFromMainFrameOnly = false;
+  // Whether the web view's inspector can be opened; it cannot otherwise.
+  bool inspectable = false;
+  // Whether what the main frame's script writes to its console reaches the delegate.
+  bool consoleMessages = false;
 };
 
 class WebView {
@@ -212,6 +219,9 @@ class WebView {
   virtual void print(const std::string& fileName) = 0;
   // Ends the web process now (a hung one too); the delegate hears endedByOwner.
   virtual void terminateWebProcess() = 0;
+  // Opens the web view's inspector on the page; nothing unless the configuration made it
+  // inspectable.
+  virtual void showInspector() = 0;
   // Sends the web process a request that only its main thread answers; `answered` runs on the
   // main thread once it has (or once the process has gone), never while it is busy.
   virtual void askForAnswer(std::function<void()> answered) = 0;

@@ -2,11 +2,15 @@
 
 namespace quendrix::webhost {
 
-std::vector<platform::ContextMenuEntry> pageContextMenuEntries() {
+std::vector<platform::ContextMenuEntry> pageContextMenuEntries(bool inspection) {
   using Entry = platform::ContextMenuEntry;
-  return {Entry::openLink,      Entry::download,       Entry::copy,
-          Entry::mediaControls, Entry::navigation,     Entry::editing,
-          Entry::spelling,      Entry::inspectElement, Entry::other};
+  std::vector<Entry> entries{Entry::openLink,      Entry::download,   Entry::copy,
+                             Entry::mediaControls, Entry::navigation, Entry::editing,
+                             Entry::spelling,      Entry::other};
+  if (inspection) {
+    entries.push_back(Entry::inspectElement);
+  }
+  return entries;
 }
 
 }  // namespace quendrix::webhost

@@ -110,6 +110,10 @@ void FakeWebView::close(std::chrono::milliseconds limit, std::function<void()> c
   journal_->record("webView.close");
 }
 
+void FakeWebView::showInspector() {
+  journal_->record("webView.showInspector");
+}
+
 void FakeWebView::terminateWebProcess() {
   ++terminations;
   journal_->record("webView.terminateWebProcess");

@@ -33,6 +33,7 @@ class FakeWebView final : public platform::WebView {
   std::optional<std::string> title() const override { return pageTitle; }
   void print(const std::string& fileName) override;
   void terminateWebProcess() override;
+  void showInspector() override;
   void askForAnswer(std::function<void()> answered) override {
     pendingAnswers.push_back(std::move(answered));
   }

@@ -5,9 +5,11 @@
 
 #include "app/engine_session/engine_session.h"
 #include "app/status_page.h"
+#include "app/surface.h"
 #include "app/while_alive.h"
 #include "supervisor/address_wait.h"
 #include "supervisor/stop_decision.h"
+#include "webhost/page_messages.h"
 
 namespace quendrix::app {
 
@@ -37,6 +39,19 @@ void EngineSession::logLine(supervisor::Diagnostic item) {
   }
   supervisor::admitDiagnostic(lineRate_, std::move(item), std::chrono::steady_clock::now(),
                               [this](std::string line) { keepLine(std::move(line)); });
+}
+
+void EngineSession::logPageLine(const std::string& text) {
+  if (!services_->log || !url_ || !surface_->webView ||
+      !webhost::fromEngine(surface_->webView->url(), url_->buffer())) {
+    return;
+  }
+  const std::string token = url_->fragment();
+  supervisor::Diagnostic item{0, "page: " + text.substr(0, supervisor::DiagnosticLines::heldLimit)};
+  supervisor::admitDiagnostic(pageLineRate_, std::move(item), std::chrono::steady_clock::now(),
+                              [this, &token](std::string line) {
+                                services_->log->engineLine(supervisor::sanitizeLine(line, token));
+                              });
 }
 
 void EngineSession::keepLine(std::string line) {

@@ -54,6 +54,9 @@ class EngineSession : public std::enable_shared_from_this<EngineSession> {
   // The links of one delivery: until the engine's page has first loaded they wait for it, and
   // they go if the engine stops first.
   void openURLs(const std::vector<std::string>& urls);
+  // What the engine's page wrote to its console: into the log as "page: TEXT", without the
+  // token, at most as many lines a minute as the engine's. Any other page's is dropped.
+  void logPageLine(const std::string& text);
   // A page finished loading; only the engine's own (never a status page) releases the links.
   void pageLoaded(const std::optional<std::string>& url, bool statusPageShown);
 
@@ -104,6 +107,8 @@ class EngineSession : public std::enable_shared_from_this<EngineSession> {
   std::vector<std::string> heldLines_;
   static constexpr std::size_t heldLineLimit = supervisor::diagnosticLinesPerMinute;
   supervisor::LineRate lineRate_{supervisor::diagnosticLinesPerMinute};
+  // The engine page's console lines, under a rate of their own alike.
+  supervisor::LineRate pageLineRate_{supervisor::diagnosticLinesPerMinute};
   // The last line of its output before the address that looked like one, as the log quotes it.
   std::optional<std::string> addressLikeLine_;
   static constexpr std::chrono::milliseconds outputDrainLimit{1000};

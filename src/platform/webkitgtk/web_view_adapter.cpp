@@ -168,6 +168,26 @@ std::string shellHalf(const std::string& name, std::optional<std::size_t> limit)
 
 // Before the document's own scripts, into the main frame only or into every frame; the page's
 // world without a name.
+// The handler that hears the page's console, and the page's half of it: in the page's world,
+// so that it sees the page's own calls, each console method hands its text on as an event
+// for the shell's half and then does what it did.
+constexpr const char* consoleHandler = "quendrixConsole";
+constexpr const char* consoleHalf =
+    "(() => {\n"
+    "  const type = 'quendrix-message:quendrixConsole';\n"
+    "  const dispatch = EventTarget.prototype.dispatchEvent.bind(window);\n"
+    "  const Event = CustomEvent;\n"
+    "  for (const level of ['log', 'info', 'warn', 'error', 'debug']) {\n"
+    "    const original = console[level];\n"
+    "    console[level] = function(...args) {\n"
+    "      try {\n"
+    "        dispatch(new Event(type, {detail: args.map((arg) => String(arg)).join(' ')}));\n"
+    "      } catch (error) {}\n"
+    "      return original.apply(this, args);\n"
+    "    };\n"
+    "  }\n"
+    "})();\n";
+
 void addScript(WebKitUserContentManager* content, const std::string& source, const char* world,
                bool mainFrameOnly) {
   const WebKitUserContentInjectedFrames frames =
@@ -437,6 +457,19 @@ void scriptMessage(WebViewDelegate& handler, WebKitUserContentManager*,
   handler.didReceiveScriptMessage(body);
 }
 
+void consoleMessage(WebViewDelegate& handler, WebKitUserContentManager*,
+                    WebKitJavascriptResult* result) noexcept {
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!value || !jsc_value_is_string(value)) {
+    return;
+  }
+  glib::GUniquePtr<GBytes> bytes(jsc_value_to_string_as_bytes(value));
+  gsize size = 0;
+  const auto* text =
+      bytes ? static_cast<const char*>(g_bytes_get_data(bytes.get(), &size)) : nullptr;
+  handler.didReceiveConsoleMessage(text ? std::string(text, size) : std::string());
+}
+
 }  // namespace
 
 std::shared_ptr<WebViewAdapter> WebViewAdapter::create(WebKitWebContext* context,
@@ -464,6 +497,7 @@ WebViewAdapter::WebViewAdapter(WebKitWebContext* context, const WebViewConfigura
     webkit_settings_set_hardware_acceleration_policy(settings,
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   }
+  webkit_settings_set_enable_developer_extras(settings, configuration.inspectable);
   setSpellChecking(context, configuration.spellingLanguages);
 }
 
@@ -511,6 +545,15 @@ void WebViewAdapter::connectSignals(const WebViewConfiguration& configuration) {
     addScript(userContent_.get(), pageHalf(name), nullptr, mainFrameOnly);
     addScript(userContent_.get(), shellHalf(name, configuration.maximumMessageSize), shellWorld,
               mainFrameOnly);
+  }
+  if (configuration.consoleMessages) {
+    const std::string signal = std::string("script-message-received::") + consoleHandler;
+    glib::connectWeak(userContent_.get(), signal.c_str(), delegate_, consoleMessage);
+    webkit_user_content_manager_register_script_message_handler_in_world(
+        userContent_.get(), consoleHandler, shellWorld);
+    addScript(userContent_.get(), consoleHalf, nullptr, true);
+    addScript(userContent_.get(), shellHalf(consoleHandler, configuration.maximumMessageSize),
+              shellWorld, true);
   }
 }
 
@@ -579,6 +622,14 @@ void WebViewAdapter::executeEditingCommand(EditingCommand command) {
     return;
   }
   webkit_web_view_execute_editing_command(view_.get(), editingCommandName(command));
+}
+
+void WebViewAdapter::showInspector() {
+  WebKitSettings* settings = webkit_web_view_get_settings(view_.get());
+  if (closed_ || !webkit_settings_get_enable_developer_extras(settings)) {
+    return;
+  }
+  webkit_web_inspector_show(webkit_web_view_get_inspector(view_.get()));
 }
 
 void WebViewAdapter::terminateWebProcess() {

@@ -52,6 +52,7 @@ class WebViewAdapter final : public WebView {
   std::optional<std::string> title() const override;
   void print(const std::string& fileName) override;
   void terminateWebProcess() override;
+  void showInspector() override;
   void askForAnswer(std::function<void()> answered) override;
   void tryClose() override;
   void close(std::chrono::milliseconds limit, std::function<void()> closed) override;

@@ -112,7 +112,7 @@ WebViewConfiguration appConfiguration() {
   WebViewConfiguration configuration;
   configuration.scriptMessageHandlerNames = {"quendrix"};
   configuration.messagesFromMainFrameOnly = webhost::messagesFromMainFrameOnly;
-  configuration.contextMenuEntries = webhost::pageContextMenuEntries();
+  configuration.contextMenuEntries = webhost::pageContextMenuEntries(/*inspection=*/false);
   return configuration;
 }
 
@@ -273,6 +273,7 @@ TEST_F(WebViewAdapterTest, EveryFrameHasTheHandlerWhenTheConfigurationSaysSo) {
   ASSERT_TRUE(waitUntil([&] { return hasMessage("from the frame"); }));
 }
 
+// Nor, with inspection off, the inspector's.
 TEST_F(WebViewAdapterTest, TheContextMenuHasNoEntryThatOpensANewWindow) {
   WebKitContextMenu* menu = webkit_context_menu_new();
   for (const WebKitContextMenuAction action : {
@@ -284,6 +285,7 @@ TEST_F(WebViewAdapterTest, TheContextMenuHasNoEntryThatOpensANewWindow) {
            WEBKIT_CONTEXT_MENU_ACTION_OPEN_VIDEO_IN_NEW_WINDOW,
            WEBKIT_CONTEXT_MENU_ACTION_OPEN_AUDIO_IN_NEW_WINDOW,
            WEBKIT_CONTEXT_MENU_ACTION_RELOAD,
+           WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT,
        }) {
     webkit_context_menu_append(menu, webkit_context_menu_item_new_from_stock_action(action));
   }

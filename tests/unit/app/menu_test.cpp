@@ -62,13 +62,28 @@ TEST(Menu, BarMatchesTheTable) {
   EXPECT_TRUE(bar[3].windowsMenu);
 }
 
-TEST(Menu, OnlyReloadZoomPrintAndFindAreTheProgramsOwn) {
+// While inspection is on, the View menu ends with the inspector; the bar is the same otherwise.
+TEST(Menu, TheInspectorHasAnItemOnlyWhileInspectionIsOn) {
+  const auto off = mainMenu(false);
+  const auto on = mainMenu(true);
+  ASSERT_EQ(on.size(), off.size());
+  for (std::size_t index = 0; index < on.size(); ++index) {
+    std::vector<std::string> expected = lines(off[index]);
+    if (index == 2) {
+      expected.insert(expected.end(), {"-", "Inspect Page|^I"});
+    }
+    EXPECT_EQ(lines(on[index]), expected) << index;
+  }
+}
+
+TEST(Menu, OnlyReloadZoomPrintFindAndInspectAreTheProgramsOwn) {
   const auto own = [](MenuAction action) {
     return action == MenuAction::reload || action == MenuAction::zoomIn ||
            action == MenuAction::zoomOut || action == MenuAction::actualSize ||
-           action == MenuAction::print || action == MenuAction::find;
+           action == MenuAction::print || action == MenuAction::find ||
+           action == MenuAction::inspect;
   };
-  for (const auto& menu : mainMenu()) {
+  for (const auto& menu : mainMenu(/*inspection=*/true)) {
     for (const auto& entry : menu.entries) {
       if (const auto* item = std::get_if<MenuItem>(&entry)) {
         EXPECT_EQ(responderFor(item->action) == Responder::program, own(item->action))
@@ -83,7 +98,7 @@ TEST(Menu, OnlyReloadZoomPrintAndFindAreTheProgramsOwn) {
 
 TEST(Menu, OnlyQuitAndCloseActBeforeThePage) {
   std::vector<std::string> first;
-  for (const auto& menu : mainMenu()) {
+  for (const auto& menu : mainMenu(/*inspection=*/true)) {
     for (const auto& entry : menu.entries) {
       if (const auto* item = std::get_if<MenuItem>(&entry); item && item->actsBeforeThePage) {
         first.emplace_back(item->title);

@@ -35,6 +35,7 @@ TEST(AppDelegateMenu, EveryActionReachesItsResponder) {
       {MenuAction::zoomOut, "webView.setZoom"},
       {MenuAction::print, "webView.print"},
       {MenuAction::find, "window.showFindBar"},
+      {MenuAction::inspect, "webView.showInspector"},
       {MenuAction::minimize, "window.miniaturize"},
       {MenuAction::close, "window.performClose"},
   };
@@ -55,10 +56,10 @@ TEST(AppDelegateMenu, EveryActionReachesItsResponder) {
 }
 
 // An action the table forgot would do nothing: every item of the menu, and every action there
-// is (close is the last), has its handler.
+// is (inspect is the last), has its handler.
 TEST(AppDelegateMenu, EveryActionHasItsHandler) {
   AppDelegateHarness harness;
-  for (const platform::Menu& menu : app::mainMenu()) {
+  for (const platform::Menu& menu : app::mainMenu(/*inspection=*/true)) {
     for (const platform::MenuEntry& entry : menu.entries) {
       if (const auto* item = std::get_if<platform::MenuItem>(&entry)) {
         EXPECT_TRUE(app::AppDelegateTestAccess::handlesMenuAction(*harness.delegate, item->action))
@@ -66,7 +67,7 @@ TEST(AppDelegateMenu, EveryActionHasItsHandler) {
       }
     }
   }
-  for (int action = 0; action <= static_cast<int>(MenuAction::close); ++action) {
+  for (int action = 0; action <= static_cast<int>(MenuAction::inspect); ++action) {
     EXPECT_TRUE(app::AppDelegateTestAccess::handlesMenuAction(*harness.delegate,
                                                               static_cast<MenuAction>(action)))
         << action;

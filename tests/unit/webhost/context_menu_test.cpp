@@ -9,19 +9,27 @@ namespace {
 
 using platform::ContextMenuEntry;
 
+bool kept(const std::vector<ContextMenuEntry>& entries, ContextMenuEntry entry) {
+  return std::find(entries.begin(), entries.end(), entry) != entries.end();
+}
+
 TEST(ContextMenu, EveryEntryButThoseThatOpenANewWindowStays) {
-  const std::vector<ContextMenuEntry> entries = pageContextMenuEntries();
-  const auto kept = [&entries](ContextMenuEntry entry) {
-    return std::find(entries.begin(), entries.end(), entry) != entries.end();
-  };
-  EXPECT_FALSE(kept(ContextMenuEntry::openInNewWindow));
-  // The page's own entries too, and whatever the web view adds that has no name here.
-  for (const ContextMenuEntry entry :
-       {ContextMenuEntry::openLink, ContextMenuEntry::download, ContextMenuEntry::copy,
-        ContextMenuEntry::mediaControls, ContextMenuEntry::navigation, ContextMenuEntry::editing,
-        ContextMenuEntry::spelling, ContextMenuEntry::inspectElement, ContextMenuEntry::other}) {
-    EXPECT_TRUE(kept(entry)) << static_cast<int>(entry);
+  for (const bool inspection : {false, true}) {
+    const std::vector<ContextMenuEntry> entries = pageContextMenuEntries(inspection);
+    EXPECT_FALSE(kept(entries, ContextMenuEntry::openInNewWindow));
+    // The page's own entries too, and whatever the web view adds that has no name here.
+    for (const ContextMenuEntry entry :
+         {ContextMenuEntry::openLink, ContextMenuEntry::download, ContextMenuEntry::copy,
+          ContextMenuEntry::mediaControls, ContextMenuEntry::navigation, ContextMenuEntry::editing,
+          ContextMenuEntry::spelling, ContextMenuEntry::other}) {
+      EXPECT_TRUE(kept(entries, entry)) << static_cast<int>(entry) << " " << inspection;
+    }
   }
+}
+
+TEST(ContextMenu, InspectElementStaysOnlyWhileInspectionIsOn) {
+  EXPECT_FALSE(kept(pageContextMenuEntries(false), ContextMenuEntry::inspectElement));
+  EXPECT_TRUE(kept(pageContextMenuEntries(true), ContextMenuEntry::inspectElement));
 }
 
 }  // namespace
