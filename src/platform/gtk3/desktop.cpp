@@ -75,8 +75,9 @@ glib::GRefPtr<GAppLaunchContext> launchContext() {
 }  // namespace
 
 GtkDesktop::GtkDesktop() {
-  // The window's class and the desktop entry share the application's identifier.
-  g_set_prgname(applicationId);
+  // The window's class and the desktop entry share the application's identifier; screen readers
+  // name the application by the program's name.
+  g_set_prgname(applicationName);
   gdk_set_program_class(applicationId);
   g_set_application_name(applicationName);
   // Before the toolkit and any thread: the environment is changed only here.
