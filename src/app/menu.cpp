@@ -45,41 +45,41 @@ constexpr std::array minimizeKeys{primary('m')};
 constexpr std::array closeKeys{primary('w')};
 
 constexpr std::array<MenuEntry, 5> applicationEntries{
-    item("About Quendrix", MenuAction::about),
+    item("_About Quendrix", MenuAction::about),
     MenuSeparator{},
-    item("Hide Quendrix", MenuAction::hide, hideKeys),
-    item("Print\u2026", MenuAction::print, printKeys),
-    item("Quit Quendrix", MenuAction::quit, quitKeys),
+    item("_Hide Quendrix", MenuAction::hide, hideKeys),
+    item("_Print\u2026", MenuAction::print, printKeys),
+    item("_Quit Quendrix", MenuAction::quit, quitKeys),
 };
 
 constexpr std::array<MenuEntry, 7> editEntries{
-    item("Undo", MenuAction::undo, undoKeys),
-    item("Redo", MenuAction::redo, redoKeys),
+    item("_Undo", MenuAction::undo, undoKeys),
+    item("_Redo", MenuAction::redo, redoKeys),
     MenuSeparator{},
-    item("Cut", MenuAction::cut, cutKeys),
-    item("Copy", MenuAction::copy, copyKeys),
-    item("Paste", MenuAction::paste, pasteKeys),
-    item("Select All", MenuAction::selectAll, selectAllKeys),
+    item("Cu_t", MenuAction::cut, cutKeys),
+    item("_Copy", MenuAction::copy, copyKeys),
+    item("_Paste", MenuAction::paste, pasteKeys),
+    item("Select _All", MenuAction::selectAll, selectAllKeys),
 };
 
 constexpr std::array<MenuEntry, 5> viewEntries{
-    item("Reload", MenuAction::reload, reloadKeys),
+    item("_Reload", MenuAction::reload, reloadKeys),
     MenuSeparator{},
-    item("Zoom In", MenuAction::zoomIn, zoomInKeys),
-    item("Zoom Out", MenuAction::zoomOut, zoomOutKeys),
-    item("Actual Size", MenuAction::actualSize, actualSizeKeys),
+    item("Zoom _In", MenuAction::zoomIn, zoomInKeys),
+    item("Zoom _Out", MenuAction::zoomOut, zoomOutKeys),
+    item("Actual _Size", MenuAction::actualSize, actualSizeKeys),
 };
 
 constexpr std::array<MenuEntry, 2> windowEntries{
-    item("Minimize", MenuAction::minimize, minimizeKeys),
-    item("Close", MenuAction::close, closeKeys),
+    item("_Minimize", MenuAction::minimize, minimizeKeys),
+    item("_Close", MenuAction::close, closeKeys),
 };
 
 constexpr std::array<Menu, 4> menuBar{
     Menu{"", applicationEntries, false},
-    Menu{"Edit", editEntries, false},
-    Menu{"View", viewEntries, false},
-    Menu{"Window", windowEntries, true},
+    Menu{"_Edit", editEntries, false},
+    Menu{"_View", viewEntries, false},
+    Menu{"_Window", windowEntries, true},
 };
 
 }  // namespace

@@ -75,9 +75,8 @@ glib::GRefPtr<GAppLaunchContext> launchContext() {
 }  // namespace
 
 GtkDesktop::GtkDesktop() {
-  // The window's class and the desktop entry share the application's identifier; screen readers
-  // name the application by the program's name.
-  g_set_prgname(applicationName);
+  // The window's class and the desktop entry share the application's identifier.
+  g_set_prgname(applicationId);
   gdk_set_program_class(applicationId);
   g_set_application_name(applicationName);
   // Before the toolkit and any thread: the environment is changed only here.
@@ -103,7 +102,15 @@ bool GtkDesktop::displayConfigured() {
 }
 
 bool GtkDesktop::openDisplay() {
-  return gtk_init_check(nullptr, nullptr);
+  if (!gtk_init_check(nullptr, nullptr)) {
+    return false;
+  }
+  // Screen readers name the application by the toolkit's root object, which answers with the
+  // program's name (the identifier here, for the window's class): it answers with the
+  // application's name instead.
+  ATK_OBJECT_GET_CLASS(atk_get_root())->get_name =
+      +[](AtkObject*) -> const gchar* { return applicationName; };
+  return true;
 }
 
 Registration GtkDesktop::registerInstance(bool launcher) {

@@ -3,6 +3,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 
@@ -78,7 +79,7 @@ class Accessibility : public FixturePageTest {
         line += character;
       }
     }
-    lines.resize(2);
+    lines.resize(std::max<std::size_t>(lines.size(), 2));
     return lines;
   }
 
@@ -91,6 +92,15 @@ TEST_F(Accessibility, TheApplicationIsNamedAndThePagesContentIsUnderItsWindow) {
   const auto found = read({"text", "Readable heading"});
   EXPECT_EQ(found[0], "Quendrix");
   EXPECT_EQ(found[1], "found") << "the page's heading is not in the window's tree";
+}
+
+TEST_F(Accessibility, EveryMenuOfTheBarHasAMnemonic) {
+  startWithPage("accessible");
+  const auto menus = read({"menus"});
+  // Each menu's key binding: its mnemonic, then the key sequence that reaches it.
+  EXPECT_EQ(menus, (std::vector<std::string>{"Quendrix", "Quendrix\t<Alt>q;<Alt>q;",
+                                             "Edit\t<Alt>e;<Alt>e;", "View\t<Alt>v;<Alt>v;",
+                                             "Window\t<Alt>w;<Alt>w;"}));
 }
 
 struct DialogCase {

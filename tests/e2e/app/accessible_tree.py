@@ -3,6 +3,7 @@
 
   accessible_tree.py focus        the focused object of the shell's open dialog: "role<TAB>name"
   accessible_tree.py text WORDS   whether WORDS appear in the main window's tree ("found")
+  accessible_tree.py menus        the menu bar's menus: "name<TAB>key binding", one a line
 
 The first line of output is the application's name. Waits up to 20 s for what it looks for;
 exit status 1 when it never came."""
@@ -86,6 +87,21 @@ def contains(app, words):
     return None
 
 
+def menus(app):
+    lines = []
+    for window in windows(app, (Atspi.Role.FRAME,)):
+        for node in walk(window):
+            if node.get_role() != Atspi.Role.MENU_BAR:
+                continue
+            for index in range(node.get_child_count()):
+                menu = node.get_child_at_index(index)
+                action = menu.get_action_iface()
+                binding = Atspi.Action.get_key_binding(action, 0) if action else ""
+                lines.append("%s\t%s" % (menu.get_name(), binding))
+            return "\n".join(lines) if lines else None
+    return None
+
+
 def main():
     command = sys.argv[1]
     deadline = time.monotonic() + 20
@@ -93,7 +109,12 @@ def main():
     while time.monotonic() < deadline:
         app = app or application()
         if app is not None:
-            answer = focused(app) if command == "focus" else contains(app, sys.argv[2])
+            if command == "focus":
+                answer = focused(app)
+            elif command == "menus":
+                answer = menus(app)
+            else:
+                answer = contains(app, sys.argv[2])
             if answer is not None:
                 print(app.get_name())
                 print(answer)
