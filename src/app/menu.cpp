@@ -1,5 +1,6 @@
 #include "app/menu.h"
 
+#include <algorithm>
 #include <array>
 
 namespace quendrix::app {
@@ -47,61 +48,67 @@ constexpr std::array closeKeys{primary('w')};
 constexpr std::array inspectKeys{KeyShortcut{'i', primaryModifier | shiftModifier, false}};
 
 constexpr std::array<MenuEntry, 5> applicationEntries{
-    item("About Quendrix", MenuAction::about),
+    item("_About Quendrix", MenuAction::about),
     MenuSeparator{},
-    item("Hide Quendrix", MenuAction::hide, hideKeys),
-    item("Print\u2026", MenuAction::print, printKeys),
-    item("Quit Quendrix", MenuAction::quit, quitKeys),
+    item("_Hide Quendrix", MenuAction::hide, hideKeys),
+    item("_Print\u2026", MenuAction::print, printKeys),
+    item("_Quit Quendrix", MenuAction::quit, quitKeys),
 };
 
 constexpr std::array<MenuEntry, 9> editEntries{
-    item("Undo", MenuAction::undo, undoKeys),
-    item("Redo", MenuAction::redo, redoKeys),
+    item("_Undo", MenuAction::undo, undoKeys),
+    item("_Redo", MenuAction::redo, redoKeys),
     MenuSeparator{},
-    item("Cut", MenuAction::cut, cutKeys),
-    item("Copy", MenuAction::copy, copyKeys),
-    item("Paste", MenuAction::paste, pasteKeys),
-    item("Select All", MenuAction::selectAll, selectAllKeys),
+    item("Cu_t", MenuAction::cut, cutKeys),
+    item("_Copy", MenuAction::copy, copyKeys),
+    item("_Paste", MenuAction::paste, pasteKeys),
+    item("Select _All", MenuAction::selectAll, selectAllKeys),
     MenuSeparator{},
-    item("Find\u2026", MenuAction::find, findKeys),
+    item("_Find\u2026", MenuAction::find, findKeys),
 };
 
 constexpr std::array<MenuEntry, 5> viewEntries{
-    item("Reload", MenuAction::reload, reloadKeys),
+    item("_Reload", MenuAction::reload, reloadKeys),
     MenuSeparator{},
-    item("Zoom In", MenuAction::zoomIn, zoomInKeys),
-    item("Zoom Out", MenuAction::zoomOut, zoomOutKeys),
-    item("Actual Size", MenuAction::actualSize, actualSizeKeys),
+    item("Zoom _In", MenuAction::zoomIn, zoomInKeys),
+    item("Zoom _Out", MenuAction::zoomOut, zoomOutKeys),
+    item("Actual _Size", MenuAction::actualSize, actualSizeKeys),
 };
+
+// The entries of one list and then those of another.
+template <std::size_t N, std::size_t M>
+constexpr std::array<MenuEntry, N + M> joined(const std::array<MenuEntry, N>& first,
+                                              const std::array<MenuEntry, M>& second) {
+  std::array<MenuEntry, N + M> entries{};
+  std::copy(first.begin(), first.end(), entries.begin());
+  std::copy(second.begin(), second.end(), entries.begin() + N);
+  return entries;
+}
 
 // The same, with the inspector at the end while inspection is on.
-constexpr std::array<MenuEntry, 7> inspectableViewEntries{
-    item("Reload", MenuAction::reload, reloadKeys),
-    MenuSeparator{},
-    item("Zoom In", MenuAction::zoomIn, zoomInKeys),
-    item("Zoom Out", MenuAction::zoomOut, zoomOutKeys),
-    item("Actual Size", MenuAction::actualSize, actualSizeKeys),
-    MenuSeparator{},
-    item("Inspect Page", MenuAction::inspect, inspectKeys),
-};
+constexpr std::array<MenuEntry, 7> inspectableViewEntries =
+    joined(viewEntries, std::array<MenuEntry, 2>{
+                            MenuSeparator{},
+                            item("Inspect _Page", MenuAction::inspect, inspectKeys),
+                        });
 
 constexpr std::array<MenuEntry, 2> windowEntries{
-    item("Minimize", MenuAction::minimize, minimizeKeys),
-    item("Close", MenuAction::close, closeKeys),
+    item("_Minimize", MenuAction::minimize, minimizeKeys),
+    item("_Close", MenuAction::close, closeKeys),
 };
 
 constexpr std::array<Menu, 4> menuBar{
     Menu{"", applicationEntries, false},
-    Menu{"Edit", editEntries, false},
-    Menu{"View", viewEntries, false},
-    Menu{"Window", windowEntries, true},
+    Menu{"_Edit", editEntries, false},
+    Menu{"_View", viewEntries, false},
+    Menu{"_Window", windowEntries, true},
 };
 
 constexpr std::array<Menu, 4> inspectableMenuBar{
     Menu{"", applicationEntries, false},
-    Menu{"Edit", editEntries, false},
-    Menu{"View", inspectableViewEntries, false},
-    Menu{"Window", windowEntries, true},
+    Menu{"_Edit", editEntries, false},
+    Menu{"_View", inspectableViewEntries, false},
+    Menu{"_Window", windowEntries, true},
 };
 
 }  // namespace

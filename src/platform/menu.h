@@ -44,7 +44,7 @@ struct KeyShortcut {
 };
 
 struct MenuItem {
-  std::string_view title;
+  std::string_view title;  // "_" before the mnemonic's letter
   MenuAction action;
   // The item's keys: the first is the one the menu shows, the others act alike. None: the
   // item has no key.
@@ -62,7 +62,9 @@ struct MenuSeparator {};
 using MenuEntry = std::variant<MenuItem, MenuSeparator>;
 
 struct Menu {
-  std::string_view title;  // "" for the application menu, which the platform names itself
+  // "_" before the mnemonic's letter; "" for the application menu, which the platform names
+  // itself, its mnemonic the name's first letter.
+  std::string_view title;
   std::span<const MenuEntry> entries;
   bool windowsMenu;  // the menu in which the platform lists the open windows
 };

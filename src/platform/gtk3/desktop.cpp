@@ -102,7 +102,15 @@ bool GtkDesktop::displayConfigured() {
 }
 
 bool GtkDesktop::openDisplay() {
-  return gtk_init_check(nullptr, nullptr);
+  if (!gtk_init_check(nullptr, nullptr)) {
+    return false;
+  }
+  // Screen readers name the application by the toolkit's root object, which answers with the
+  // program's name (the identifier here, for the window's class): it answers with the
+  // application's name instead.
+  ATK_OBJECT_GET_CLASS(atk_get_root())->get_name =
+      +[](AtkObject*) -> const gchar* { return applicationName; };
+  return true;
 }
 
 Registration GtkDesktop::registerInstance(bool launcher) {

@@ -77,7 +77,7 @@ void renderMenuBar(GtkApplication* application, GMenu* bar, std::span<const Menu
     // The untitled menu is the application's own, named after it as the platform does.
     const gchar* applicationName = g_get_application_name();
     const std::string title = !menu.title.empty() ? std::string(menu.title)
-                              : applicationName   ? std::string(applicationName)
+                              : applicationName   ? "_" + std::string(applicationName)
                                                   : std::string();
     g_menu_append_submenu(bar, title.c_str(), G_MENU_MODEL(submenu.get()));
   }

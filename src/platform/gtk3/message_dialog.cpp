@@ -10,4 +10,11 @@ GtkWidget* makeMessageDialog(GtkWindow* parent, GtkMessageType type, GtkButtonsT
   return dialog;
 }
 
+void focusDefaultResponse(GtkDialog* dialog, gint response) {
+  gtk_dialog_set_default_response(dialog, response);
+  if (GtkWidget* button = gtk_dialog_get_widget_for_response(dialog, response)) {
+    gtk_widget_grab_focus(button);
+  }
+}
+
 }  // namespace quendrix::platform::gtk3

@@ -11,4 +11,8 @@ namespace quendrix::platform::gtk3 {
 GtkWidget* makeMessageDialog(GtkWindow* parent, GtkMessageType type, GtkButtonsType buttons,
                              const std::string& primary, const std::string& secondary);
 
+// Makes `response` the dialog's default and gives its button the focus, so that the dialog
+// opens there (not on its text) for the keyboard and screen readers; before it is shown.
+void focusDefaultResponse(GtkDialog* dialog, gint response);
+
 }  // namespace quendrix::platform::gtk3

@@ -44,7 +44,7 @@ Questions::Withdraw QuestionDialogs::beginQuestion(Window& window, const Questio
                           static_cast<gint>(index));
   }
   const std::size_t fallback = question.buttons.empty() ? 0 : question.buttons.size() - 1;
-  gtk_dialog_set_default_response(GTK_DIALOG(dialog), static_cast<gint>(fallback));
+  focusDefaultResponse(GTK_DIALOG(dialog), static_cast<gint>(fallback));
   glib::connectSignal(
       dialog, "response",
       +[](GtkDialog* answered, gint response, gpointer data) noexcept {

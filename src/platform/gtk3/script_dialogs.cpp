@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/glib/signal_closure.h"
+#include "platform/gtk3/message_dialog.h"
 
 namespace quendrix::platform::gtk3 {
 
@@ -58,6 +59,8 @@ GtkWidget* makeScriptDialog(GtkWindow* parent, const PageDialogSettings& setting
     gtk_entry_set_text(GTK_ENTRY(entry), settings.defaultText.c_str());
     gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
     gtk_widget_set_name(entry, "prompt");
+    // Named by the page's question, as a label beside it would name it.
+    atk_object_set_name(gtk_widget_get_accessible(entry), settings.messageText.c_str());
     gtk_box_pack_start(GTK_BOX(content), entry, FALSE, FALSE, 0);
   }
 
@@ -70,8 +73,10 @@ GtkWidget* makeScriptDialog(GtkWindow* parent, const PageDialogSettings& setting
     gtk_dialog_add_button(GTK_DIALOG(dialog), leaving ? "_Stay" : "_Cancel", GTK_RESPONSE_CANCEL);
   }
   gtk_dialog_add_button(GTK_DIALOG(dialog), leaving ? "_Leave" : "_OK", GTK_RESPONSE_OK);
-  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
   gtk_widget_show_all(content);
+  // Opens on its default button, never on the message's scroll pane; staying on the page is the
+  // safe answer to leaving it.
+  focusDefaultResponse(GTK_DIALOG(dialog), leaving ? GTK_RESPONSE_CANCEL : GTK_RESPONSE_OK);
   if (entry) {
     gtk_widget_grab_focus(entry);  // typing goes into it, its default text selected
   }

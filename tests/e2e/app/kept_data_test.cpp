@@ -84,7 +84,7 @@ TEST_F(KeptData, CloseAsksAPageWithUnsavedWorkAndStayKeepsItRunning) {
   const auto again = waitForWindow("dialog", "Quendrix", 10s);
   ASSERT_TRUE(again) << "no second leave-page question";
   ASSERT_TRUE(keyboard().focus(again->id));
-  ASSERT_TRUE(keyboard().press("Return"));  // Leave
+  ASSERT_TRUE(keyboard().press("alt+l"));  // Leave: Return stays
   expectCleanEnd(30s);
 }
 

@@ -78,15 +78,15 @@ TEST(MenuBar, RendersTheTableWithSectionsActionsAndAccelerators) {
 
   GMenuModel* model = G_MENU_MODEL(bar.get());
   ASSERT_EQ(g_menu_model_get_n_items(model), 4);
-  const std::vector<std::string> titles{"Quendrix", "Edit", "View", "Window"};
+  const std::vector<std::string> titles{"_Quendrix", "_Edit", "_View", "_Window"};
   const std::vector<std::vector<std::string>> menus{
-      {"About Quendrix=app.about", "--", "Hide Quendrix=app.hide", "Print\u2026=app.print",
-       "Quit Quendrix=app.quit"},
-      {"Undo=app.undo", "Redo=app.redo", "--", "Cut=app.cut", "Copy=app.copy", "Paste=app.paste",
-       "Select All=app.select-all", "--", "Find\u2026=app.find"},
-      {"Reload=app.reload", "--", "Zoom In=app.zoom-in", "Zoom Out=app.zoom-out",
-       "Actual Size=app.actual-size"},
-      {"Minimize=app.minimize", "Close=app.close"},
+      {"_About Quendrix=app.about", "--", "_Hide Quendrix=app.hide", "_Print\u2026=app.print",
+       "_Quit Quendrix=app.quit"},
+      {"_Undo=app.undo", "_Redo=app.redo", "--", "Cu_t=app.cut", "_Copy=app.copy",
+       "_Paste=app.paste", "Select _All=app.select-all", "--", "_Find\u2026=app.find"},
+      {"_Reload=app.reload", "--", "Zoom _In=app.zoom-in", "Zoom _Out=app.zoom-out",
+       "Actual _Size=app.actual-size"},
+      {"_Minimize=app.minimize", "_Close=app.close"},
   };
   for (int index = 0; index < 4; ++index) {
     EXPECT_EQ(attribute(model, index, G_MENU_ATTRIBUTE_LABEL), titles[index]);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <optional>
+#include <set>
 #include <vector>
 
 #include "app/menu_actions.h"
@@ -47,17 +50,17 @@ TEST(Menu, BarMatchesTheTable) {
   const auto bar = mainMenu();
   ASSERT_EQ(bar.size(), 4u);
   EXPECT_EQ(bar[0].title, "");
-  EXPECT_EQ(lines(bar[0]), (std::vector<std::string>{"About Quendrix|", "-", "Hide Quendrix|^h",
-                                                     "Print\u2026|^p", "Quit Quendrix|^q"}));
-  EXPECT_EQ(bar[1].title, "Edit");
+  EXPECT_EQ(lines(bar[0]), (std::vector<std::string>{"_About Quendrix|", "-", "_Hide Quendrix|^h",
+                                                     "_Print\u2026|^p", "_Quit Quendrix|^q"}));
+  EXPECT_EQ(bar[1].title, "_Edit");
   EXPECT_EQ(lines(bar[1]),
-            (std::vector<std::string>{"Undo|^z", "Redo|^Z", "-", "Cut|^x", "Copy|^c", "Paste|^v",
-                                      "Select All|^a", "-", "Find\u2026|^f"}));
-  EXPECT_EQ(bar[2].title, "View");
-  EXPECT_EQ(lines(bar[2]), (std::vector<std::string>{"Reload|^r F5", "-", "Zoom In|^+ ^= ^k+",
-                                                     "Zoom Out|^- ^k-", "Actual Size|^0 ^k0"}));
-  EXPECT_EQ(bar[3].title, "Window");
-  EXPECT_EQ(lines(bar[3]), (std::vector<std::string>{"Minimize|^m", "Close|^w"}));
+            (std::vector<std::string>{"_Undo|^z", "_Redo|^Z", "-", "Cu_t|^x", "_Copy|^c",
+                                      "_Paste|^v", "Select _All|^a", "-", "_Find\u2026|^f"}));
+  EXPECT_EQ(bar[2].title, "_View");
+  EXPECT_EQ(lines(bar[2]), (std::vector<std::string>{"_Reload|^r F5", "-", "Zoom _In|^+ ^= ^k+",
+                                                     "Zoom _Out|^- ^k-", "Actual _Size|^0 ^k0"}));
+  EXPECT_EQ(bar[3].title, "_Window");
+  EXPECT_EQ(lines(bar[3]), (std::vector<std::string>{"_Minimize|^m", "_Close|^w"}));
   EXPECT_FALSE(bar[0].windowsMenu || bar[1].windowsMenu || bar[2].windowsMenu);
   EXPECT_TRUE(bar[3].windowsMenu);
 }
@@ -70,9 +73,42 @@ TEST(Menu, TheInspectorHasAnItemOnlyWhileInspectionIsOn) {
   for (std::size_t index = 0; index < on.size(); ++index) {
     std::vector<std::string> expected = lines(off[index]);
     if (index == 2) {
-      expected.insert(expected.end(), {"-", "Inspect Page|^I"});
+      expected.insert(expected.end(), {"-", "Inspect _Page|^I"});
     }
     EXPECT_EQ(lines(on[index]), expected) << index;
+  }
+}
+
+// The keyboard reaches every menu and item by its letter: one "_" before a letter or digit in
+// each title, and no two alike in one menu or in the bar.
+TEST(Menu, EveryMenuAndItemHasAMnemonicOfItsOwn) {
+  const auto mnemonic = [](std::string_view title) -> std::optional<char> {
+    const auto at = title.find('_');
+    if (at == std::string_view::npos || at + 1 >= title.size() ||
+        title.find('_', at + 1) != std::string_view::npos ||
+        !std::isalnum(static_cast<unsigned char>(title[at + 1]))) {
+      return std::nullopt;
+    }
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(title[at + 1])));
+  };
+  // The application menu is named after the application, its mnemonic the name's first letter.
+  for (const bool inspection : {false, true}) {
+    std::set<char> bar{'q'};
+    for (const Menu& menu : mainMenu(inspection)) {
+      if (!menu.title.empty()) {
+        const auto letter = mnemonic(menu.title);
+        ASSERT_TRUE(letter) << menu.title;
+        EXPECT_TRUE(bar.insert(*letter).second) << "a second " << *letter << " in the bar";
+      }
+      std::set<char> items;
+      for (const auto& entry : menu.entries) {
+        if (const auto* item = std::get_if<MenuItem>(&entry)) {
+          const auto letter = mnemonic(item->title);
+          ASSERT_TRUE(letter) << item->title;
+          EXPECT_TRUE(items.insert(*letter).second) << item->title << " repeats " << *letter;
+        }
+      }
+    }
   }
 }
 
@@ -105,7 +141,7 @@ TEST(Menu, OnlyQuitAndCloseActBeforeThePage) {
       }
     }
   }
-  EXPECT_EQ(first, (std::vector<std::string>{"Quit Quendrix", "Close"}));
+  EXPECT_EQ(first, (std::vector<std::string>{"_Quit Quendrix", "_Close"}));
 }
 
 // An action the table lacks is performed by nothing: no other action, Reload least of all,

@@ -86,9 +86,9 @@ TEST(AppDelegateLaunch, WindowAndWebViewAreSetUpAsDescribed) {
   // The menu bar is the program's table: the application menu, Edit, View and Window.
   ASSERT_EQ(harness.application->menu.size(), 4u);
   EXPECT_EQ(harness.application->menu[0].title, "");
-  EXPECT_EQ(harness.application->menu[1].title, "Edit");
-  EXPECT_EQ(harness.application->menu[2].title, "View");
-  EXPECT_EQ(harness.application->menu[3].title, "Window");
+  EXPECT_EQ(harness.application->menu[1].title, "_Edit");
+  EXPECT_EQ(harness.application->menu[2].title, "_View");
+  EXPECT_EQ(harness.application->menu[3].title, "_Window");
 }
 
 TEST(AppDelegateLaunch, ClosingTheLastWindowQuitsAndReloadReloadsThePage) {

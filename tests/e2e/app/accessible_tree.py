@@ -1,0 +1,133 @@
+#!/usr/bin/python3
+"""Reads the shell's accessibility tree as a screen reader does, over the session's AT-SPI bus.
+
+  accessible_tree.py focus        the focused object of the shell's open dialog: "role<TAB>name"
+  accessible_tree.py text WORDS   whether WORDS appear in the main window's tree ("found")
+  accessible_tree.py menus        the menu bar's menus: "name<TAB>key binding", one a line
+
+The first line of output is the application's name. Waits up to 20 s for what it looks for;
+exit status 1 when it never came."""
+
+import sys
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+NAME = "Quendrix"
+
+
+def application():
+    desktop = Atspi.get_desktop(0)
+    for index in range(desktop.get_child_count()):
+        child = desktop.get_child_at_index(index)
+        if child is not None and child.get_name() == NAME:
+            return child
+    return None
+
+
+def walk(node, depth=0):
+    if node is None or depth > 60:
+        return
+    yield node
+    try:
+        count = node.get_child_count()
+    except Exception:
+        return
+    for index in range(count):
+        try:
+            child = node.get_child_at_index(index)
+        except Exception:
+            continue
+        yield from walk(child, depth + 1)
+
+
+def windows(app, roles):
+    for index in range(app.get_child_count()):
+        window = app.get_child_at_index(index)
+        if window is not None and window.get_role() in roles:
+            yield window
+
+
+# What can take the focus in the shell's dialogs. Only these are asked for their state: the
+# toolkit answers for some others (its layout boxes) with an error on its own standard error.
+CONTROLS = (Atspi.Role.PUSH_BUTTON, Atspi.Role.TEXT, Atspi.Role.ENTRY, Atspi.Role.SCROLL_PANE,
+            Atspi.Role.CHECK_BOX, Atspi.Role.LABEL)
+
+
+def focused(app):
+    dialogs = (Atspi.Role.DIALOG, Atspi.Role.ALERT)
+    for window in windows(app, dialogs):
+        for node in walk(window):
+            if node.get_role() not in CONTROLS:
+                continue
+            if node.get_state_set().contains(Atspi.StateType.FOCUSED):
+                return "%s\t%s" % (node.get_role_name(), node.get_name())
+    return None
+
+
+def text_of(node):
+    parts = [node.get_name() or ""]
+    try:
+        text = node.get_text_iface()
+        if text is not None:
+            parts.append(Atspi.Text.get_text(text, 0, Atspi.Text.get_character_count(text)))
+    except Exception:
+        pass
+    return " ".join(parts)
+
+
+def contains(app, words):
+    for window in windows(app, (Atspi.Role.FRAME,)):
+        for node in walk(window):
+            if words in text_of(node):
+                return "found"
+    return None
+
+
+def menus(app):
+    lines = []
+    for window in windows(app, (Atspi.Role.FRAME,)):
+        for node in walk(window):
+            if node.get_role() != Atspi.Role.MENU_BAR:
+                continue
+            for index in range(node.get_child_count()):
+                menu = node.get_child_at_index(index)
+                action = menu.get_action_iface()
+                binding = Atspi.Action.get_key_binding(action, 0) if action else ""
+                lines.append("%s\t%s" % (menu.get_name(), binding))
+            return "\n".join(lines) if lines else None
+    return None
+
+
+def main():
+    command = sys.argv[1]
+    deadline = time.monotonic() + 20
+    app = None
+    while time.monotonic() < deadline:
+        app = app or application()
+        if app is not None:
+            if command == "focus":
+                answer = focused(app)
+            elif command == "menus":
+                answer = menus(app)
+            else:
+                answer = contains(app, sys.argv[2])
+            if answer is not None:
+                print(app.get_name())
+                print(answer)
+                return 0
+        time.sleep(0.2)
+    if app is not None:
+        print(app.get_name())
+    else:
+        desktop = Atspi.get_desktop(0)
+        names = [desktop.get_child_at_index(i).get_name() for i in range(desktop.get_child_count())]
+        print("no application named %s among %s" % (NAME, names))
+    return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
