@@ -72,6 +72,7 @@ AppDelegate::AppDelegate(AppServices services)
           std::make_shared<PageNotifications>(this->services, [this] { return engineURL(); })),
       appearance(std::make_shared<WindowAppearance>(this->services, surface)),
       zoom(this->services, surface),
+      fullScreen(surface),
       pageRequests(std::make_shared<PageRequests>(
           this->services, surface,
           PageRequests::Links{

@@ -12,6 +12,7 @@
 #include "app/downloads/downloads.h"
 #include "app/engine_session/engine_session.h"
 #include "app/frame_autosave.h"
+#include "app/full_screen.h"
 #include "app/menu_actions.h"
 #include "app/page_care/page_care.h"
 #include "app/page_notifications.h"
@@ -115,6 +116,7 @@ class AppDelegate final : public platform::ApplicationDelegate,
   const std::shared_ptr<PageNotifications> notifications;
   const std::shared_ptr<WindowAppearance> appearance;
   PageZoom zoom;
+  FullScreen fullScreen;
   const std::shared_ptr<PageRequests> pageRequests;
   const MenuActions menuActions;
 };

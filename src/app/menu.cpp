@@ -41,6 +41,7 @@ constexpr std::array zoomInKeys{primary('+'), primary('='),
                                 KeyShortcut{'+', primaryModifier, true}};
 constexpr std::array zoomOutKeys{primary('-'), KeyShortcut{'-', primaryModifier, true}};
 constexpr std::array actualSizeKeys{primary('0'), KeyShortcut{'0', primaryModifier, true}};
+constexpr std::array fullScreenKeys{KeyShortcut{'\0', 0, false, 11}};
 constexpr std::array minimizeKeys{primary('m')};
 constexpr std::array closeKeys{primary('w')};
 
@@ -62,12 +63,14 @@ constexpr std::array<MenuEntry, 7> editEntries{
     item("Select All", MenuAction::selectAll, selectAllKeys),
 };
 
-constexpr std::array<MenuEntry, 5> viewEntries{
+constexpr std::array<MenuEntry, 7> viewEntries{
     item("Reload", MenuAction::reload, reloadKeys),
     MenuSeparator{},
     item("Zoom In", MenuAction::zoomIn, zoomInKeys),
     item("Zoom Out", MenuAction::zoomOut, zoomOutKeys),
     item("Actual Size", MenuAction::actualSize, actualSizeKeys),
+    MenuSeparator{},
+    item("Full Screen", MenuAction::toggleFullScreen, fullScreenKeys),
 };
 
 constexpr std::array<MenuEntry, 2> windowEntries{
@@ -103,6 +106,7 @@ Responder responderFor(MenuAction action) {
       return Responder::focusedElement;
     case MenuAction::minimize:
     case MenuAction::close:
+    case MenuAction::toggleFullScreen:
       return Responder::keyWindow;
     case MenuAction::reload:
     case MenuAction::zoomIn:

@@ -23,6 +23,7 @@ enum class MenuAction {
   print,
   minimize,
   close,
+  toggleFullScreen,
 };
 
 // Modifiers of a key shortcut, summed.
@@ -37,6 +38,8 @@ struct KeyShortcut {
   char character;
   unsigned modifiers = primaryModifier;
   bool keypad = false;
+  // F1 to F12 when not zero, in place of the character.
+  int functionKey = 0;
   bool operator==(const KeyShortcut&) const = default;
 };
 

@@ -9,6 +9,7 @@ EngineLaunch baseLaunch(const std::filesystem::path& resources, const std::files
   launch.executable = resources / "node" / "bin" / "node";
   launch.arguments = {(resources / "engine" / "bin" / "quendrix.js").string()};
   launch.environment = {{"HOME", home.string()}, {"PATH", engineSearchPath}};
+  launch.workingDirectory = home;
   return launch;
 }
 
@@ -34,6 +35,9 @@ void describe(runtime::Task& task, const EngineLaunch& launch) {
   task.setExecutable(launch.executable);
   task.setArguments(launch.arguments);
   task.setEnvironment(launch.environment);
+  if (!launch.workingDirectory.empty()) {
+    task.setWorkingDirectory(launch.workingDirectory);
+  }
   // Whatever the engine starts goes with it.
   task.setOwnProcessGroup(true);
   // A pipe is the caller's to make and read; the null device needs nobody.

@@ -130,13 +130,17 @@ std::string_view actionName(MenuAction action) {
       return "minimize";
     case MenuAction::close:
       return "close";
+    case MenuAction::toggleFullScreen:
+      return "toggle-full-screen";
   }
   return "";
 }
 
 std::optional<std::string> acceleratorFor(const KeyShortcut& key) {
   guint keyval = 0;
-  if (!key.keypad) {
+  if (key.functionKey >= 1 && key.functionKey <= 12) {
+    keyval = GDK_KEY_F1 + static_cast<guint>(key.functionKey - 1);
+  } else if (!key.keypad) {
     keyval = gdk_unicode_to_keyval(static_cast<unsigned char>(key.character));
   } else if (key.character >= '0' && key.character <= '9') {
     keyval = GDK_KEY_KP_0 + static_cast<guint>(key.character - '0');

@@ -85,7 +85,7 @@ TEST(MenuBar, RendersTheTableWithSectionsActionsAndAccelerators) {
       {"Undo=app.undo", "Redo=app.redo", "--", "Cut=app.cut", "Copy=app.copy", "Paste=app.paste",
        "Select All=app.select-all"},
       {"Reload=app.reload", "--", "Zoom In=app.zoom-in", "Zoom Out=app.zoom-out",
-       "Actual Size=app.actual-size"},
+       "Actual Size=app.actual-size", "--", "Full Screen=app.toggle-full-screen"},
       {"Minimize=app.minimize", "Close=app.close"},
   };
   for (int index = 0; index < 4; ++index) {
@@ -113,6 +113,7 @@ TEST(MenuBar, RendersTheTableWithSectionsActionsAndAccelerators) {
       {"app.print", {"<Primary>p"}},
       {"app.minimize", {"<Primary>m"}},
       {"app.close", {"<Primary>w"}},
+      {"app.toggle-full-screen", {"F11"}},
   };
   for (const auto& row : expected) {
     EXPECT_EQ(accelerators(application, row.action), row.keys) << row.action;

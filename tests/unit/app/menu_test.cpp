@@ -20,6 +20,10 @@ std::string keys(const MenuItem& item) {
     out += out.empty() ? "" : " ";
     out += (key.modifiers & platform::primaryModifier) ? "^" : "";
     out += key.keypad ? "k" : "";
+    if (key.functionKey != 0) {
+      out += "F" + std::to_string(key.functionKey);
+      continue;
+    }
     const bool shift = key.modifiers & platform::shiftModifier;
     out += shift ? static_cast<char>(key.character - 'a' + 'A') : key.character;
   }
@@ -49,8 +53,9 @@ TEST(Menu, BarMatchesTheTable) {
   EXPECT_EQ(lines(bar[1]), (std::vector<std::string>{"Undo|^z", "Redo|^Z", "-", "Cut|^x", "Copy|^c",
                                                      "Paste|^v", "Select All|^a"}));
   EXPECT_EQ(bar[2].title, "View");
-  EXPECT_EQ(lines(bar[2]), (std::vector<std::string>{"Reload|^r", "-", "Zoom In|^+ ^= ^k+",
-                                                     "Zoom Out|^- ^k-", "Actual Size|^0 ^k0"}));
+  EXPECT_EQ(lines(bar[2]),
+            (std::vector<std::string>{"Reload|^r", "-", "Zoom In|^+ ^= ^k+", "Zoom Out|^- ^k-",
+                                      "Actual Size|^0 ^k0", "-", "Full Screen|F11"}));
   EXPECT_EQ(bar[3].title, "Window");
   EXPECT_EQ(lines(bar[3]), (std::vector<std::string>{"Minimize|^m", "Close|^w"}));
   EXPECT_FALSE(bar[0].windowsMenu || bar[1].windowsMenu || bar[2].windowsMenu);

@@ -54,7 +54,7 @@ TEST(AppDelegateMenu, EveryActionReachesItsResponder) {
 }
 
 // An action the table forgot would do nothing: every item of the menu, and every action there
-// is (close is the last), has its handler.
+// is (full screen is the last), has its handler.
 TEST(AppDelegateMenu, EveryActionHasItsHandler) {
   AppDelegateHarness harness;
   for (const platform::Menu& menu : app::mainMenu()) {
@@ -65,7 +65,7 @@ TEST(AppDelegateMenu, EveryActionHasItsHandler) {
       }
     }
   }
-  for (int action = 0; action <= static_cast<int>(MenuAction::close); ++action) {
+  for (int action = 0; action <= static_cast<int>(MenuAction::toggleFullScreen); ++action) {
     EXPECT_TRUE(app::AppDelegateTestAccess::handlesMenuAction(*harness.delegate,
                                                               static_cast<MenuAction>(action)))
         << action;
