@@ -35,9 +35,12 @@ void describe(runtime::Task& task, const EngineLaunch& launch) {
   task.setExecutable(launch.executable);
   task.setArguments(launch.arguments);
   task.setEnvironment(launch.environment);
-  if (!launch.workingDirectory.empty()) {
-    task.setWorkingDirectory(launch.workingDirectory);
-  }
+  // A home that is not a folder (HOME naming nothing) would keep the engine from starting:
+  // the root folder then, never the shell's own.
+  std::error_code error;
+  const bool folder = !launch.workingDirectory.empty() &&
+                      std::filesystem::is_directory(launch.workingDirectory, error);
+  task.setWorkingDirectory(folder ? launch.workingDirectory : std::filesystem::path("/"));
   // Whatever the engine starts goes with it.
   task.setOwnProcessGroup(true);
   // A pipe is the caller's to make and read; the null device needs nobody.

@@ -18,7 +18,8 @@ struct EngineLaunch {
   std::filesystem::path executable;
   std::vector<std::string> arguments;
   runtime::Environment environment;
-  // The engine runs in the user's home, whatever folder the shell was started from.
+  // The engine runs in the user's home, whatever folder the shell was started from (in the
+  // root folder where the home is not a folder).
   std::filesystem::path workingDirectory;
   Output standardOutput = Output::nullDevice;
 };

@@ -30,12 +30,14 @@ TEST(EngineLaunch, DescribeSetsTheTask) {
   EXPECT_EQ(task.executable(), launch.executable);
   EXPECT_EQ(task.arguments(), launch.arguments);
   EXPECT_EQ(task.environment(), launch.environment);
-  EXPECT_EQ(task.workingDirectory(), std::optional<std::filesystem::path>("/h"));
+  // A home that is no folder would keep the engine from starting: it runs in the root then.
+  EXPECT_EQ(task.workingDirectory(), std::optional<std::filesystem::path>("/"));
   EXPECT_TRUE(std::holds_alternative<runtime::Inherit>(task.standardOutput()));
 
   runtime::Task agent;
-  describe(agent, agentLaunch("/r", "/h"));
-  EXPECT_EQ(agent.workingDirectory(), std::optional<std::filesystem::path>("/h"));
+  const auto home = std::filesystem::temp_directory_path();
+  describe(agent, agentLaunch("/r", home));
+  EXPECT_EQ(agent.workingDirectory(), std::optional<std::filesystem::path>(home));
   EXPECT_TRUE(std::holds_alternative<runtime::NullDevice>(agent.standardOutput()));
 }
 
