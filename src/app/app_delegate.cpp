@@ -74,6 +74,7 @@ AppDelegate::AppDelegate(AppServices services)
       appearance(std::make_shared<WindowAppearance>(this->services, surface)),
       zoom(this->services, surface),
       find(std::make_shared<FindInPage>(surface)),
+      fullScreen(surface),
       pageRequests(std::make_shared<PageRequests>(
           this->services, surface,
           PageRequests::Links{

@@ -13,6 +13,7 @@
 #include "app/engine_session/engine_session.h"
 #include "app/find_in_page.h"
 #include "app/frame_autosave.h"
+#include "app/full_screen.h"
 #include "app/menu_actions.h"
 #include "app/page_care/page_care.h"
 #include "app/page_notifications.h"
@@ -118,6 +119,7 @@ class AppDelegate final : public platform::ApplicationDelegate,
   const std::shared_ptr<WindowAppearance> appearance;
   PageZoom zoom;
   const std::shared_ptr<FindInPage> find;
+  FullScreen fullScreen;
   const std::shared_ptr<PageRequests> pageRequests;
   const MenuActions menuActions;
 };

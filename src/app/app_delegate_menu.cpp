@@ -51,6 +51,7 @@ MenuActions AppDelegate::menuTable() {
        }},
       // Closing the one window quits, as the window's own close button does.
       {MenuAction::close, [this] { quitFlow->closeWindow(); }},
+      {MenuAction::toggleFullScreen, [this] { fullScreen.toggle(); }},
   };
 }
 

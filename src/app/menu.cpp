@@ -43,6 +43,7 @@ constexpr std::array zoomInKeys{primary('+'), primary('='),
                                 KeyShortcut{'+', primaryModifier, true}};
 constexpr std::array zoomOutKeys{primary('-'), KeyShortcut{'-', primaryModifier, true}};
 constexpr std::array actualSizeKeys{primary('0'), KeyShortcut{'0', primaryModifier, true}};
+constexpr std::array fullScreenKeys{KeyShortcut{'\0', 0, false, 11}};
 constexpr std::array minimizeKeys{primary('m')};
 constexpr std::array closeKeys{primary('w')};
 constexpr std::array inspectKeys{KeyShortcut{'i', primaryModifier | shiftModifier, false}};
@@ -67,12 +68,14 @@ constexpr std::array<MenuEntry, 9> editEntries{
     item("_Find\u2026", MenuAction::find, findKeys),
 };
 
-constexpr std::array<MenuEntry, 5> viewEntries{
+constexpr std::array<MenuEntry, 7> viewEntries{
     item("_Reload", MenuAction::reload, reloadKeys),
     MenuSeparator{},
     item("Zoom _In", MenuAction::zoomIn, zoomInKeys),
     item("Zoom _Out", MenuAction::zoomOut, zoomOutKeys),
     item("Actual _Size", MenuAction::actualSize, actualSizeKeys),
+    MenuSeparator{},
+    item("_Full Screen", MenuAction::toggleFullScreen, fullScreenKeys),
 };
 
 // The entries of one list and then those of another.
@@ -86,7 +89,7 @@ constexpr std::array<MenuEntry, N + M> joined(const std::array<MenuEntry, N>& fi
 }
 
 // The same, with the inspector at the end while inspection is on.
-constexpr std::array<MenuEntry, 7> inspectableViewEntries =
+constexpr auto inspectableViewEntries =
     joined(viewEntries, std::array<MenuEntry, 2>{
                             MenuSeparator{},
                             item("Inspect _Page", MenuAction::inspect, inspectKeys),
@@ -135,6 +138,7 @@ Responder responderFor(MenuAction action) {
       return Responder::focusedElement;
     case MenuAction::minimize:
     case MenuAction::close:
+    case MenuAction::toggleFullScreen:
       return Responder::keyWindow;
     case MenuAction::reload:
     case MenuAction::zoomIn:

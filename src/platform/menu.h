@@ -24,6 +24,7 @@ enum class MenuAction {
   find,
   minimize,
   close,
+  toggleFullScreen,
   inspect,
 };
 
@@ -39,6 +40,7 @@ struct KeyShortcut {
   char character;
   unsigned modifiers = primaryModifier;
   bool keypad = false;
+  // F1 to F12 when not zero, in place of the character.
   unsigned functionKey = 0;
   bool operator==(const KeyShortcut&) const = default;
 };

@@ -105,6 +105,9 @@ class Window {
   virtual void center() = 0;
   virtual void makeKeyAndOrderFront() = 0;
   virtual void miniaturize() = 0;
+  // Asks the windowing system to show the window over the whole screen, or as before; a frame
+  // change reports when it has.
+  virtual void setFullScreen(bool fullScreen) = 0;
   // As if the user closed it.
   virtual void performClose() = 0;
   // Asked whenever the window is to close at the user's request (its close button, or

@@ -66,6 +66,7 @@ struct ChildStart {
   const char* path = nullptr;
   char* const* argv = nullptr;
   char* const* envp = nullptr;
+  const char* workingDirectory = nullptr;  // null: the shell's
   int streams[3] = {-1, -1, -1};
   int errorPipe = -1;  // write end, close-on-exec
   pid_t parent = -1;
@@ -95,6 +96,9 @@ constexpr unsigned long kernelSignalSetSize = (_NSIG - 1) / 8;
     ::_exit(127);
   }
   if (start.ownGroup && ::setpgid(0, 0) != 0) {
+    failChild(start.errorPipe);
+  }
+  if (start.workingDirectory != nullptr && ::chdir(start.workingDirectory) != 0) {
     failChild(start.errorPipe);
   }
   for (int fd = 0; fd < 3; ++fd) {
@@ -228,8 +232,10 @@ std::optional<std::string> Task::launch() {
   envp.push_back(nullptr);
 
   const std::string path = executable_.string();
+  const std::string folder = workingDirectory_ ? workingDirectory_->string() : std::string();
   ChildStart start;
   start.path = path.c_str();
+  start.workingDirectory = workingDirectory_ ? folder.c_str() : nullptr;
   start.argv = argv.data();
   // Without an environment of its own the child inherits the shell's.
   start.envp = environment_ ? envp.data() : ::environ;

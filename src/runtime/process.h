@@ -59,6 +59,9 @@ class Task {
   void setTerminationHandler(TerminationHandler handler);
   // The child leads a new process group, which everything it starts joins unless it leaves.
   void setOwnProcessGroup(bool own) { ownGroup_ = own; }
+  // The child starts in this folder; without one, in the shell's. A folder it cannot enter
+  // fails the launch like a file that cannot be started.
+  void setWorkingDirectory(std::filesystem::path folder) { workingDirectory_ = std::move(folder); }
 
   const std::filesystem::path& executable() const { return executable_; }
   const std::vector<std::string>& arguments() const { return arguments_; }
@@ -66,6 +69,7 @@ class Task {
   const StandardStream& standardInput() const { return input_; }
   const StandardStream& standardOutput() const { return output_; }
   const StandardStream& standardError() const { return error_; }
+  const std::optional<std::filesystem::path>& workingDirectory() const { return workingDirectory_; }
 
   // Starts the child. Returns a one-line description naming the file when it cannot start.
   // A task launches at most once. The kernel sends the child SIGTERM when the thread that
@@ -101,6 +105,7 @@ class Task {
   StandardStream output_;
   StandardStream error_;
   bool ownGroup_ = false;
+  std::optional<std::filesystem::path> workingDirectory_;
   std::shared_ptr<State> state_;
   std::thread waiter_;
 };

@@ -9,6 +9,7 @@ EngineLaunch baseLaunch(const std::filesystem::path& resources, const std::files
   launch.executable = resources / "node" / "bin" / "node";
   launch.arguments = {(resources / "engine" / "bin" / "quendrix.js").string()};
   launch.environment = {{"HOME", home.string()}, {"PATH", engineSearchPath}};
+  launch.workingDirectory = home;
   return launch;
 }
 
@@ -34,6 +35,12 @@ void describe(runtime::Task& task, const EngineLaunch& launch) {
   task.setExecutable(launch.executable);
   task.setArguments(launch.arguments);
   task.setEnvironment(launch.environment);
+  // A home that is not a folder (HOME naming nothing) would keep the engine from starting:
+  // the root folder then, never the shell's own.
+  std::error_code error;
+  const bool folder = !launch.workingDirectory.empty() &&
+                      std::filesystem::is_directory(launch.workingDirectory, error);
+  task.setWorkingDirectory(folder ? launch.workingDirectory : std::filesystem::path("/"));
   // Whatever the engine starts goes with it.
   task.setOwnProcessGroup(true);
   // A pipe is the caller's to make and read; the null device needs nobody.

@@ -135,6 +135,10 @@ void FakeWebView::print(const std::string& fileName) {
   journal_->record("webView.print");
 }
 
+void FakeWindow::setFullScreen(bool fullScreen) {
+  journal_->record(fullScreen ? "window.fullScreen" : "window.leaveFullScreen");
+}
+
 void FakeWindow::miniaturize() {
   ++miniaturizations;
   journal_->record("window.miniaturize");

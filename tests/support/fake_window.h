@@ -24,6 +24,7 @@ class FakeWindow final : public platform::Window {
   void center() override;
   void makeKeyAndOrderFront() override;
   void miniaturize() override;
+  void setFullScreen(bool fullScreen) override;
   void performClose() override;
   void setCloseRequestHandler(std::function<bool()> handler) override {
     closeRequestHandler = std::move(handler);

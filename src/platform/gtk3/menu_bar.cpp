@@ -132,6 +132,8 @@ std::string_view actionName(MenuAction action) {
       return "minimize";
     case MenuAction::close:
       return "close";
+    case MenuAction::toggleFullScreen:
+      return "toggle-full-screen";
     case MenuAction::inspect:
       return "inspect";
   }

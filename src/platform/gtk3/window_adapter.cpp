@@ -413,6 +413,16 @@ void WindowAdapter::miniaturize() {
   }
 }
 
+void WindowAdapter::setFullScreen(bool fullScreen) {
+  if (GtkWindow* window = gtkWindow()) {
+    if (fullScreen) {
+      gtk_window_fullscreen(window);
+    } else {
+      gtk_window_unfullscreen(window);
+    }
+  }
+}
+
 void WindowAdapter::setCloseRequestHandler(std::function<bool()> handler) {
   closeRequest_ = std::move(handler);
 }

@@ -33,6 +33,7 @@ class WindowAdapter final : public Window, public std::enable_shared_from_this<W
   void center() override;
   void makeKeyAndOrderFront() override;
   void miniaturize() override;
+  void setFullScreen(bool fullScreen) override;
   void performClose() override;
   void setCloseRequestHandler(std::function<bool()> handler) override;
 

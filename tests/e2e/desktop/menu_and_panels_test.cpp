@@ -85,7 +85,7 @@ TEST(MenuBar, RendersTheTableWithSectionsActionsAndAccelerators) {
       {"_Undo=app.undo", "_Redo=app.redo", "--", "Cu_t=app.cut", "_Copy=app.copy",
        "_Paste=app.paste", "Select _All=app.select-all", "--", "_Find\u2026=app.find"},
       {"_Reload=app.reload", "--", "Zoom _In=app.zoom-in", "Zoom _Out=app.zoom-out",
-       "Actual _Size=app.actual-size"},
+       "Actual _Size=app.actual-size", "--", "_Full Screen=app.toggle-full-screen"},
       {"_Minimize=app.minimize", "_Close=app.close"},
   };
   for (int index = 0; index < 4; ++index) {
@@ -114,6 +114,7 @@ TEST(MenuBar, RendersTheTableWithSectionsActionsAndAccelerators) {
       {"app.find", {"<Primary>f"}},
       {"app.minimize", {"<Primary>m"}},
       {"app.close", {"<Primary>w"}},
+      {"app.toggle-full-screen", {"F11"}},
   };
   for (const auto& row : expected) {
     EXPECT_EQ(accelerators(application, row.action), row.keys) << row.action;

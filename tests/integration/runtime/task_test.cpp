@@ -118,6 +118,37 @@ TEST(Task, ChildSeesExactlyTheGivenEnvironmentAndArguments) {
   EXPECT_EQ(seen, "HOME=/home/someone\nODD=a b=c\nPATH=/usr/bin:/bin\n/bin/sh|");
 }
 
+TEST(Task, ChildStartsInTheGivenFolderWhateverTheShells) {
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("quendrix-cwd-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  Task task;
+  task.setExecutable("/bin/pwd");
+  task.setArguments({"-P"});
+  task.setEnvironment({});
+  task.setWorkingDirectory(folder);
+  auto out = Pipe::make();
+  task.setStandardOutput(out);
+  task.setStandardError(NullDevice{});
+  Output output(out);
+  ASSERT_EQ(task.launch(), std::nullopt);
+  EXPECT_EQ(output.wait(), std::filesystem::canonical(folder).string() + "\n");
+  EXPECT_NE(std::filesystem::current_path(), std::filesystem::canonical(folder));
+
+  // A folder that cannot be entered fails the launch with the one-line description, and no
+  // child is left behind.
+  Task missing;
+  missing.setExecutable("/bin/pwd");
+  missing.setEnvironment({});
+  missing.setWorkingDirectory(folder / "gone");
+  const auto error = missing.launch();
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->find('\n'), std::string::npos) << *error;
+  EXPECT_FALSE(missing.isRunning());
+  EXPECT_EQ(childrenOfThisThread(), "");
+  std::filesystem::remove_all(folder);
+}
+
 TEST(Task, ChildHasOnlyTheThreeStandardDescriptors) {
   // Descriptors that the shell leaks without close-on-exec stay out of the child too.
   int leaked = ::dup(1);

@@ -27,6 +27,10 @@ std::string keys(const MenuItem& item) {
     }
     out += (key.modifiers & platform::primaryModifier) ? "^" : "";
     out += key.keypad ? "k" : "";
+    if (key.functionKey != 0) {
+      out += "F" + std::to_string(key.functionKey);
+      continue;
+    }
     const bool shift = key.modifiers & platform::shiftModifier;
     out += shift ? static_cast<char>(key.character - 'a' + 'A') : key.character;
   }
@@ -58,7 +62,8 @@ TEST(Menu, BarMatchesTheTable) {
                                       "_Paste|^v", "Select _All|^a", "-", "_Find\u2026|^f"}));
   EXPECT_EQ(bar[2].title, "_View");
   EXPECT_EQ(lines(bar[2]), (std::vector<std::string>{"_Reload|^r F5", "-", "Zoom _In|^+ ^= ^k+",
-                                                     "Zoom _Out|^- ^k-", "Actual _Size|^0 ^k0"}));
+                                                     "Zoom _Out|^- ^k-", "Actual _Size|^0 ^k0", "-",
+                                                     "_Full Screen|F11"}));
   EXPECT_EQ(bar[3].title, "_Window");
   EXPECT_EQ(lines(bar[3]), (std::vector<std::string>{"_Minimize|^m", "_Close|^w"}));
   EXPECT_FALSE(bar[0].windowsMenu || bar[1].windowsMenu || bar[2].windowsMenu);

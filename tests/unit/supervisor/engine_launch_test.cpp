@@ -16,6 +16,13 @@ TEST(EngineLaunch, AppMode) {
   EXPECT_EQ(launch.standardOutput, EngineLaunch::Output::pipe);
 }
 
+// Relative paths the engine or the page name resolve against the home, not against the folder
+// the shell happened to be started from.
+TEST(EngineLaunch, BothModesRunInTheHome) {
+  EXPECT_EQ(appLaunch("/r", "/home/ann").workingDirectory, "/home/ann");
+  EXPECT_EQ(agentLaunch("/r", "/home/ann").workingDirectory, "/home/ann");
+}
+
 TEST(EngineLaunch, DescribeSetsTheTask) {
   runtime::Task task;
   const EngineLaunch launch = appLaunch("/r", "/h");
@@ -23,10 +30,14 @@ TEST(EngineLaunch, DescribeSetsTheTask) {
   EXPECT_EQ(task.executable(), launch.executable);
   EXPECT_EQ(task.arguments(), launch.arguments);
   EXPECT_EQ(task.environment(), launch.environment);
+  // A home that is no folder would keep the engine from starting: it runs in the root then.
+  EXPECT_EQ(task.workingDirectory(), std::optional<std::filesystem::path>("/"));
   EXPECT_TRUE(std::holds_alternative<runtime::Inherit>(task.standardOutput()));
 
   runtime::Task agent;
-  describe(agent, agentLaunch("/r", "/h"));
+  const auto home = std::filesystem::temp_directory_path();
+  describe(agent, agentLaunch("/r", home));
+  EXPECT_EQ(agent.workingDirectory(), std::optional<std::filesystem::path>(home));
   EXPECT_TRUE(std::holds_alternative<runtime::NullDevice>(agent.standardOutput()));
 }
 

@@ -4,7 +4,7 @@
 // single opaque colour that fills the view, so that the view's rectangle can be measured on the
 // screen. What the page reports goes to log.txt beside bin: "loaded" with the page's visibility
 // as its script runs, "ready" with the view's size once painted, "size" after each resize and
-// "go" with each view it is sent to.
+// "go" with each view it is sent to; before all that, "cwd" with the folder it runs in.
 // Files beside bin make it behave like a difficult engine: "exit-early" exits with status 0
 // before its address, "long-log" prints 65,000 bytes of log lines before it, "ignore-term" notes
 // SIGTERM and runs on, "grandchild" starts a child that holds its standard output and ignores
@@ -30,6 +30,8 @@ const folder = path.join(__dirname, '..');
 const log = path.join(folder, 'log.txt');
 const release = path.join(folder, 'release');
 const note = (line) => fs.appendFileSync(log, line + '\n');
+// The folder it was started in, first of all.
+note('cwd ' + process.cwd());
 
 const page = `<!doctype html>
 <html style="height:100%;background:rgb(20,160,110)">
