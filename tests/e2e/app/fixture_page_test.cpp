@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace quendrix::e2e {
 
@@ -73,6 +74,26 @@ void FixturePageTest::expectCleanEnd(std::chrono::milliseconds limit) {
   EXPECT_EQ(end->reason, runtime::TerminationReason::exit);
   EXPECT_EQ(end->status, 0);
   EXPECT_EQ(app->process().errors(), "") << "the shell wrote to its standard error";
+}
+
+std::optional<int> FixturePageTest::contextMenuHeightAt(int x, int y, const std::string& name) {
+  const ToolRun click = runTool("xdotool",
+                                {"mousemove", std::to_string(window.frame.x + x),
+                                 std::to_string(window.frame.y + y), "click", "3"},
+                                session().environment());
+  EXPECT_EQ(click.exitStatus, 0) << click.errors;
+  std::optional<int> height;
+  for (int attempt = 0; attempt < 100 && !height; ++attempt) {
+    for (const TopWindow& shown : screen().windows()) {
+      if (shown.type == "popup_menu") {
+        height = shown.frame.height;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  settle(name);
+  EXPECT_TRUE(keyboard().press("Escape"));
+  return height;
 }
 
 void FixturePageTest::TearDown() {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,10 @@ class FixturePageTest : public AppTest {
   PageLog log() const { return PageLog(engine_ / "log.txt"); }
   // Expects the app's end within `limit`, with status 0 and nothing on its standard error.
   void expectCleanEnd(std::chrono::milliseconds limit);
+  // Right-clicks the page `x` and `y` from the window's corner and returns the height of the
+  // context menu once it shows (nothing within 10 s); the screen is kept as `name`, then Escape
+  // closes the menu.
+  std::optional<int> contextMenuHeightAt(int x, int y, const std::string& name);
 
   std::unique_ptr<RunningApp> app;
   TopWindow window;

@@ -37,23 +37,7 @@ class Inspection : public FixturePageTest {
   }
   // Opens the context menu on the page's heading; the menu's height once it is shown.
   std::optional<int> contextMenuHeight(const std::string& name) {
-    const ToolRun click = runTool("xdotool",
-                                  {"mousemove", std::to_string(window.frame.x + 100),
-                                   std::to_string(window.frame.y + 110), "click", "3"},
-                                  session().environment());
-    EXPECT_EQ(click.exitStatus, 0) << click.errors;
-    std::optional<int> height;
-    for (int attempt = 0; attempt < 100 && !height; ++attempt) {
-      for (const TopWindow& shown : screen().windows()) {
-        if (shown.type == "popup_menu") {
-          height = shown.frame.height;
-        }
-      }
-      std::this_thread::sleep_for(100ms);
-    }
-    settle(name);
-    EXPECT_TRUE(keyboard().press("Escape"));
-    return height;
+    return contextMenuHeightAt(100, 110, name);
   }
 };
 

@@ -16,22 +16,7 @@ class Spelling : public FixturePageTest {
     EXPECT_TRUE(keyboard().type(word + " "));
     std::this_thread::sleep_for(500ms);
     // The text area's first line, below the heading.
-    const ToolRun click = runTool("xdotool",
-                                  {"mousemove", std::to_string(window.frame.x + 45),
-                                   std::to_string(window.frame.y + 175), "click", "3"},
-                                  session().environment());
-    EXPECT_EQ(click.exitStatus, 0) << click.errors;
-    std::optional<int> height;
-    for (int attempt = 0; attempt < 100 && !height; ++attempt) {
-      for (const TopWindow& shown : screen().windows()) {
-        if (shown.type == "popup_menu") {
-          height = shown.frame.height;
-        }
-      }
-      std::this_thread::sleep_for(100ms);
-    }
-    settle(name);
-    EXPECT_TRUE(keyboard().press("Escape"));
+    const std::optional<int> height = contextMenuHeightAt(45, 175, name);
     EXPECT_TRUE(keyboard().press(std::vector<std::string>{"ctrl+a", "BackSpace"}));
     return height;
   }
