@@ -49,6 +49,52 @@ const std::string* actionForKey(GtkApplication* application, const std::vector<s
   return nullptr;
 }
 
+// The window's menu bar: the window's own or the one in its title bar.
+GtkWidget* menuBarIn(GtkWidget* widget) {
+  if (GTK_IS_MENU_BAR(widget)) {
+    return gtk_widget_get_visible(widget) ? widget : nullptr;
+  }
+  if (!GTK_IS_CONTAINER(widget)) {
+    return nullptr;
+  }
+  GtkWidget* found = nullptr;
+  glib::GUniquePtr<GList> children(gtk_container_get_children(GTK_CONTAINER(widget)));
+  for (GList* child = children.get(); child && !found; child = child->next) {
+    found = menuBarIn(GTK_WIDGET(child->data));
+  }
+  return found;
+}
+
+// The toolkit's key for the menu bar (its "gtk-menu-bar-accel" setting) opens the first menu
+// with its first item selected, so that the focus, and a screen reader, go into the menu.
+bool openMenuBar(GtkWindow* window, GdkEventKey* event) {
+  gchar* setting = nullptr;
+  g_object_get(gtk_widget_get_settings(GTK_WIDGET(window)), "gtk-menu-bar-accel", &setting,
+               nullptr);
+  glib::GUniquePtr<gchar> accelerator(setting);
+  guint key = 0;
+  GdkModifierType modifiers = GdkModifierType(0);
+  if (accelerator) {
+    gtk_accelerator_parse(accelerator.get(), &key, &modifiers);
+  }
+  if (key == 0 || !matches(event, key, modifiers)) {
+    return false;
+  }
+  GtkWidget* bar = nullptr;
+  if (GtkWidget* titlebar = gtk_window_get_titlebar(window)) {
+    bar = menuBarIn(titlebar);
+  }
+  if (!bar) {
+    bar = menuBarIn(GTK_WIDGET(window));
+  }
+  if (!bar) {
+    return false;
+  }
+  gtk_menu_shell_select_first(GTK_MENU_SHELL(bar), FALSE);
+  g_signal_emit_by_name(bar, "move-current", GTK_MENU_DIR_CHILD);
+  return true;
+}
+
 gboolean keyPressed(GtkWidget* widget, GdkEventKey* event, gpointer data) noexcept {
   const auto& routing = *static_cast<Routing*>(data);
   GtkWindow* window = GTK_WINDOW(widget);
@@ -60,6 +106,9 @@ gboolean keyPressed(GtkWidget* widget, GdkEventKey* event, gpointer data) noexce
   // The web view answers at once and asks its page; a key the page leaves alone comes back
   // through the toolkit as a new press, which the web view then lets pass.
   if (gtk_window_propagate_key_event(window, event)) {
+    return TRUE;
+  }
+  if (openMenuBar(window, event)) {
     return TRUE;
   }
   if (gtk_window_activate_key(window, event)) {

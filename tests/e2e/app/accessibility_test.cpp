@@ -103,6 +103,19 @@ TEST_F(Accessibility, EveryMenuOfTheBarHasAMnemonic) {
                                              "Window\t<Alt>w;<Alt>w;"}));
 }
 
+TEST_F(Accessibility, F10PutsTheFocusOnTheFirstMenuItemAndEscapeGivesThePageItsKeys) {
+  startWithPage("keys");
+  ASSERT_TRUE(keyboard().focus(window.id));
+  ASSERT_TRUE(keyboard().press("F10"));
+  const auto focus = read({"menu-focus"});
+  EXPECT_EQ(focus[0], "Quendrix");
+  EXPECT_EQ(focus[1], "menu item\tAbout Quendrix");
+  ASSERT_TRUE(keyboard().press("Escape"));
+  ASSERT_TRUE(keyboard().press("ctrl+a"));
+  EXPECT_TRUE(log().waitFor("key ctrl+a", 1, 10s)) << "the page did not get the next key:\n"
+                                                   << log().text();
+}
+
 struct DialogCase {
   const char* word;
   const char* focus;  // role and name of the focused control

@@ -68,6 +68,20 @@ def focused(app):
     return None
 
 
+# The toolkit marks the menu item that has the keyboard as selected (not focused) and tells the
+# screen reader so; only an item of an open menu is showing.
+def focused_menu_item(app):
+    for window in windows(app, (Atspi.Role.FRAME,)):
+        for node in walk(window):
+            if node.get_role() != Atspi.Role.MENU_ITEM:
+                continue
+            states = node.get_state_set()
+            if states.contains(Atspi.StateType.SELECTED) and states.contains(
+                    Atspi.StateType.SHOWING):
+                return "%s\t%s" % (node.get_role_name(), node.get_name())
+    return None
+
+
 def text_of(node):
     parts = [node.get_name() or ""]
     try:
@@ -111,6 +125,8 @@ def main():
         if app is not None:
             if command == "focus":
                 answer = focused(app)
+            elif command == "menu-focus":
+                answer = focused_menu_item(app)
             elif command == "menus":
                 answer = menus(app)
             else:
