@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "app/inspection.h"
+#include "app/developer_tools.h"
 #include "app/linux/rendering.h"
 #include "app/menu.h"
 #include "app/spelling.h"

@@ -1,4 +1,4 @@
-#include "app/inspection.h"
+#include "app/developer_tools.h"
 
 #include <gtest/gtest.h>
 
