@@ -14,6 +14,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "runtime/descriptor.h"
 #include "runtime/process_table.h"
 
 namespace quendrix::runtime {
@@ -29,31 +30,6 @@ struct Task::State {
 };
 
 namespace {
-
-// A descriptor this process owns, closed when it goes.
-class Descriptor {
- public:
-  Descriptor() = default;
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() { close(); }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-
-  int fd() const { return fd_; }
-  void reset(int fd) {
-    close();
-    fd_ = fd;
-  }
-  void close() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-};
 
 // A descriptor for one standard stream of the child, or -1 to inherit the shell's.
 struct ChildStream {
@@ -137,10 +113,10 @@ std::optional<std::string> openStream(const StandardStream& stream, bool childRe
                                       ChildStream& out) {
   if (std::holds_alternative<NullDevice>(stream)) {
     out.nullDevice.reset(::open("/dev/null", (childReads ? O_RDONLY : O_WRONLY) | O_CLOEXEC));
-    if (out.nullDevice.fd() < 0) {
+    if (out.nullDevice.get() < 0) {
       return std::string("The null device can\u2019t be opened.");
     }
-    out.fd = out.nullDevice.fd();
+    out.fd = out.nullDevice.get();
   } else if (auto* pipe = std::get_if<std::shared_ptr<Pipe>>(&stream)) {
     if (!*pipe || !(*pipe)->valid()) {
       return std::string("A pipe for the process is missing.");
@@ -251,7 +227,7 @@ std::optional<std::string> Task::launch() {
   }
   Descriptor errorRead(errorPipe[0]);
   Descriptor errorWrite(errorPipe[1]);
-  start.errorPipe = errorWrite.fd();
+  start.errorPipe = errorWrite.get();
 
   // No handler of the shell may run in the child before its dispositions are reset.
   sigset_t all;
@@ -274,10 +250,10 @@ std::optional<std::string> Task::launch() {
   }
 
   // The write end closes in the child when exec succeeds; before that it carries exec's errno.
-  errorWrite.close();
+  errorWrite.reset();
   int childError = 0;
   ssize_t count;
-  while ((count = ::read(errorRead.fd(), &childError, sizeof childError)) < 0 && errno == EINTR) {
+  while ((count = ::read(errorRead.get(), &childError, sizeof childError)) < 0 && errno == EINTR) {
   }
   if (count > 0) {
     // The child never ran the program: reap it here, and no termination is reported.
