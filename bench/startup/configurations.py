@@ -1,7 +1,8 @@
 """The ways to show the demo engine that the benchmark starts side by side.
 
-shell     the built shell, which starts the engine itself
-shell-*   the same shell with one of its start-up levers turned off by the benchmark's switch,
+shell     the built shell (GTK 3 and WebKitGTK 4.1), which starts the engine itself
+shell-gtk4  the shell's GTK 4 build (GTK 4 and WebKitGTK 6.0), started the same way
+shell-*   the GTK 3 shell with one of its start-up levers turned off by the benchmark's switch,
           to measure that lever's share (LEVERS)
 chromium  the engine, then Chromium's app mode on the address it printed
 surf      the engine, then surf (a minimal WebKitGTK browser) on the address
@@ -23,10 +24,11 @@ import time
 
 import processes
 
-NAMES = ["shell", "chromium", "surf", "floor", "shell-font", "shell-gl"]
-PEERS = ["shell", "chromium", "surf", "floor"]
+NAMES = ["shell", "shell-gtk4", "chromium", "surf", "floor", "shell-font", "shell-gl"]
+PEERS = ["shell", "shell-gtk4", "chromium", "surf", "floor"]
 LABELS = {
     "shell": "shell",
+    "shell-gtk4": "shell, GTK 4",
     "shell-font": "shell, font alias off",
     "shell-gl": "shell, GL set up",
     "chromium": "engine + Chromium --app",
@@ -39,20 +41,35 @@ LABELS = {
 LEVERS_OFF = "QUENDRIX_BENCHMARK_LEVERS_OFF"
 LEVERS = {"shell-font": "interface-font", "shell-gl": "gl"}
 
+# The build each configuration of the shell comes from: the GTK 3 one, but for the GTK 4 row.
+# Each build lies in a prefix of its own in the lay-out (bin/quendrix beside share/quendrix).
+BUILDS = {"shell": "gtk3", "shell-gtk4": "gtk4", "shell-font": "gtk3", "shell-gl": "gtk3"}
+PREFIXES = {"gtk3": "", "gtk4": "gtk4"}
+
 # What the shell gives the engine in app mode, besides HOME.
 ENGINE_SEARCH_PATH = "/usr/bin:/bin:/usr/sbin:/sbin"
 ADDRESS = re.compile(rb"http://127\.0\.0\.1:[0-9]+/#[0-9a-f]+")
 
 
 class Layout:
-    """The built programs beside share/quendrix with the system's node and the demo engine."""
+    """The built programs beside share/quendrix with the system's node and the demo engine:
+    in the folder itself the GTK 3 shell and the floor, under gtk4 the GTK 4 shell beside a
+    link to the same share/quendrix."""
 
-    def __init__(self, shell, floor, resources):
-        self.shell = shell
-        self.floor = floor
-        self.resources = resources
-        self.node = os.path.join(resources, "node", "bin", "node")
-        self.script = os.path.join(resources, "engine", "bin", "quendrix.js")
+    def __init__(self, folder):
+        self.folder = folder
+        self.shells = {build: self.executable(build, "quendrix") for build in PREFIXES}
+        self.floor = self.executable("gtk3", "startup_floor")
+        self.resources = os.path.join(folder, "share", "quendrix")
+        self.node = os.path.join(self.resources, "node", "bin", "node")
+        self.script = os.path.join(self.resources, "engine", "bin", "quendrix.js")
+
+    def executable(self, build, name):
+        return os.path.join(self.folder, PREFIXES[build], "bin", name)
+
+    def shell(self, name):
+        """The shell that configuration starts."""
+        return self.shells[BUILDS[name]]
 
 
 def peer_programs(names):
@@ -111,8 +128,8 @@ class Start:
     def begin(self, deadline):
         """Starts the configuration; time zero is just before its first process starts."""
         self.started = time.time()
-        if self.name == "shell" or self.name in LEVERS:
-            self.wrapped([self.layout.shell], env=self.shell_environment(),
+        if self.name in BUILDS:
+            self.wrapped([self.layout.shell(self.name)], env=self.shell_environment(),
                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
         elif self.name == "floor":
             self.wrapped([self.layout.floor, self.layout.resources],

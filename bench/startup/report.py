@@ -8,7 +8,7 @@ from processes import ROLE_LABELS, ROLES
 TIMES = [("address printed", "address"), ("page served", "served"),
          ("window shown", "window"), ("first text", "first text"), ("page painted", "painted")]
 
-# (label, numerator, denominator, key, where, target)
+# (label, numerator, denominator, key, where, target); "shell" alone is the GTK 3 one.
 RATIOS = [
     ("warm, page painted: shell / Chromium", "shell", "chromium", "page painted", "warm", 0.75),
     ("warm, page painted: shell / surf", "shell", "surf", "page painted", "warm", 0.55),
@@ -18,10 +18,22 @@ RATIOS = [
      "fresh", 0.8),
     ("first start, page painted: floor / Chromium", "floor", "chromium", "page painted",
      "fresh", None),
+    ("warm, page painted: GTK 4 shell / GTK 3 shell", "shell-gtk4", "shell", "page painted",
+     "warm", 1.1),
+    ("warm, first text: GTK 4 shell / GTK 3 shell", "shell-gtk4", "shell", "first text", "warm",
+     None),
+    ("warm, page painted: GTK 4 shell / Chromium", "shell-gtk4", "chromium", "page painted",
+     "warm", None),
+    ("first start, page painted: GTK 4 shell / GTK 3 shell", "shell-gtk4", "shell",
+     "page painted", "fresh", None),
+    ("first start, page painted: GTK 4 shell / Chromium", "shell-gtk4", "chromium",
+     "page painted", "fresh", None),
     ("tree PSS: shell / Chromium", "shell", "chromium", "Pss total", "warm", 0.6),
     ("tree RSS: shell / Chromium", "shell", "chromium", "Rss total", "warm", 0.5),
     ("tree PSS: shell / surf", "shell", "surf", "Pss total", "warm", None),
     ("tree RSS: shell / surf", "shell", "surf", "Rss total", "warm", None),
+    ("tree PSS: GTK 4 shell / GTK 3 shell", "shell-gtk4", "shell", "Pss total", "warm",
+     None),
 ]
 
 
@@ -99,7 +111,8 @@ def memory_table(results, names, settle):
 
 
 def ratio_table(warm, fresh):
-    lines = ["Ratios of the medians", f"  {'':<46}{'ratio':>9}   target"]
+    width = max(len(label) for label, *_ in RATIOS)
+    lines = ["Ratios of the medians", f"  {'':<{width}}{'ratio':>9}   target"]
     sources = {"warm": warm, "fresh": fresh}
     for label, top, bottom, key, where, target in RATIOS:
         runs = sources[where]
@@ -109,13 +122,14 @@ def ratio_table(warm, fresh):
         if value != value:
             continue  # not measured in this pass
         aim = f"at most {target:g}x" if target is not None else ""
-        lines.append(f"  {label:<46}{value:8.2f}x   {aim}")
+        lines.append(f"  {label:<{width}}{value:8.2f}x   {aim}")
     if "shell" in warm and "floor" in warm:
         share = median(warm["shell"], "page painted") - median(warm["floor"], "page painted")
-        lines.append(f"  {'warm, page painted: shell - floor':<46}{share:+6.0f} ms   at most 30 ms")
+        lines.append(f"  {'warm, page painted: shell - floor':<{width}}{share:+6.0f} ms"
+                     "   at most 30 ms")
     if "shell" in fresh and "floor" in fresh:
         share = median(fresh["shell"], "page painted") - median(fresh["floor"], "page painted")
-        lines.append(f"  {'first start, page painted: shell - floor':<46}{share:+6.0f} ms")
+        lines.append(f"  {'first start, page painted: shell - floor':<{width}}{share:+6.0f} ms")
     return lines
 
 
