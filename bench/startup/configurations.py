@@ -1,13 +1,13 @@
 """The ways to show the demo engine that the benchmark starts side by side.
 
-shell     the built shell (GTK 3 and WebKitGTK 4.1), which starts the engine itself
+shell       the built shell (GTK 3 and WebKitGTK 4.1), which starts the engine itself
 shell-gtk4  the shell's GTK 4 build (GTK 4 and WebKitGTK 6.0), started the same way
-shell-*   the GTK 3 shell with one of its start-up levers turned off by the benchmark's switch,
-          to measure that lever's share (LEVERS)
-chromium  the engine, then Chromium's app mode on the address it printed
-surf      the engine, then surf (a minimal WebKitGTK browser) on the address
-floor     startup_floor: the engine first, a sandboxed web view at once, the address loaded
-          when it appears; the least a window around the engine has to do
+shell-*     the GTK 3 shell with one of its start-up levers turned off by the benchmark's
+            switch, to measure that lever's share (LEVERS)
+chromium    the engine, then Chromium's app mode on the address it printed
+surf        the engine, then surf (a minimal WebKitGTK browser) on the address
+floor       startup_floor: the engine first, a sandboxed web view at once, the address loaded
+            when it appears; the least a window around the engine has to do
 
 The first process of each goes through the same wrapper, which mounts the run's fresh home
 over the user's, HOME naming it, so that every peer starts in the same fresh home.
@@ -27,8 +27,8 @@ import processes
 NAMES = ["shell", "shell-gtk4", "chromium", "surf", "floor", "shell-font", "shell-gl"]
 PEERS = ["shell", "shell-gtk4", "chromium", "surf", "floor"]
 LABELS = {
-    "shell": "shell",
-    "shell-gtk4": "shell, GTK 4",
+    "shell": "shell (GTK 3)",
+    "shell-gtk4": "shell (GTK 4)",
     "shell-font": "shell, font alias off",
     "shell-gl": "shell, GL set up",
     "chromium": "engine + Chromium --app",
