@@ -71,7 +71,7 @@ int runAppMode(std::span<const std::string> arguments) {
       resources, runtime::homeFolder(), log};
   // Before the display is opened and before any web process.
   if (levers.leaveOutGl) {
-    webProcesses.setEnvironment(renderingEnvironment(services.gpuRenderNode));
+    webProcesses.setEnvironment(renderingEnvironment(services.gpuRenderNode, services.toolkit));
   }
 
   // Everything lives until the loop has ended. By then the engine has been asked to end, the

@@ -201,10 +201,10 @@ std::shared_ptr<Window> ApplicationAdapter::createWindow(const WindowDescription
 
 std::shared_ptr<WebView> ApplicationAdapter::createWebView(
     const WebViewConfiguration& configuration, std::weak_ptr<WebViewDelegate> delegate) {
-  if (!webContext_) {
-    webContext_ = webkitgtk::createWebContext(storage_);
+  if (!webSession_) {
+    webSession_ = webkitgtk::createWebSession(storage_);
   }
-  return webkitgtk::WebViewAdapter::create(webContext_.get(), configuration, std::move(delegate),
+  return webkitgtk::WebViewAdapter::create(webSession_, configuration, std::move(delegate),
                                            {printPage, deliverDroppedFiles});
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
+#include "platform/webkitgtk/webkit.h"
 
 #include <memory>
 #include <string>
@@ -11,6 +11,7 @@
 #include "platform/glib/glib_ptr.h"
 #include "platform/gtk3/key_routing.h"
 #include "platform/storage_places.h"
+#include "platform/webkitgtk/web_context.h"
 
 namespace quendrix::platform::gtk3 {
 
@@ -62,7 +63,7 @@ class ApplicationAdapter final : public Application,
   glib::GRefPtr<GtkApplication> application_;
   glib::GRefPtr<GMenu> menuBar_;
   StoragePlaces storage_;
-  glib::GRefPtr<WebKitWebContext> webContext_;
+  webkitgtk::WebSession webSession_;
   // Shared with every window's key routing, which reads it on each key press.
   ActionsBeforeThePage actionsBeforeThePage_ = std::make_shared<std::vector<std::string>>();
   std::vector<Menu> menu_;  // the installed table, which lives as long as the program

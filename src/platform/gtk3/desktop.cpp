@@ -227,6 +227,7 @@ DesktopServices GtkDesktop::services(const std::optional<std::filesystem::path>&
   services.zoomStore = std::make_shared<gio::KeyFileZoomStore>(places.zoom, log);
   services.notifier = std::make_shared<gio::DesktopNotifier>(gApplication());
   services.questions = std::make_shared<QuestionDialogs>();
+  services.toolkit = Toolkit::gtk3;
   services.gpuRenderNode = hasGpuRenderNode();
   if (const gchar* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)) {
     services.downloadsFolder = std::filesystem::path(downloads);

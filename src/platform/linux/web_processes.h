@@ -7,6 +7,9 @@
 
 namespace quendrix::platform {
 
+// The toolkit the desktop's windows are made with, whose variables differ.
+enum class Toolkit { gtk3, gtk4 };
+
 struct EnvironmentSetting {
   std::string name;
   std::string value;

@@ -109,7 +109,7 @@ gboolean unheardDestination(WebKitDownload* download, gchar*) noexcept {
   return TRUE;
 }
 
-void downloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer data) noexcept {
+void downloadStarted(GObject*, WebKitDownload* download, gpointer data) noexcept {
   const auto& started = *static_cast<Started*>(data);
   WebKitWebView* view = webkit_download_get_web_view(download);
   if (!view) {
@@ -125,10 +125,18 @@ void downloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer data)
 
 }  // namespace
 
-gulong answerDownloads(WebKitWebContext* context, WebKitWebView* view,
+gulong answerDownloads(GObject* source, WebKitWebView* view,
                        std::weak_ptr<WebViewDelegate> delegate) {
-  return glib::connectSignal(context, "download-started", downloadStarted,
+  return glib::connectSignal(source, "download-started", downloadStarted,
                              std::make_unique<Started>(Started{view, std::move(delegate)}));
+}
+
+GObject* downloadSource(const WebSession& session) {
+#if GTK_MAJOR_VERSION >= 4
+  return G_OBJECT(session.network.get());
+#else
+  return G_OBJECT(session.context.get());
+#endif
 }
 
 }  // namespace quendrix::platform::webkitgtk

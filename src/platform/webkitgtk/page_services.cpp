@@ -5,6 +5,7 @@
 
 #include "platform/glib/glib_ptr.h"
 #include "platform/glib/signal_closure.h"
+#include "platform/webkitgtk/view_input.h"
 
 namespace quendrix::platform::webkitgtk {
 
@@ -64,28 +65,10 @@ gboolean unheardNotification(WebKitWebView*, WebKitNotification* notification) n
   return TRUE;
 }
 
-// The wheel with Ctrl alone goes to the delegate first.
-gboolean scrolled(WebViewDelegate& delegate, GtkWidget*, GdkEventScroll* event) noexcept {
-  if ((event->state & gtk_accelerator_get_default_mod_mask()) != GDK_CONTROL_MASK) {
-    return FALSE;
-  }
-  double deltaY = 0;
-  if (event->direction == GDK_SCROLL_UP) {
-    deltaY = -1;
-  } else if (event->direction == GDK_SCROLL_DOWN) {
-    deltaY = 1;
-  } else if (event->direction == GDK_SCROLL_SMOOTH) {
-    deltaY = event->delta_y;
-  } else {
-    return FALSE;
-  }
-  return delegate.wheelWithPrimaryModifier(deltaY);
-}
-
 }  // namespace
 
 void connectPageServices(WebKitWebView* view, const std::weak_ptr<WebViewDelegate>& delegate) {
-  glib::connectWeak(view, "scroll-event", delegate, scrolled);
+  watchWheelZoom(view, delegate);
   glib::connectWeak(view, "show-notification", delegate, showNotification, unheardNotification);
   glib::connectWeak(view, "permission-request", delegate, permissionRequest,
                     unheardPermissionRequest);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <gio/gio.h>
-#include <webkit2/webkit2.h>
+#include "platform/webkitgtk/webkit.h"
 
 #include "platform/linux/web_processes.h"
 

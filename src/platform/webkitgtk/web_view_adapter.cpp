@@ -9,6 +9,7 @@
 #include "platform/glib/signal_closure.h"
 #include "platform/webkitgtk/downloads.h"
 #include "platform/webkitgtk/page_services.h"
+#include "platform/webkitgtk/view_input.h"
 
 namespace quendrix::platform::webkitgtk {
 
@@ -314,11 +315,6 @@ gboolean unheardScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog) no
   return TRUE;
 }
 
-gboolean userInput(WebViewDelegate& delegate, GtkWidget*, GdkEvent*) noexcept {
-  delegate.userDidInteract();
-  return FALSE;  // the page gets the event as ever
-}
-
 void loadChanged(WebViewDelegate& delegate, WebKitWebView* view, WebKitLoadEvent event) noexcept {
   if (event == WEBKIT_LOAD_COMMITTED) {
     delegate.didCommitNavigation();
@@ -403,8 +399,7 @@ ContextMenuEntry contextMenuEntry(WebKitContextMenuAction action) {
 }
 
 // Keeps only the entries the configuration lists.
-gboolean contextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
-                     gpointer data) noexcept {
+gboolean keepEntries(WebKitContextMenu* menu, gpointer data) {
   const auto& kept = *static_cast<const std::vector<ContextMenuEntry>*>(data);
   std::vector<WebKitContextMenuItem*> leftOut;
   for (GList* item = webkit_context_menu_get_items(menu); item; item = item->next) {
@@ -420,6 +415,18 @@ gboolean contextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitH
   }
   return FALSE;
 }
+
+#if GTK_MAJOR_VERSION >= 4
+gboolean contextMenu(WebKitWebView*, WebKitContextMenu* menu, WebKitHitTestResult*,
+                     gpointer data) noexcept {
+  return keepEntries(menu, data);
+}
+#else
+gboolean contextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
+                     gpointer data) noexcept {
+  return keepEntries(menu, data);
+}
+#endif
 
 void webProcessTerminated(WebViewDelegate& delegate, WebKitWebView*,
                           WebKitWebProcessTerminationReason reason) noexcept {
@@ -443,8 +450,8 @@ void responsivenessChanged(WebViewDelegate& delegate, GObject* view, GParamSpec*
 }
 
 void scriptMessage(WebViewDelegate& handler, WebKitUserContentManager*,
-                   WebKitJavascriptResult* result) noexcept {
-  JSCValue* value = webkit_javascript_result_get_js_value(result);
+                   ScriptMessage* message) noexcept {
+  JSCValue* value = scriptMessageValue(message);
   ScriptMessageBody body;
   if (value && jsc_value_is_string(value)) {
     // As bytes with their length, so that a string holding U+0000 arrives whole.
@@ -458,8 +465,8 @@ void scriptMessage(WebViewDelegate& handler, WebKitUserContentManager*,
 }
 
 void consoleMessage(WebViewDelegate& handler, WebKitUserContentManager*,
-                    WebKitJavascriptResult* result) noexcept {
-  JSCValue* value = webkit_javascript_result_get_js_value(result);
+                    ScriptMessage* message) noexcept {
+  JSCValue* value = scriptMessageValue(message);
   if (!value || !jsc_value_is_string(value)) {
     return;
   }
@@ -472,24 +479,31 @@ void consoleMessage(WebViewDelegate& handler, WebKitUserContentManager*,
 
 }  // namespace
 
-std::shared_ptr<WebViewAdapter> WebViewAdapter::create(WebKitWebContext* context,
+std::shared_ptr<WebViewAdapter> WebViewAdapter::create(const WebSession& session,
                                                        const WebViewConfiguration& configuration,
                                                        std::weak_ptr<WebViewDelegate> delegate,
                                                        WebViewSkin skin) {
   std::shared_ptr<WebViewAdapter> adapter(
-      new WebViewAdapter(context, configuration, std::move(delegate)));
+      new WebViewAdapter(session, configuration, std::move(delegate)));
   adapter->skin_ = std::move(skin);
   adapter->connectSignals(configuration);
   return adapter;
 }
 
-WebViewAdapter::WebViewAdapter(WebKitWebContext* context, const WebViewConfiguration& configuration,
+WebViewAdapter::WebViewAdapter(const WebSession& session, const WebViewConfiguration& configuration,
                                std::weak_ptr<WebViewDelegate> delegate)
     : delegate_(std::move(delegate)),
       userContent_(glib::adoptGRef(webkit_user_content_manager_new())) {
-  view_ = glib::adoptSunkGRef(
-      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                   "user-content-manager", userContent_.get(), nullptr)));
+#if GTK_MAJOR_VERSION >= 4
+  GObject* view = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session",
+                                        session.network.get(), "web-context", session.context.get(),
+                                        "user-content-manager", userContent_.get(), nullptr));
+#else
+  GObject* view = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", session.context.get(),
+                                        "user-content-manager", userContent_.get(), nullptr));
+#endif
+  view_ = glib::adoptSunkGRef(WEBKIT_WEB_VIEW(view));
+  downloadSource_ = glib::retainGRef(downloadSource(session));
   WebKitSettings* settings = webkit_web_view_get_settings(view_.get());
   // Requests for new windows reach the delegate, which never makes one, as they do elsewhere.
   webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
@@ -498,15 +512,15 @@ WebViewAdapter::WebViewAdapter(WebKitWebContext* context, const WebViewConfigura
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   }
   webkit_settings_set_enable_developer_extras(settings, configuration.inspectable);
-  setSpellChecking(context, configuration.spellingLanguages);
+  setSpellChecking(session.context.get(), configuration.spellingLanguages);
 }
 
 WebViewAdapter::~WebViewAdapter() {
   if (downloads_) {
-    g_signal_handler_disconnect(context_.get(), downloads_);
+    g_signal_handler_disconnect(downloadSource_.get(), downloads_);
   }
-  if (GtkWidget* parent = closed_ ? nullptr : gtk_widget_get_parent(widget())) {
-    gtk_container_remove(GTK_CONTAINER(parent), widget());
+  if (!closed_) {
+    detachWidget(widget());
   }
 }
 
@@ -515,8 +529,7 @@ void WebViewAdapter::connectSignals(const WebViewConfiguration& configuration) {
   glib::connectWeak(view_.get(), "create", delegate_, createView);
   glib::connectWeak(view_.get(), "run-file-chooser", delegate_, runFileChooser);
   glib::connectWeak(view_.get(), "script-dialog", delegate_, scriptDialog, unheardScriptDialog);
-  glib::connectWeak(view_.get(), "button-press-event", delegate_, userInput);
-  glib::connectWeak(view_.get(), "key-press-event", delegate_, userInput);
+  watchUserInput(view_.get(), delegate_);
   glib::connectWeak(view_.get(), "load-changed", delegate_, loadChanged);
   glib::connectWeak(view_.get(), "load-failed", delegate_, loadFailed);
   if (configuration.contextMenuEntries) {
@@ -532,15 +545,13 @@ void WebViewAdapter::connectSignals(const WebViewConfiguration& configuration) {
   glib::connectWeak(view_.get(), "web-process-terminated", delegate_, webProcessTerminated);
   glib::connectWeak(view_.get(), "notify::is-web-process-responsive", delegate_,
                     responsivenessChanged);
-  context_ = glib::retainGRef(webkit_web_view_get_context(view_.get()));
-  downloads_ = answerDownloads(context_.get(), view_.get(), delegate_);
+  downloads_ = answerDownloads(downloadSource_.get(), view_.get(), delegate_);
   for (const std::string& name : configuration.scriptMessageHandlerNames) {
     // Connected before the name is registered, so that no message is missed. The handler
     // lives in the shell's world; the main frame's document posts to it through its half.
     const std::string signal = "script-message-received::" + name;
     glib::connectWeak(userContent_.get(), signal.c_str(), delegate_, scriptMessage);
-    webkit_user_content_manager_register_script_message_handler_in_world(userContent_.get(),
-                                                                         name.c_str(), shellWorld);
+    registerScriptMessageHandler(userContent_.get(), name.c_str(), shellWorld);
     const bool mainFrameOnly = configuration.messagesFromMainFrameOnly;
     addScript(userContent_.get(), pageHalf(name), nullptr, mainFrameOnly);
     addScript(userContent_.get(), shellHalf(name, configuration.maximumMessageSize), shellWorld,
@@ -549,8 +560,7 @@ void WebViewAdapter::connectSignals(const WebViewConfiguration& configuration) {
   if (configuration.consoleMessages) {
     const std::string signal = std::string("script-message-received::") + consoleHandler;
     glib::connectWeak(userContent_.get(), signal.c_str(), delegate_, consoleMessage);
-    webkit_user_content_manager_register_script_message_handler_in_world(
-        userContent_.get(), consoleHandler, shellWorld);
+    registerScriptMessageHandler(userContent_.get(), consoleHandler, shellWorld);
     addScript(userContent_.get(), consoleHalf, nullptr, true);
     addScript(userContent_.get(), shellHalf(consoleHandler, configuration.maximumMessageSize),
               shellWorld, true);
@@ -570,7 +580,12 @@ void WebViewAdapter::setBackgroundColor(const Color& color) {
   if (closed_) {
     return;
   }
-  const GdkRGBA rgba{color.red, color.green, color.blue, color.alpha};
+  // Doubles on GTK 3, floats on GTK 4.
+  GdkRGBA rgba;
+  rgba.red = static_cast<decltype(rgba.red)>(color.red);
+  rgba.green = static_cast<decltype(rgba.green)>(color.green);
+  rgba.blue = static_cast<decltype(rgba.blue)>(color.blue);
+  rgba.alpha = static_cast<decltype(rgba.alpha)>(color.alpha);
   webkit_web_view_set_background_color(view_.get(), &rgba);
 }
 

@@ -1,14 +1,13 @@
 #pragma once
 
-#include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
-
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/glib/glib_ptr.h"
 #include "platform/web_view.h"
+#include "platform/webkitgtk/web_context.h"
+#include "platform/webkitgtk/webkit.h"
 
 namespace quendrix::platform::webkitgtk {
 
@@ -24,7 +23,7 @@ struct WebViewSkin {
 // WebKit's own handling applies.
 class WebViewAdapter final : public WebView {
  public:
-  static std::shared_ptr<WebViewAdapter> create(WebKitWebContext* context,
+  static std::shared_ptr<WebViewAdapter> create(const WebSession& session,
                                                 const WebViewConfiguration& configuration,
                                                 std::weak_ptr<WebViewDelegate> delegate,
                                                 WebViewSkin skin = {});
@@ -58,7 +57,7 @@ class WebViewAdapter final : public WebView {
   void close(std::chrono::milliseconds limit, std::function<void()> closed) override;
 
  private:
-  WebViewAdapter(WebKitWebContext* context, const WebViewConfiguration& configuration,
+  WebViewAdapter(const WebSession& session, const WebViewConfiguration& configuration,
                  std::weak_ptr<WebViewDelegate> delegate);
   void connectSignals(const WebViewConfiguration& configuration);
 
@@ -66,10 +65,10 @@ class WebViewAdapter final : public WebView {
   WebViewSkin skin_;
   glib::GRefPtr<WebKitUserContentManager> userContent_;
   glib::GRefPtr<WebKitWebView> view_;
-  glib::GRefPtr<WebKitWebContext> context_;
+  glib::GRefPtr<GObject> downloadSource_;  // what starts the downloads
   // Who hears the find controller's counts; the signals hold it weakly.
   std::shared_ptr<std::function<void(unsigned)>> findCounts_;
-  gulong downloads_ = 0;  // the handler on the context that hands this view's downloads over
+  gulong downloads_ = 0;  // the handler on the source that hands this view's downloads over
   bool closed_ = false;   // the page has been closed, and the view destroyed
 };
 

@@ -93,8 +93,8 @@ void WebViewAdapter::close(std::chrono::milliseconds limit, std::function<void()
   // handlers, hands what they store on, and ends.
   auto closing = std::make_shared<ClosingPage>(ClosingPage{
       std::move(closed), g_get_monotonic_time() + static_cast<gint64>(limit.count()) * 1000,
-      glib::retainGRef(webkit_web_view_get_website_data_manager(view_.get()))});
-  gtk_widget_destroy(widget());
+      glib::retainGRef(websiteDataOf(view_.get()))});
+  destroyWidget(widget());
   g_timeout_add_full(
       G_PRIORITY_DEFAULT, closePoll,
       +[](gpointer data) noexcept -> gboolean {

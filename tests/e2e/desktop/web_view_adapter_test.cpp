@@ -101,10 +101,9 @@ class RecordingDelegate final : public WebViewDelegate {
   std::vector<PendingDownload> downloads;
 };
 
-WebKitWebContext* sharedContext() {
-  static glib::GRefPtr<WebKitWebContext> context =
-      createWebContext(app::storagePlaces(runtime::userFolders()));
-  return context.get();
+const WebSession& sharedContext() {
+  static const WebSession session = createWebSession(app::storagePlaces(runtime::userFolders()));
+  return session;
 }
 
 // The rules of the application's own view: its message handler and its context menu.

@@ -13,8 +13,13 @@ TEST(Rendering, GlIsLeftOutOnlyWithoutARenderNode) {
             (std::vector<EnvironmentSetting>{{"GDK_GL", "disable"},
                                              {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}}));
   EXPECT_FALSE(usesAcceleratedCompositing(false));
+  EXPECT_EQ(renderingEnvironment(false, platform::Toolkit::gtk4),
+            (std::vector<EnvironmentSetting>{{"GSK_RENDERER", "cairo"},
+                                             {"GDK_DEBUG", "gl-disable"},
+                                             {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}}));
   // With a GPU, the view is composited and the DMA-BUF renderer is what it paints with.
   EXPECT_TRUE(renderingEnvironment(true).empty());
+  EXPECT_TRUE(renderingEnvironment(true, platform::Toolkit::gtk4).empty());
   EXPECT_TRUE(usesAcceleratedCompositing(true));
 }
 
