@@ -5,8 +5,8 @@
 #include "platform/gio/open_links.h"
 #include "platform/gio/session_signals.h"
 #include "platform/glib/signal_closure.h"
-#include "platform/gtk3/about_dialog.h"
-#include "platform/gtk3/menu_bar.h"
+#include "platform/gtk/about_dialog.h"
+#include "platform/gtk/menu_bar.h"
 #include "platform/gtk3/page_drops.h"
 #include "platform/gtk3/page_printing.h"
 #include "platform/gtk3/window_adapter.h"
@@ -176,21 +176,21 @@ bool ApplicationAdapter::isRunning() const {
 }
 
 void ApplicationAdapter::installMainMenu(std::span<const Menu> menu) {
-  renderMenuBar(application_.get(), menuBar_.get(), menu,
-                [weak = weak_from_this()](MenuAction action) {
-                  auto self = weak.lock();
-                  auto delegate = self ? self->delegate_.lock() : nullptr;
-                  if (delegate) {
-                    delegate->performMenuAction(action);
-                  }
-                });
+  gtk::renderMenuBar(application_.get(), menuBar_.get(), menu,
+                     [weak = weak_from_this()](MenuAction action) {
+                       auto self = weak.lock();
+                       auto delegate = self ? self->delegate_.lock() : nullptr;
+                       if (delegate) {
+                         delegate->performMenuAction(action);
+                       }
+                     });
   menu_.assign(menu.begin(), menu.end());
-  *actionsBeforeThePage_ = actionsBeforeThePage(menu_, pageRunning_);
+  *actionsBeforeThePage_ = gtk::actionsBeforeThePage(menu_, pageRunning_);
 }
 
 void ApplicationAdapter::setPageRunning(bool running) {
   pageRunning_ = running;
-  *actionsBeforeThePage_ = actionsBeforeThePage(menu_, pageRunning_);
+  *actionsBeforeThePage_ = gtk::actionsBeforeThePage(menu_, pageRunning_);
 }
 
 std::shared_ptr<Window> ApplicationAdapter::createWindow(const WindowDescription& description) {
@@ -209,7 +209,7 @@ std::shared_ptr<WebView> ApplicationAdapter::createWebView(
 }
 
 void ApplicationAdapter::orderFrontStandardAboutPanel() {
-  showAboutDialog(activeWindow());
+  gtk::showAboutDialog(activeWindow());
 }
 
 void ApplicationAdapter::hide() {

@@ -11,7 +11,7 @@
 
 #include "platform/menu.h"
 
-namespace quendrix::platform::gtk3 {
+namespace quendrix::platform::gtk {
 
 using MenuPerformer = std::function<void(MenuAction action)>;
 
@@ -32,4 +32,4 @@ std::string_view actionName(MenuAction action);
 // "<Primary>KP_Add"; nothing for a key that has no accelerator.
 std::optional<std::string> acceleratorFor(const KeyShortcut& key);
 
-}  // namespace quendrix::platform::gtk3
+}  // namespace quendrix::platform::gtk
