@@ -1,6 +1,6 @@
-#include "platform/gtk3/message_dialog.h"
+#include "platform/gtk/message_dialog.h"
 
-namespace quendrix::platform::gtk3 {
+namespace quendrix::platform::gtk {
 
 GtkWidget* makeMessageDialog(GtkWindow* parent, GtkMessageType type, GtkButtonsType buttons,
                              const std::string& primary, const std::string& secondary) {
@@ -17,4 +17,12 @@ void focusDefaultResponse(GtkDialog* dialog, gint response) {
   }
 }
 
-}  // namespace quendrix::platform::gtk3
+void destroyDialog(GtkWidget* dialog) {
+#if GTK_MAJOR_VERSION >= 4
+  gtk_window_destroy(GTK_WINDOW(dialog));
+#else
+  gtk_widget_destroy(dialog);
+#endif
+}
+
+}  // namespace quendrix::platform::gtk

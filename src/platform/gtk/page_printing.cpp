@@ -1,4 +1,4 @@
-#include "platform/gtk3/page_printing.h"
+#include "platform/gtk/page_printing.h"
 
 #include <gtk/gtkunixprint.h>
 
@@ -8,9 +8,10 @@
 
 #include "platform/glib/glib_ptr.h"
 #include "platform/glib/signal_closure.h"
+#include "platform/gtk/message_dialog.h"
 #include "runtime/resource_folder.h"
 
-namespace quendrix::platform::gtk3 {
+namespace quendrix::platform::gtk {
 
 namespace {
 
@@ -92,7 +93,11 @@ void proposeFile(GtkPrintUnixDialog* dialog, const std::string& fileName) {
 }  // namespace
 
 void printPage(WebKitWebView* view, const std::string& fileName) {
+#if GTK_MAJOR_VERSION >= 4
+  GtkWidget* toplevel = GTK_WIDGET(gtk_widget_get_root(GTK_WIDGET(view)));
+#else
   GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
+#endif
   GtkWindow* parent = GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
   GtkWidget* dialog = gtk_print_unix_dialog_new(nullptr, parent);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
@@ -112,10 +117,10 @@ void printPage(WebKitWebView* view, const std::string& fileName) {
         if (response == GTK_RESPONSE_OK) {
           printWith(static_cast<PrintRequest*>(data)->view.get(), GTK_PRINT_UNIX_DIALOG(answered));
         }
-        gtk_widget_destroy(GTK_WIDGET(answered));
+        destroyDialog(GTK_WIDGET(answered));
       },
       std::make_unique<PrintRequest>(PrintRequest{glib::retainGRef(view)}));
   gtk_window_present(GTK_WINDOW(dialog));
 }
 
-}  // namespace quendrix::platform::gtk3
+}  // namespace quendrix::platform::gtk
