@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,6 +25,11 @@ void renderMenuBar(GtkApplication* application, GMenu* bar, std::span<const Menu
 // The names under "app." of the items whose key equivalents act before the page sees the key;
 // while no page runs, also those that act then.
 std::vector<std::string> actionsBeforeThePage(std::span<const Menu> menus, bool pageRuns = true);
+
+// The names under "app." of the actions whose accelerators act before the focused widget sees
+// the key, shared with every window's key routing; the application fills it in place whenever
+// it installs its menu.
+using ActionsBeforeThePage = std::shared_ptr<std::vector<std::string>>;
 
 // The action's name under "app." ("select-all").
 std::string_view actionName(MenuAction action);

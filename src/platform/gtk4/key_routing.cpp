@@ -1,0 +1,102 @@
+#include "platform/gtk4/key_routing.h"
+
+#include "platform/glib/glib_ptr.h"
+#include "platform/glib/signal_closure.h"
+
+namespace quendrix::platform::gtk4 {
+
+namespace {
+
+struct Routing {
+  glib::GRefPtr<GtkApplication> application;
+  gtk::ActionsBeforeThePage first;
+};
+
+// The key as an accelerator matches it: lower case, with only the modifiers accelerators use.
+// A layout without Latin letters still matches by the key's place on the first layout.
+bool matches(GtkEventControllerKey* controller, guint keyval, guint keycode, GdkModifierType state,
+             guint acceleratorKey, GdkModifierType acceleratorModifiers) {
+  const GdkModifierType mask = gtk_accelerator_get_default_mod_mask();
+  if ((state & mask) != (acceleratorModifiers & mask)) {
+    return false;
+  }
+  if (gdk_keyval_to_lower(keyval) == acceleratorKey) {
+    return true;
+  }
+  GdkEvent* event = gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(controller));
+  if (!event || gdk_event_get_event_type(event) != GDK_KEY_PRESS) {
+    return false;
+  }
+  guint firstLayoutKey = 0;
+  GdkDisplay* display = gdk_event_get_display(event);
+  return gdk_display_translate_key(display, keycode, GdkModifierType(state & ~GDK_SHIFT_MASK), 0,
+                                   &firstLayoutKey, nullptr, nullptr, nullptr) &&
+         gdk_keyval_to_lower(firstLayoutKey) == acceleratorKey;
+}
+
+// The action of `names` whose accelerator the key is, if any.
+const std::string* actionForKey(GtkApplication* application, const std::vector<std::string>& names,
+                                GtkEventControllerKey* controller, guint keyval, guint keycode,
+                                GdkModifierType state) {
+  for (const std::string& name : names) {
+    const std::string detailed = "app." + name;
+    glib::GUniquePtr<gchar*> accelerators(
+        gtk_application_get_accels_for_action(application, detailed.c_str()));
+    for (gchar** accelerator = accelerators.get(); accelerator && *accelerator; ++accelerator) {
+      guint key = 0;
+      GdkModifierType modifiers = GdkModifierType(0);
+      gtk_accelerator_parse(*accelerator, &key, &modifiers);
+      if (key != 0 && matches(controller, keyval, keycode, state, key, modifiers)) {
+        return &name;
+      }
+    }
+  }
+  return nullptr;
+}
+
+gboolean keyPressed(GtkEventControllerKey* controller, guint keyval, guint keycode,
+                    GdkModifierType state, gpointer data) noexcept {
+  const auto& routing = *static_cast<Routing*>(data);
+  GtkApplication* application = routing.application.get();
+  if (const std::string* action =
+          actionForKey(application, *routing.first, controller, keyval, keycode, state)) {
+    g_action_group_activate_action(G_ACTION_GROUP(application), action->c_str(), nullptr);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+// The window's controller of the application's accelerators, which the toolkit runs in the
+// capture phase, before the focused widget; nothing when the window has none.
+GtkEventController* applicationShortcuts(GtkWindow* window) {
+  const auto controllers = glib::adoptGRef(gtk_widget_observe_controllers(GTK_WIDGET(window)));
+  const guint count = g_list_model_get_n_items(controllers.get());
+  for (guint index = 0; index < count; ++index) {
+    const auto controller =
+        glib::adoptGRef(GTK_EVENT_CONTROLLER(g_list_model_get_item(controllers.get(), index)));
+    if (g_strcmp0(gtk_event_controller_get_name(controller.get()), "gtk-application-shortcuts") ==
+        0) {
+      return controller.get();
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void routeKeysToTheFocusFirst(GtkWindow* window, GtkApplication* application,
+                              gtk::ActionsBeforeThePage first) {
+  // The accelerators hear a key once it bubbles up, which a key the web view keeps never does.
+  if (GtkEventController* shortcuts = applicationShortcuts(window)) {
+    gtk_event_controller_set_propagation_phase(shortcuts, GTK_PHASE_BUBBLE);
+  }
+  GtkEventController* keys = gtk_event_controller_key_new();
+  gtk_event_controller_set_static_name(keys, "quendrix-keys-before-the-page");
+  gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
+  glib::connectSignal(
+      keys, "key-pressed", keyPressed,
+      std::make_unique<Routing>(Routing{glib::retainGRef(application), std::move(first)}));
+  gtk_widget_add_controller(GTK_WIDGET(window), keys);
+}
+
+}  // namespace quendrix::platform::gtk4
