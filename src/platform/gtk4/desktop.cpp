@@ -24,11 +24,10 @@ std::unique_ptr<Desktop> makeDesktop() {
 namespace quendrix::platform::gtk4 {
 
 GtkDesktop::GtkDesktop() {
-  // Screen readers name the application by the program's name, which GTK 4 answers with and
-  // nothing overrides: it is the application's name. The desktop matches the windows to their
-  // entry by the application's identifier, which GtkApplication gives each window (as its
-  // application id on Wayland, _GTK_APPLICATION_ID on X11).
-  g_set_prgname(applicationName);
+  // The window's class and the desktop entry share the application's identifier: GTK 4 takes
+  // the class from the program's name. It also names the application to screen readers by it,
+  // and nothing overrides that there, unlike GTK 3's root object.
+  g_set_prgname(applicationId);
   g_set_application_name(applicationName);
   // Before the toolkit and any thread: the environment is changed only here.
   gtk::takeThemeFromEnvironment();
@@ -42,6 +41,13 @@ GApplication* GtkDesktop::gApplication() const {
 }
 
 bool GtkDesktop::openDisplay() {
+  // The accessibility bus is found through the session bus. Without either, GTK 4 still gives
+  // every widget a context on it, and ends the process when a window goes away; so screen
+  // readers, which would have nothing to reach either, are left out.
+  if (!g_getenv("AT_SPI_BUS_ADDRESS") &&
+      !glib::adoptGRef(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr))) {
+    webProcessSetup().setEnvironment({{"GTK_A11Y", "none"}});
+  }
   return gtk_init_check();
 }
 
