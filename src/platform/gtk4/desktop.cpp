@@ -52,8 +52,13 @@ bool GtkDesktop::openDisplay() {
 }
 
 void GtkDesktop::runErrorAlert(const ErrorAlert& alert) {
-  GtkWidget* dialog =
-      makeMessageDialog(nullptr, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, alert.title, alert.message);
+  // No window is there yet. GTK 4 makes a window a dialog, to the window manager and to itself,
+  // only when it is another window's: the dialog is one never shown, which is all the
+  // window manager learns of it.
+  GtkWidget* behind = gtk_window_new();
+  gtk_widget_realize(behind);
+  GtkWidget* dialog = makeMessageDialog(GTK_WINDOW(behind), GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE,
+                                        alert.title, alert.message);
   gtk_window_set_title(GTK_WINDOW(dialog), alert.title.c_str());
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
   // The only loop, since nothing else runs yet: it ends with the dialog, or when the session
@@ -74,6 +79,7 @@ void GtkDesktop::runErrorAlert(const ErrorAlert& alert) {
     g_signal_handler_disconnect(dialog, response);
   }
   gtk_window_destroy(GTK_WINDOW(dialog));
+  gtk_window_destroy(GTK_WINDOW(behind));
 }
 
 DesktopServices GtkDesktop::services(const std::optional<std::filesystem::path>& resources,
