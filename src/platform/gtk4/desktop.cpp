@@ -24,10 +24,10 @@ std::unique_ptr<Desktop> makeDesktop() {
 namespace quendrix::platform::gtk4 {
 
 GtkDesktop::GtkDesktop() {
-  // The window's class and the desktop entry share the application's identifier: GTK 4 takes
-  // the class from the program's name. It also names the application to screen readers by it,
-  // and nothing overrides that there, unlike GTK 3's root object.
-  g_set_prgname(applicationId);
+  // Screen readers name the application by the program's name, which GTK 4 answers with and
+  // nothing overrides: it is the application's name. GTK 4 also takes the X11 window class from
+  // it, which the window sets to the application's identifier itself, for the desktop entry.
+  g_set_prgname(applicationName);
   g_set_application_name(applicationName);
   // Before the toolkit and any thread: the environment is changed only here.
   gtk::takeThemeFromEnvironment();

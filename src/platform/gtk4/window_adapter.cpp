@@ -1,9 +1,11 @@
 #include "platform/gtk4/window_adapter.h"
 
+#include <X11/Xutil.h>
 #include <gdk/x11/gdkx.h>
 
 #include <algorithm>
 
+#include "platform/application.h"
 #include "platform/glib/signal_closure.h"
 #include "platform/gtk/theme_settings.h"
 #include "platform/webkitgtk/web_view_adapter.h"
@@ -203,6 +205,14 @@ void WindowAdapter::watchSurface() {
     return;
   }
   surfaceWatched_ = true;
+  // The class the desktop entry names (GTK 4 would derive it from the program's name), before
+  // the window is shown.
+  if (GDK_IS_X11_SURFACE(surface)) {
+    std::string name = applicationId;
+    XClassHint hint{name.data(), name.data()};
+    XSetClassHint(gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface)),
+                  gdk_x11_surface_get_xid(surface), &hint);
+  }
   const auto changed = +[](WindowAdapter& self, GObject*, GParamSpec*) noexcept {
     self.report(FrameEvent::changed);
   };
