@@ -21,7 +21,7 @@ namespace quendrix::platform::gtk {
 namespace {
 
 // A render node is what GPU rendering needs; without one, GL is software.
-bool hasGpuRenderNode() {
+bool hasRenderNode() {
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
     const std::string name = entry.path().filename().string();
@@ -46,6 +46,10 @@ glib::GRefPtr<GAppLaunchContext> launchContext() {
 }
 
 }  // namespace
+
+bool ApplicationDesktop::gpuRenderNode() const {
+  return hasRenderNode();
+}
 
 bool ApplicationDesktop::displayConfigured() {
   // GDK's Wayland backend also tries wayland-0 in the runtime folder when nothing is named.
@@ -140,7 +144,8 @@ DesktopServices ApplicationDesktop::sharedServices(const StoragePlaces& places,
   services.frameStore = std::make_shared<gio::KeyFileFrameStore>(places.frames, log);
   services.zoomStore = std::make_shared<gio::KeyFileZoomStore>(places.zoom, log);
   services.notifier = std::make_shared<gio::DesktopNotifier>(gApplication());
-  services.gpuRenderNode = hasGpuRenderNode();
+  services.toolkit = toolkit();
+  services.gpuRenderNode = gpuRenderNode();
   if (const gchar* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)) {
     services.downloadsFolder = std::filesystem::path(downloads);
   }

@@ -27,6 +27,7 @@ class ApplicationDesktop : public Desktop {
   void forward(const std::vector<std::string>& links) override;
   std::optional<WebSandbox> webSandbox() override;
   WebProcessSetup& webProcessSetup() override { return webProcesses_; }
+  bool gpuRenderNode() const override;
 
  protected:
   // The skin's application object; it lives as long as the desktop.

@@ -86,7 +86,6 @@ DesktopServices GtkDesktop::services(const std::optional<std::filesystem::path>&
   services.panels = std::make_shared<FilePanels>(
       [application = application_](GtkWindow* dialog) { application->routeDialogKeys(dialog); });
   services.questions = std::make_shared<QuestionDialogs>();
-  services.toolkit = Toolkit::gtk3;
   return services;
 }
 

@@ -78,7 +78,6 @@ DesktopServices GtkDesktop::services(const std::optional<std::filesystem::path>&
   services.panels = std::make_shared<FilePanels>(
       [application = application_](GtkWindow* dialog) { application->routeDialogKeys(dialog); });
   services.questions = std::make_shared<QuestionDialogs>();
-  services.toolkit = Toolkit::gtk4;
   return services;
 }
 

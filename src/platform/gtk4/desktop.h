@@ -16,6 +16,7 @@ class GtkDesktop final : public gtk::ApplicationDesktop {
   GtkDesktop(const GtkDesktop&) = delete;
   GtkDesktop& operator=(const GtkDesktop&) = delete;
 
+  Toolkit toolkit() const override { return Toolkit::gtk4; }
   bool openDisplay() override;
   void runErrorAlert(const ErrorAlert& alert) override;
   DesktopServices services(const std::optional<std::filesystem::path>& resources,

@@ -66,29 +66,36 @@ gboolean keyPressed(GtkEventControllerKey* controller, guint keyval, guint keyco
   return FALSE;
 }
 
-// The window's controller of the application's accelerators, which the toolkit runs in the
-// capture phase, before the focused widget; nothing when the window has none.
-GtkEventController* applicationShortcuts(GtkWindow* window) {
+// The window's controller of that name; nothing when it has none.
+glib::GRefPtr<GtkEventController> windowController(GtkWindow* window, const char* name) {
   const auto controllers = glib::adoptGRef(gtk_widget_observe_controllers(GTK_WIDGET(window)));
   const guint count = g_list_model_get_n_items(controllers.get());
   for (guint index = 0; index < count; ++index) {
-    const auto controller =
+    auto controller =
         glib::adoptGRef(GTK_EVENT_CONTROLLER(g_list_model_get_item(controllers.get(), index)));
-    if (g_strcmp0(gtk_event_controller_get_name(controller.get()), "gtk-application-shortcuts") ==
-        0) {
-      return controller.get();
+    if (g_strcmp0(gtk_event_controller_get_name(controller.get()), name) == 0) {
+      return controller;
     }
   }
-  return nullptr;
+  return {};
 }
 
 }  // namespace
 
 void routeKeysToTheFocusFirst(GtkWindow* window, GtkApplication* application,
                               gtk::ActionsBeforeThePage first) {
-  // The accelerators hear a key once it bubbles up, which a key the web view keeps never does.
-  if (GtkEventController* shortcuts = applicationShortcuts(window)) {
-    gtk_event_controller_set_propagation_phase(shortcuts, GTK_PHASE_BUBBLE);
+  // The toolkit runs the application's accelerators and the menu bar's key in the capture
+  // phase, before the focused widget: they hear a key once it bubbles up instead, which a key
+  // the web view keeps never does. The window's shortcut manager files the accelerators by the
+  // phase they had when they came, so they come again.
+  if (auto shortcuts = windowController(window, "gtk-application-shortcuts")) {
+    gtk_widget_remove_controller(GTK_WIDGET(window), shortcuts.get());
+    gtk_event_controller_set_propagation_phase(shortcuts.get(), GTK_PHASE_BUBBLE);
+    gtk_widget_add_controller(GTK_WIDGET(window),
+                              GTK_EVENT_CONTROLLER(g_object_ref(shortcuts.get())));
+  }
+  if (auto menuBarKey = windowController(window, "gtk-window-menubar-accel")) {
+    gtk_event_controller_set_propagation_phase(menuBarKey.get(), GTK_PHASE_BUBBLE);
   }
   GtkEventController* keys = gtk_event_controller_key_new();
   gtk_event_controller_set_static_name(keys, "quendrix-keys-before-the-page");

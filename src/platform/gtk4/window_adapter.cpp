@@ -68,15 +68,14 @@ Monitor describeMonitor(GdkMonitor* monitor) {
   return {screenArea(geometry), screenArea(workArea)};
 }
 
-// The part's rectangle in the window's coordinates; nothing while it is not laid out.
-std::optional<GdkRectangle> boundsIn(GtkWidget* part, GtkWidget* window) {
+// The widget's size with its borders and padding, which its content size leaves out: for the
+// window, what it is as seen, without the shadow.
+std::pair<int, int> outerSize(GtkWidget* widget) {
   graphene_rect_t bounds;
-  if (!part || !gtk_widget_get_visible(part) || !gtk_widget_compute_bounds(part, window, &bounds) ||
-      bounds.size.width <= 0 || bounds.size.height <= 0) {
-    return std::nullopt;
+  if (!gtk_widget_compute_bounds(widget, widget, &bounds)) {
+    return {gtk_widget_get_width(widget), gtk_widget_get_height(widget)};
   }
-  return GdkRectangle{static_cast<int>(bounds.origin.x), static_cast<int>(bounds.origin.y),
-                      static_cast<int>(bounds.size.width), static_cast<int>(bounds.size.height)};
+  return {static_cast<int>(bounds.size.width + 0.5f), static_cast<int>(bounds.size.height + 0.5f)};
 }
 
 }  // namespace
@@ -218,8 +217,21 @@ int WindowAdapter::titleBarHeight() const {
   return natural;
 }
 
+std::pair<int, int> WindowAdapter::chrome() const {
+  // The window's borders and padding: the theme gives a window without a compositor a solid
+  // border to grab; the shadow a composited window has is not part of its size.
+  GtkStyleContext* style = gtk_widget_get_style_context(GTK_WIDGET(window_.get()));
+  GtkBorder border{};
+  GtkBorder padding{};
+  gtk_style_context_get_border(style, &border);
+  gtk_style_context_get_padding(style, &padding);
+  return {border.left + border.right + padding.left + padding.right,
+          border.top + border.bottom + padding.top + padding.bottom + titleBarHeight()};
+}
+
 void WindowAdapter::setContentSize(int width, int height) {
-  gtk_window_set_default_size(window_.get(), width, height + titleBarHeight());
+  const auto [extraWidth, extraHeight] = chrome();
+  gtk_window_set_default_size(window_.get(), width + extraWidth, height + extraHeight);
 }
 
 GtkWindow* WindowAdapter::gtkWindow() const {
@@ -303,25 +315,23 @@ std::optional<FrameReading> WindowAdapter::currentFrame() const {
   reading.frame.maximized = gtk_window_is_maximized(window);
   reading.fullScreen = gtk_window_is_fullscreen(window);
   GtkWidget* child = gtk_window_get_child(window);
-  const auto shownContent = boundsIn(child, GTK_WIDGET(window));
-  if (shownContent) {
-    reading.frame.width = shownContent->width;
-    reading.frame.height = shownContent->height;
+  if (child && gtk_widget_get_width(child) > 0 && gtk_widget_get_height(child) > 0) {
+    reading.frame.width = gtk_widget_get_width(child);
+    reading.frame.height = gtk_widget_get_height(child);
+    // The whole window as seen: title bar, borders and content, without the shadow.
+    const auto [width, height] = outerSize(GTK_WIDGET(window));
+    reading.visible = {0, 0, width, height};
   } else {
     // Shown but not laid out yet: the size it is being given.
-    gtk_window_get_default_size(window, &reading.frame.width, &reading.frame.height);
-    reading.frame.height = std::max(reading.frame.height - titleBarHeight(), 0);
+    int width = 0;
+    int height = 0;
+    gtk_window_get_default_size(window, &width, &height);
+    const auto [extraWidth, extraHeight] = chrome();
+    reading.frame.width = std::max(width - extraWidth, 0);
+    reading.frame.height = std::max(height - extraHeight, 0);
+    reading.visible = {0, 0, width, height};
   }
-  // The whole window as seen: its title bar and its content, without the shadow around them.
-  GdkRectangle seen{0, 0, reading.frame.width, reading.frame.height + titleBarHeight()};
-  const auto bar = reading.fullScreen ? std::nullopt : boundsIn(titleBar_, GTK_WIDGET(window));
-  if (shownContent && bar) {
-    gdk_rectangle_union(&*shownContent, &*bar, &seen);
-  } else if (shownContent) {
-    seen = *shownContent;
-  }
-  // Its place on the screen is unknown: only the size is meaningful.
-  reading.visible = {0, 0, seen.width, seen.height};
+  // Its place on the screen is unknown: only the sizes are meaningful.
   return reading;
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/glib/glib_ptr.h"
 #include "platform/gtk4/find_bar.h"
@@ -56,6 +57,9 @@ class WindowAdapter final : public Window, public std::enable_shared_from_this<W
   void report(FrameEvent event);
   // The height the title bar takes above the content; 0 without one.
   int titleBarHeight() const;
+  // What the window adds around its content: the title bar, and the borders the theme gives
+  // it (without the shadow, which is not part of its size).
+  std::pair<int, int> chrome() const;
   // Sets the toolkit's default size, which is the whole window's, for a content size.
   void setContentSize(int width, int height);
 
@@ -71,6 +75,7 @@ class WindowAdapter final : public Window, public std::enable_shared_from_this<W
   std::function<bool()> closeRequest_;
   bool closingReported_ = false;
   bool surfaceWatched_ = false;
+
   bool destroyed_ = false;
 };
 
