@@ -435,7 +435,8 @@ void WindowAdapter::performClose() {
 }
 
 void WindowAdapter::showProgress(const std::optional<ProgressIndicator>& indicator) {
-  if (!progress_) {
+  // The bar goes with the window's title bar: a download stopped by the quit ends after it.
+  if (!progress_ || destroyed_) {
     return;
   }
   if (!indicator) {

@@ -4,6 +4,10 @@
   accessible_tree.py focus        the focused object of the shell's open dialog: "role<TAB>name"
   accessible_tree.py text WORDS   whether WORDS appear in the main window's tree ("found")
   accessible_tree.py menus        the menu bar's menus: "name<TAB>key binding", one a line
+  accessible_tree.py items        each menu's items: "menu<TAB>item<TAB>key binding", one a line
+  accessible_tree.py buttons      the names of the open dialog's buttons, one a line
+  accessible_tree.py press NAME   presses the open dialog's button named NAME by its action, as a
+                                  screen reader does ("pressed")
 
 The first line of output is the application's name. Waits up to 20 s for what it looks for;
 exit status 1 when it never came."""
@@ -57,9 +61,11 @@ CONTROLS = (Atspi.Role.PUSH_BUTTON, Atspi.Role.TEXT, Atspi.Role.ENTRY, Atspi.Rol
             Atspi.Role.CHECK_BOX, Atspi.Role.LABEL)
 
 
+DIALOGS = (Atspi.Role.DIALOG, Atspi.Role.ALERT)
+
+
 def focused(app):
-    dialogs = (Atspi.Role.DIALOG, Atspi.Role.ALERT)
-    for window in windows(app, dialogs):
+    for window in windows(app, DIALOGS):
         for node in walk(window):
             if node.get_role() not in CONTROLS:
                 continue
@@ -101,18 +107,55 @@ def contains(app, words):
     return None
 
 
-def menus(app):
-    lines = []
+def menu_nodes(app):
     for window in windows(app, (Atspi.Role.FRAME,)):
         for node in walk(window):
-            if node.get_role() != Atspi.Role.MENU_BAR:
+            if node.get_role() == Atspi.Role.MENU_BAR:
+                for index in range(node.get_child_count()):
+                    yield node.get_child_at_index(index)
+                return
+
+
+def key_binding(node):
+    action = node.get_action_iface()
+    return Atspi.Action.get_key_binding(action, 0) if action else ""
+
+
+def menus(app):
+    lines = ["%s\t%s" % (menu.get_name(), key_binding(menu)) for menu in menu_nodes(app)]
+    return "\n".join(lines) if lines else None
+
+
+# Separators are no items: they have no name and take no key.
+def items(app):
+    lines = []
+    for menu in menu_nodes(app):
+        for index in range(menu.get_child_count()):
+            item = menu.get_child_at_index(index)
+            if item is None or item.get_role() == Atspi.Role.SEPARATOR:
                 continue
-            for index in range(node.get_child_count()):
-                menu = node.get_child_at_index(index)
-                action = menu.get_action_iface()
-                binding = Atspi.Action.get_key_binding(action, 0) if action else ""
-                lines.append("%s\t%s" % (menu.get_name(), binding))
-            return "\n".join(lines) if lines else None
+            lines.append("%s\t%s\t%s" % (menu.get_name(), item.get_name(), key_binding(item)))
+    return "\n".join(lines) if lines else None
+
+
+def dialog_buttons(app):
+    for window in windows(app, DIALOGS):
+        found = [node for node in walk(window) if node.get_role() == Atspi.Role.PUSH_BUTTON]
+        if found:
+            return found
+    return []
+
+
+def buttons(app):
+    names = [button.get_name() for button in dialog_buttons(app)]
+    return "\n".join(names) if names else None
+
+
+def press(app, name):
+    for button in dialog_buttons(app):
+        if button.get_name() == name:
+            Atspi.Action.do_action(button.get_action_iface(), 0)
+            return "pressed"
     return None
 
 
@@ -129,6 +172,12 @@ def main():
                 answer = focused_menu_item(app)
             elif command == "menus":
                 answer = menus(app)
+            elif command == "items":
+                answer = items(app)
+            elif command == "buttons":
+                answer = buttons(app)
+            elif command == "press":
+                answer = press(app, sys.argv[2])
             else:
                 answer = contains(app, sys.argv[2])
             if answer is not None:
