@@ -17,6 +17,16 @@ void focusDefaultResponse(GtkDialog* dialog, gint response) {
   }
 }
 
+GtkWidget* addDialogButton(GtkDialog* dialog, const char* label, gint response) {
+  GtkWidget* button = gtk_dialog_add_button(dialog, label, response);
+#if GTK_MAJOR_VERSION >= 4
+  // GTK 4.8 names the button by its mnemonic label, underscore and all, before the text it
+  // shows: without the label, the text alone names it.
+  gtk_accessible_reset_property(GTK_ACCESSIBLE(button), GTK_ACCESSIBLE_PROPERTY_LABEL);
+#endif
+  return button;
+}
+
 void destroyDialog(GtkWidget* dialog) {
 #if GTK_MAJOR_VERSION >= 4
   gtk_window_destroy(GTK_WINDOW(dialog));

@@ -15,6 +15,9 @@ GtkWidget* makeMessageDialog(GtkWindow* parent, GtkMessageType type, GtkButtonsT
 // opens there (not on its text) for the keyboard and screen readers; before it is shown.
 void focusDefaultResponse(GtkDialog* dialog, gint response);
 
+// Adds a button with a mnemonic label, which screen readers name by its text alone.
+GtkWidget* addDialogButton(GtkDialog* dialog, const char* label, gint response);
+
 // Takes a dialog (any window of the shell's own) off the screen and destroys it.
 void destroyDialog(GtkWidget* dialog);
 

@@ -90,6 +90,22 @@ void proposeFile(GtkPrintUnixDialog* dialog, const std::string& fileName) {
   gtk_print_unix_dialog_set_settings(dialog, settings.get());
 }
 
+#if GTK_MAJOR_VERSION >= 4
+// The dialog's list of printers, the first list among its widgets.
+GtkWidget* printerList(GtkWidget* widget) {
+  if (GTK_IS_TREE_VIEW(widget) || GTK_IS_COLUMN_VIEW(widget)) {
+    return widget;
+  }
+  for (GtkWidget* child = gtk_widget_get_first_child(widget); child;
+       child = gtk_widget_get_next_sibling(child)) {
+    if (GtkWidget* found = printerList(child)) {
+      return found;
+    }
+  }
+  return nullptr;
+}
+#endif
+
 }  // namespace
 
 void printPage(WebKitWebView* view, const std::string& fileName) {
@@ -110,6 +126,12 @@ void printPage(WebKitWebView* view, const std::string& fileName) {
                                  GTK_PRINT_CAPABILITY_COLLATE | GTK_PRINT_CAPABILITY_REVERSE |
                                  GTK_PRINT_CAPABILITY_SCALE | GTK_PRINT_CAPABILITY_PAGE_SET |
                                  GTK_PRINT_CAPABILITY_NUMBER_UP));
+#if GTK_MAJOR_VERSION >= 4
+  // It opens with the keyboard in its list of printers, as on GTK 3, not on its first tab.
+  if (GtkWidget* printers = printerList(dialog)) {
+    gtk_window_set_focus(GTK_WINDOW(dialog), printers);
+  }
+#endif
   // Answered through its response, never by a loop of its own.
   glib::connectSignal(
       dialog, "response",

@@ -35,8 +35,7 @@ Questions::Withdraw askInDialog(GtkWindow* parent, const Question& question,
   GtkWidget* dialog = makeMessageDialog(parent, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
                                         question.message, question.detail);
   for (std::size_t index = 0; index < question.buttons.size(); ++index) {
-    gtk_dialog_add_button(GTK_DIALOG(dialog), question.buttons[index].c_str(),
-                          static_cast<gint>(index));
+    addDialogButton(GTK_DIALOG(dialog), question.buttons[index].c_str(), static_cast<gint>(index));
   }
   const std::size_t fallback = question.buttons.empty() ? 0 : question.buttons.size() - 1;
   focusDefaultResponse(GTK_DIALOG(dialog), static_cast<gint>(fallback));

@@ -19,7 +19,14 @@ void groupAlone(GtkWindow* dialog) {
 }
 
 GtkWidget* beginScriptDialog(GtkWindow* parent, const PageDialogSettings& settings) {
+#if GTK_MAJOR_VERSION >= 4
+  // A dialog to screen readers, as GTK 3 has it: GTK 4.8 leaves its role generic.
+  GtkWidget* dialog =
+      GTK_WIDGET(g_object_new(GTK_TYPE_DIALOG, "use-header-bar", FALSE, "accessible-role",
+                              GTK_ACCESSIBLE_ROLE_DIALOG, nullptr));
+#else
   GtkWidget* dialog = GTK_WIDGET(g_object_new(GTK_TYPE_DIALOG, "use-header-bar", FALSE, nullptr));
+#endif
   GtkWindow* window = GTK_WINDOW(dialog);
   gtk_window_set_title(window, settings.title.c_str());
   if (parent) {
@@ -35,14 +42,14 @@ GtkWidget* beginScriptDialog(GtkWindow* parent, const PageDialogSettings& settin
 
 void finishScriptDialog(GtkWidget* dialog, const PageDialogSettings& settings, GtkWidget* prompt) {
   if (settings.offersSuppression) {
-    gtk_dialog_add_button(GTK_DIALOG(dialog), "_Don\u2019t show more dialogs from this page",
-                          suppressResponse);
+    addDialogButton(GTK_DIALOG(dialog), "_Don\u2019t show more dialogs from this page",
+                    suppressResponse);
   }
   const bool leaving = settings.kind == PageDialogKind::leavePage;
   if (settings.kind != PageDialogKind::alert) {
-    gtk_dialog_add_button(GTK_DIALOG(dialog), leaving ? "_Stay" : "_Cancel", GTK_RESPONSE_CANCEL);
+    addDialogButton(GTK_DIALOG(dialog), leaving ? "_Stay" : "_Cancel", GTK_RESPONSE_CANCEL);
   }
-  gtk_dialog_add_button(GTK_DIALOG(dialog), leaving ? "_Leave" : "_OK", GTK_RESPONSE_OK);
+  addDialogButton(GTK_DIALOG(dialog), leaving ? "_Leave" : "_OK", GTK_RESPONSE_OK);
   // Opens on its default button, never on the message's scroll pane; staying on the page is the
   // safe answer to leaving it.
   focusDefaultResponse(GTK_DIALOG(dialog), leaving ? GTK_RESPONSE_CANCEL : GTK_RESPONSE_OK);

@@ -25,9 +25,11 @@ std::unique_ptr<Desktop> makeDesktop() {
 namespace quendrix::platform::gtk4 {
 
 GtkDesktop::GtkDesktop() {
-  // The window's class and the desktop entry share the application's identifier; GTK 4 takes
-  // the class from the program's name.
-  g_set_prgname(applicationId);
+  // Screen readers name the application by the program's name, which GTK 4 answers with and
+  // nothing overrides: it is the application's name. The desktop matches the windows to their
+  // entry by the application's identifier, which GtkApplication gives each window (as its
+  // application id on Wayland, _GTK_APPLICATION_ID on X11).
+  g_set_prgname(applicationName);
   g_set_application_name(applicationName);
   // Before the toolkit and any thread: the environment is changed only here.
   gtk::takeThemeFromEnvironment();

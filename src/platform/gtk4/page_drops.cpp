@@ -43,28 +43,37 @@ void filesRead(GObject* source, GAsyncResult* result, gpointer data) noexcept {
   gtk::tellPageOfDrag(read->view.get(), carries);
 }
 
-// Whatever the drag holds, the target hears it; the view's own target answers it.
-gboolean accept(GtkDropTargetAsync*, GdkDrop*, gpointer) noexcept {
-  return TRUE;
+WebKitWebView* viewOf(GtkDropTargetAsync* target) {
+  return WEBKIT_WEB_VIEW(gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(target)));
 }
 
-GdkDragAction entered(GtkDropTargetAsync* target, GdkDrop* drop, double, double,
-                      gpointer) noexcept {
-  auto* view = WEBKIT_WEB_VIEW(gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(target)));
+// Hears a drag of files from elsewhere, and reads their list; any other drag it leaves alone
+// from the start, to the view's own target only.
+gboolean accept(GtkDropTargetAsync* target, GdkDrop* drop, gpointer) noexcept {
+  WebKitWebView* view = viewOf(target);
   // A new drag carries no files until its list of files says so.
   gtk::tellPageOfDrag(view, false);
   // A drag that starts in this application is the page's own, whose addresses its script may
   // have written: it names no file the page could not read already.
+  if (gdk_drop_get_drag(drop)) {
+    return FALSE;
+  }
   GdkContentFormats* formats = gdk_content_formats_union_deserialize_gtypes(
       gdk_content_formats_ref(gdk_drop_get_formats(drop)));
   const bool files = gdk_content_formats_contain_gtype(formats, GDK_TYPE_FILE_LIST);
   gdk_content_formats_unref(formats);
-  if (files && !gdk_drop_get_drag(drop)) {
-    gdk_drop_read_value_async(
-        drop, GDK_TYPE_FILE_LIST, G_PRIORITY_DEFAULT, nullptr, filesRead,
-        glib::releaseToCallback(std::make_unique<FileRead>(FileRead{glib::retainGRef(view)})));
+  if (!files) {
+    return FALSE;
   }
-  return GdkDragAction(0);  // no say in the drag: the view's own target has it
+  gdk_drop_read_value_async(
+      drop, GDK_TYPE_FILE_LIST, G_PRIORITY_DEFAULT, nullptr, filesRead,
+      glib::releaseToCallback(std::make_unique<FileRead>(FileRead{glib::retainGRef(view)})));
+  return TRUE;
+}
+
+// No say in the drag: the view's own target has it.
+GdkDragAction entered(GtkDropTargetAsync*, GdkDrop*, double, double, gpointer) noexcept {
+  return GdkDragAction(0);
 }
 
 GdkDragAction moved(GtkDropTargetAsync*, GdkDrop*, double, double, gpointer) noexcept {
@@ -74,8 +83,7 @@ GdkDragAction moved(GtkDropTargetAsync*, GdkDrop*, double, double, gpointer) noe
 gboolean dropped(GtkDropTargetAsync* target, GdkDrop* drop, double, double, gpointer) noexcept {
   const auto* paths = static_cast<const Paths*>(g_object_get_data(G_OBJECT(drop), pathsKey));
   if (paths && !paths->empty()) {
-    auto* view = WEBKIT_WEB_VIEW(gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(target)));
-    gtk::tellPageOfDrop(view, *paths);
+    gtk::tellPageOfDrop(viewOf(target), *paths);
   }
   return FALSE;  // the view delivers the drop
 }

@@ -107,7 +107,8 @@ WindowAdapter::WindowAdapter(GtkApplication* application, const WindowDescriptio
     // keeps doing so.
     GMenuModel* menu = gtk_application_get_menubar(application);
     if (menu && !shellShowsMenubar()) {
-      gtk_header_bar_pack_start(GTK_HEADER_BAR(bar), gtk_popover_menu_bar_new_from_model(menu));
+      menuBar_ = gtk_popover_menu_bar_new_from_model(menu);
+      gtk_header_bar_pack_start(GTK_HEADER_BAR(bar), menuBar_);
       gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), FALSE);
     }
     // Hidden until there is progress to show.
@@ -153,6 +154,25 @@ void WindowAdapter::watchSignals() {
   glib::connectWeak(
       window_.get(), "map", weak_from_this(),
       +[](WindowAdapter& self, GtkWidget*) noexcept { self.report(FrameEvent::changed); });
+  // A menu the keyboard opened (the menu bar's key, a mnemonic) leaves the focus on the bar when
+  // it closes: it goes back to the page, once any menu the user went on to has opened.
+  glib::connectWeak(
+      window_.get(), "notify::focus-widget", weak_from_this(),
+      +[](WindowAdapter& self, GObject*, GParamSpec*) noexcept {
+        if (!self.menuBar_ || !self.page_) {
+          return;
+        }
+        auto* weak = new std::weak_ptr<WindowAdapter>(self.weak_from_this());
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT_IDLE,
+            +[](gpointer data) noexcept -> gboolean {
+              if (auto owner = static_cast<std::weak_ptr<WindowAdapter>*>(data)->lock()) {
+                owner->returnFocusFromMenuBar();
+              }
+              return G_SOURCE_REMOVE;
+            },
+            weak, +[](gpointer data) { delete static_cast<std::weak_ptr<WindowAdapter>*>(data); });
+      });
   // The user's request to close goes to the handler first, which may keep the window; only a
   // window that goes on to close is told as closing.
   glib::connectWeak(
@@ -189,6 +209,34 @@ void WindowAdapter::watchSurface() {
   for (const char* property : {"notify::width", "notify::height", "notify::state"}) {
     glib::connectWeak(surface, property, weak_from_this(), changed);
   }
+}
+
+namespace {
+
+// Whether a menu of the bar is open.
+bool menuOpen(GtkWidget* widget) {
+  if (GTK_IS_POPOVER(widget) && gtk_widget_get_visible(widget)) {
+    return true;
+  }
+  for (GtkWidget* child = gtk_widget_get_first_child(widget); child;
+       child = gtk_widget_get_next_sibling(child)) {
+    if (menuOpen(child)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void WindowAdapter::returnFocusFromMenuBar() {
+  GtkWindow* window = gtkWindow();
+  GtkWidget* focus = window ? gtk_window_get_focus(window) : nullptr;
+  if (!focus || !page_ || !menuBar_ || !gtk_widget_is_ancestor(focus, menuBar_) ||
+      menuOpen(menuBar_)) {
+    return;
+  }
+  gtk_widget_grab_focus(page_);
 }
 
 void WindowAdapter::report(FrameEvent event) {

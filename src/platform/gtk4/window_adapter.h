@@ -55,6 +55,8 @@ class WindowAdapter final : public Window, public std::enable_shared_from_this<W
   void watchSignals();
   void watchSurface();
   void report(FrameEvent event);
+  // Once the menu bar's menus have closed, the focus goes back to the page, as it came.
+  void returnFocusFromMenuBar();
   // The height the title bar takes above the content; 0 without one.
   int titleBarHeight() const;
   // What the window adds around its content: the title bar, and the borders the theme gives
@@ -66,6 +68,8 @@ class WindowAdapter final : public Window, public std::enable_shared_from_this<W
   glib::GRefPtr<GtkWindow> window_;
   GtkWidget* titleBar_ = nullptr;  // the window's, which owns it; none without a title bar
   GtkWidget* progress_ = nullptr;  // the header bar's, which owns it
+  GtkWidget* menuBar_ = nullptr;   // the header bar's, which owns it; none where the desktop
+                                   // shows the menus
   WindowStyle style_;
   // The window's child: the find bar above the page.
   glib::GRefPtr<GtkWidget> content_;

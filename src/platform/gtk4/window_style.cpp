@@ -43,6 +43,10 @@ void WindowStyle::apply() {
     css +=
         selector_ + ", " + selector_ + ".background { background-color: " + background_ + "; }\n";
   }
+  // The theme keeps the border it gives a window without a compositor to grab also over the
+  // whole screen, where nothing is to be grabbed and the page is to fill it.
+  css += selector_ + ".fullscreen, " + selector_ +
+         ".maximized { padding: 0; border-width: 0; box-shadow: none; }\n";
   if (transparentBars_) {
     // The header bar paints a colour of its own over the window's: it takes the window's
     // colour itself, so that it looks transparent over the window.
