@@ -191,6 +191,13 @@ TEST_F(Accessibility, EveryMenuItemHasAMnemonicOfItsOwnInItsMenu) {
     menus.push_back(menu);
   }
   EXPECT_EQ(menus, (std::vector<std::string>{"Edit", "Quendrix", "View", "Window"})) << all;
+  if (gtk4) {
+    // The mnemonics are there all the same: in the open Edit menu, F is Find.
+    ASSERT_TRUE(keyboard().press("alt+e"));
+    ASSERT_EQ(read({"open-menu"})[1], "Edit");
+    ASSERT_TRUE(keyboard().press("f"));
+    EXPECT_EQ(read({"window-focus"})[1], "entry\tFind in page");
+  }
 }
 
 TEST_F(Accessibility, F10PutsTheFocusOnTheFirstMenuItemAndEscapeGivesThePageItsKeys) {

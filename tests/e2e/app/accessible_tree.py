@@ -2,6 +2,7 @@
 """Reads the shell's accessibility tree as a screen reader does, over the session's AT-SPI bus.
 
   accessible_tree.py focus        the focused object of the shell's open dialog: "role<TAB>name"
+  accessible_tree.py window-focus the same in the main window
   accessible_tree.py text WORDS   whether WORDS appear in the main window's tree ("found")
   accessible_tree.py web-view     the web view's node in the main window: "role<TAB>children"
   accessible_tree.py menus        the menu bar's menus: "name<TAB>key binding", one a line
@@ -67,8 +68,8 @@ CONTROLS = (Atspi.Role.PUSH_BUTTON, Atspi.Role.TEXT, Atspi.Role.ENTRY, Atspi.Rol
 DIALOGS = (Atspi.Role.DIALOG, Atspi.Role.ALERT)
 
 
-def focused(app):
-    for window in windows(app, DIALOGS):
+def focused(app, roles=DIALOGS):
+    for window in windows(app, roles):
         for node in walk(window):
             if node.get_role() not in CONTROLS:
                 continue
@@ -205,6 +206,8 @@ def main():
         if app is not None:
             if command == "focus":
                 answer = focused(app)
+            elif command == "window-focus":
+                answer = focused(app, (Atspi.Role.FRAME,))
             elif command == "menu-focus":
                 answer = focused_menu_item(app)
             elif command == "web-view":
