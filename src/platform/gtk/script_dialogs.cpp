@@ -20,7 +20,8 @@ void groupAlone(GtkWindow* dialog) {
 
 GtkWidget* beginScriptDialog(GtkWindow* parent, const PageDialogSettings& settings) {
 #if GTK_MAJOR_VERSION >= 4
-  // A dialog to screen readers, as GTK 3 has it: GTK 4.8 leaves its role generic.
+  // A dialog to screen readers, as on GTK 3: GTK 4.8 tells them the role only when it is given
+  // at construction, and a generic one otherwise.
   GtkWidget* dialog =
       GTK_WIDGET(g_object_new(GTK_TYPE_DIALOG, "use-header-bar", FALSE, "accessible-role",
                               GTK_ACCESSIBLE_ROLE_DIALOG, nullptr));

@@ -25,11 +25,10 @@ std::unique_ptr<Desktop> makeDesktop() {
 namespace quendrix::platform::gtk4 {
 
 GtkDesktop::GtkDesktop() {
-  // Screen readers name the application by the program's name, which GTK 4 answers with and
-  // nothing overrides: it is the application's name. The desktop matches the windows to their
-  // entry by the application's identifier, which GtkApplication gives each window (as its
-  // application id on Wayland, _GTK_APPLICATION_ID on X11).
-  g_set_prgname(applicationName);
+  // The window's class and the desktop entry share the application's identifier: GTK 4 takes
+  // the class from the program's name. It also names the application to screen readers by it,
+  // and nothing overrides that there, unlike GTK 3's root object.
+  g_set_prgname(applicationId);
   g_set_application_name(applicationName);
   // Before the toolkit and any thread: the environment is changed only here.
   gtk::takeThemeFromEnvironment();
@@ -43,6 +42,13 @@ GApplication* GtkDesktop::gApplication() const {
 }
 
 bool GtkDesktop::openDisplay() {
+  // The accessibility bus is found through the session bus. Without either, GTK 4 still gives
+  // every widget a context on it, and ends the process when a window goes away; so screen
+  // readers, which would have nothing to reach either, are left out.
+  if (!g_getenv("AT_SPI_BUS_ADDRESS") &&
+      !glib::adoptGRef(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr))) {
+    webProcessSetup().setEnvironment({{"GTK_A11Y", "none"}});
+  }
   if (!gtk_init_check()) {
     return false;
   }
@@ -57,8 +63,13 @@ bool GtkDesktop::openDisplay() {
 }
 
 void GtkDesktop::runErrorAlert(const ErrorAlert& alert) {
-  GtkWidget* dialog =
-      makeMessageDialog(nullptr, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, alert.title, alert.message);
+  // No window is there yet. GTK 4 makes a window a dialog, to the window manager and to itself,
+  // only when it is another window's: the dialog is one never shown, which is all the
+  // window manager learns of it.
+  GtkWidget* behind = gtk_window_new();
+  gtk_widget_realize(behind);
+  GtkWidget* dialog = makeMessageDialog(GTK_WINDOW(behind), GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE,
+                                        alert.title, alert.message);
   gtk_window_set_title(GTK_WINDOW(dialog), alert.title.c_str());
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
   // The only loop, since nothing else runs yet: it ends with the dialog, or when the session
@@ -79,6 +90,7 @@ void GtkDesktop::runErrorAlert(const ErrorAlert& alert) {
     g_signal_handler_disconnect(dialog, response);
   }
   gtk_window_destroy(GTK_WINDOW(dialog));
+  gtk_window_destroy(GTK_WINDOW(behind));
 }
 
 DesktopServices GtkDesktop::services(const std::optional<std::filesystem::path>& resources,

@@ -66,6 +66,23 @@ gboolean keyPressed(GtkEventControllerKey* controller, guint keyval, guint keyco
   return FALSE;
 }
 
+// GTK 4 opens its own inspector, the toolkit's debugger, on these keys unless the user's
+// settings turn them off; the shell's one inspector is the page's, and only when it is on. The
+// application's accelerators, which come after, still hear them.
+gboolean toolkitInspectorKey(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state,
+                             gpointer data) noexcept {
+  const GdkModifierType modifiers = GdkModifierType(state & gtk_accelerator_get_default_mod_mask());
+  const guint key = gdk_keyval_to_lower(keyval);
+  if (modifiers != (GDK_CONTROL_MASK | GDK_SHIFT_MASK) || (key != GDK_KEY_i && key != GDK_KEY_d)) {
+    return FALSE;
+  }
+  auto* application = static_cast<GtkApplication*>(data);
+  const glib::GUniquePtr<gchar> accelerator(gtk_accelerator_name(key, modifiers));
+  const glib::GUniquePtr<gchar*> actions(
+      gtk_application_get_actions_for_accel(application, accelerator.get()));
+  return !(actions && actions.get()[0]);
+}
+
 // The window's controller of that name; nothing when it has none.
 glib::GRefPtr<GtkEventController> windowController(GtkWindow* window, const char* name) {
   const auto controllers = glib::adoptGRef(gtk_widget_observe_controllers(GTK_WIDGET(window)));
@@ -84,6 +101,13 @@ glib::GRefPtr<GtkEventController> windowController(GtkWindow* window, const char
 
 void routeKeysToTheFocusFirst(GtkWindow* window, GtkApplication* application,
                               gtk::ActionsBeforeThePage first) {
+  // A key that the page leaves does not reach the toolkit's inspector, whose keys the window's
+  // own shortcuts hold.
+  GtkEventController* inspectorKeys = gtk_event_controller_key_new();
+  gtk_event_controller_set_static_name(inspectorKeys, "quendrix-no-toolkit-inspector");
+  gtk_event_controller_set_propagation_phase(inspectorKeys, GTK_PHASE_BUBBLE);
+  glib::connectSignal(inspectorKeys, "key-pressed", toolkitInspectorKey, application);
+  gtk_widget_add_controller(GTK_WIDGET(window), inspectorKeys);
   // The toolkit runs the application's accelerators and the menu bar's key in the capture
   // phase, before the focused widget: they hear a key once it bubbles up instead, which a key
   // the web view keeps never does. The window's shortcut manager files the accelerators by the

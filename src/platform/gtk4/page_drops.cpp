@@ -71,12 +71,8 @@ gboolean accept(GtkDropTargetAsync* target, GdkDrop* drop, gpointer) noexcept {
   return TRUE;
 }
 
-// No say in the drag: the view's own target has it.
-GdkDragAction entered(GtkDropTargetAsync*, GdkDrop*, double, double, gpointer) noexcept {
-  return GdkDragAction(0);
-}
-
-GdkDragAction moved(GtkDropTargetAsync*, GdkDrop*, double, double, gpointer) noexcept {
+// No say in the drag as it enters or moves: the view's own target has it.
+GdkDragAction noSay(GtkDropTargetAsync*, GdkDrop*, double, double, gpointer) noexcept {
   return GdkDragAction(0);
 }
 
@@ -97,8 +93,8 @@ void deliverDroppedFiles(WebKitWebView* view, WebKitUserContentManager* content)
   gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(target), GTK_PHASE_CAPTURE);
   gtk_event_controller_set_name(GTK_EVENT_CONTROLLER(target), "quendrix-dropped-files");
   glib::connectSignal(target, "accept", accept);
-  glib::connectSignal(target, "drag-enter", entered);
-  glib::connectSignal(target, "drag-motion", moved);
+  glib::connectSignal(target, "drag-enter", noSay);
+  glib::connectSignal(target, "drag-motion", noSay);
   glib::connectSignal(target, "drop", dropped);
   gtk_widget_add_controller(GTK_WIDGET(view), GTK_EVENT_CONTROLLER(target));
 }
