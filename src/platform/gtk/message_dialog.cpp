@@ -4,8 +4,16 @@ namespace quendrix::platform::gtk {
 
 GtkWidget* makeMessageDialog(GtkWindow* parent, GtkMessageType type, GtkButtonsType buttons,
                              const std::string& primary, const std::string& secondary) {
+#if GTK_MAJOR_VERSION >= 4
+  // A dialog to screen readers, as GTK 3 has it: GTK 4.8 leaves its role generic.
+  GtkWidget* dialog = GTK_WIDGET(
+      g_object_new(GTK_TYPE_MESSAGE_DIALOG, "use-header-bar", FALSE, "message-type", type,
+                   "buttons", buttons, "text", primary.c_str(), "modal", TRUE, "transient-for",
+                   parent, "accessible-role", GTK_ACCESSIBLE_ROLE_ALERT_DIALOG, nullptr));
+#else
   GtkWidget* dialog =
       gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, type, buttons, "%s", primary.c_str());
+#endif
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", secondary.c_str());
   return dialog;
 }

@@ -1,5 +1,6 @@
 #include "platform/gtk4/desktop.h"
 
+#include <gdk/x11/gdkx.h>
 #include <gtk/gtk.h>
 
 #include <filesystem>
@@ -48,7 +49,17 @@ bool GtkDesktop::openDisplay() {
       !glib::adoptGRef(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr))) {
     webProcessSetup().setEnvironment({{"GTK_A11Y", "none"}});
   }
-  return gtk_init_check();
+  if (!gtk_init_check()) {
+    return false;
+  }
+  // GTK 4 names the application to screen readers by the program's name, and takes the
+  // window's class from it where the display has no class of its own: the class keeps the
+  // identifier the desktop entry matches, and the program's name becomes the application's.
+  if (GdkDisplay* display = gdk_display_get_default(); GDK_IS_X11_DISPLAY(display)) {
+    gdk_x11_display_set_program_class(display, applicationId);
+  }
+  g_set_prgname(applicationName);
+  return true;
 }
 
 void GtkDesktop::runErrorAlert(const ErrorAlert& alert) {
