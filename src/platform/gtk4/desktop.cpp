@@ -52,13 +52,11 @@ bool GtkDesktop::openDisplay() {
   if (!gtk_init_check()) {
     return false;
   }
-  // GTK 4 names the application to screen readers by the program's name, and takes the
-  // window's class from it where the display has no class of its own: the class keeps the
-  // identifier the desktop entry matches, and the program's name becomes the application's.
+  // The class of every other window of the application (its dialogs) is the identifier too,
+  // where GTK 4 would take it from the program's name.
   if (GdkDisplay* display = gdk_display_get_default(); GDK_IS_X11_DISPLAY(display)) {
     gdk_x11_display_set_program_class(display, applicationId);
   }
-  g_set_prgname(applicationName);
   return true;
 }
 
