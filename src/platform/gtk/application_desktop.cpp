@@ -144,7 +144,6 @@ DesktopServices ApplicationDesktop::sharedServices(const StoragePlaces& places,
   services.frameStore = std::make_shared<gio::KeyFileFrameStore>(places.frames, log);
   services.zoomStore = std::make_shared<gio::KeyFileZoomStore>(places.zoom, log);
   services.notifier = std::make_shared<gio::DesktopNotifier>(gApplication());
-  services.toolkit = toolkit();
   services.gpuRenderNode = gpuRenderNode();
   if (const gchar* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)) {
     services.downloadsFolder = std::filesystem::path(downloads);

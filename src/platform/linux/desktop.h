@@ -35,7 +35,6 @@ struct DesktopServices {
   std::shared_ptr<ZoomStore> zoomStore;
   std::shared_ptr<Notifier> notifier;
   std::shared_ptr<Questions> questions;
-  Toolkit toolkit = Toolkit::gtk3;
   bool gpuRenderNode = false;                            // a GPU that web content can render on
   std::optional<std::filesystem::path> downloadsFolder;  // the user's, when the desktop names one
 };
