@@ -33,6 +33,12 @@ int runAppMode(std::span<const std::string> arguments) {
   if (!desktop) {
     return 1;  // a build without a desktop has no window to show
   }
+  const StartupLevers levers = startupLevers(std::getenv(benchmarkLeversOffVariable));
+  platform::WebProcessSetup& webProcesses = desktop->webProcessSetup();
+  // Before the display is opened (GTK 4 probes GL as it opens it) and before any web process.
+  if (levers.leaveOutGl) {
+    webProcesses.setEnvironment(renderingEnvironment(desktop->gpuRenderNode(), desktop->toolkit()));
+  }
   switch (claimInstance(*desktop, links)) {
     case InstanceRole::forwarded:
       return 0;
@@ -44,8 +50,6 @@ int runAppMode(std::span<const std::string> arguments) {
     case InstanceRole::primary:
       break;
   }
-  const StartupLevers levers = startupLevers(std::getenv(benchmarkLeversOffVariable));
-  platform::WebProcessSetup& webProcesses = desktop->webProcessSetup();
   // Before the first web process: where its sandbox cannot start, the user learns why and
   // nothing starts, neither a page outside the sandbox nor the engine. The trial is made at
   // every start and its answer kept nowhere: an answer kept from an earlier start cannot know
@@ -69,10 +73,6 @@ int runAppMode(std::span<const std::string> arguments) {
       desktop->services(resources, storagePlaces(runtime::userFolders()), log),
       std::make_shared<NotedKeychainStore>(platform::secret::makeSecretServiceStore(), log),
       resources, runtime::homeFolder(), log};
-  // Before the display is opened and before any web process.
-  if (levers.leaveOutGl) {
-    webProcesses.setEnvironment(renderingEnvironment(services.gpuRenderNode, services.toolkit));
-  }
 
   // Everything lives until the loop has ended. By then the engine has been asked to end, the
   // frame is saved and the application's name is free; tearing down the web views and their

@@ -46,7 +46,8 @@ constexpr std::array actualSizeKeys{primary('0'), KeyShortcut{'0', primaryModifi
 constexpr std::array fullScreenKeys{KeyShortcut{'\0', 0, false, 11}};
 constexpr std::array minimizeKeys{primary('m')};
 constexpr std::array closeKeys{primary('w')};
-constexpr std::array inspectKeys{KeyShortcut{'i', primaryModifier | shiftModifier, false}};
+constexpr std::array inspectKeys{KeyShortcut{'i', primaryModifier | shiftModifier, false},
+                                 KeyShortcut{'\0', 0, false, 12}};
 
 constexpr std::array<MenuEntry, 5> applicationEntries{
     item("_About Quendrix", MenuAction::about),

@@ -64,15 +64,12 @@ UserNamespaceSettings readUserNamespaceSettings(const fs::path& sysctls) {
 }
 
 std::vector<std::string> sandboxTrialArguments() {
-  return {"--die-with-parent",
-          "--unshare-pid",
-          "--unshare-uts",
-          "--unshare-net",
-          "--unshare-ipc",
-          "--ro-bind",
-          "/",
-          "/",
-          "/bin/true"};
+  return {"--die-with-parent", "--unshare-pid", "--unshare-uts", "--unshare-net", "--unshare-ipc",
+          // The system's programs only, as the web process gets them: binding the whole tree
+          // would walk every mount of the machine, and one that goes away meanwhile (another
+          // session's document portal) or does not answer (a network folder) fails the trial.
+          "--ro-bind", "/usr", "/usr", "--ro-bind-try", "/bin", "/bin", "--ro-bind-try", "/lib",
+          "/lib", "--ro-bind-try", "/lib64", "/lib64", "/usr/bin/true"};
 }
 
 SandboxFacts probeSandbox(const platform::WebSandbox& sandbox, std::chrono::milliseconds limit) {

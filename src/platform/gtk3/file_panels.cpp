@@ -4,18 +4,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/glib/signal_closure.h"
+#include "platform/gtk3/script_dialogs.h"
 #include "platform/gtk3/window_adapter.h"
 
 namespace quendrix::platform::gtk3 {
 
 namespace {
-
-struct ResponseClosure {
-  std::weak_ptr<FilePanels> panels;
-  unsigned identifier;
-  std::function<void(bool accepted, GtkFileChooser* chooser)> answer;
-};
 
 GtkWindow* parentOf(Window& window) {
   auto* adapter = dynamic_cast<WindowAdapter*>(&window);
@@ -29,26 +23,6 @@ std::vector<std::filesystem::path> chosenPaths(GtkFileChooser* chooser) {
     paths.emplace_back(static_cast<const char*>(item->data));
   }
   return paths;
-}
-
-// Where the chooser is a dialog of this process, it is made like the page's dialogs: the quit
-// and close keys act in it, and it holds no grab over the main window.
-void likeThePageDialogs(GtkWindow* parent, const DialogKeys& keys) {
-  static const char* const adopted = "quendrix-adopted";
-  glib::GUniquePtr<GList> toplevels(gtk_window_list_toplevels());
-  for (GList* item = toplevels.get(); item; item = item->next) {
-    GtkWindow* window = GTK_WINDOW(item->data);
-    if (!GTK_IS_FILE_CHOOSER_DIALOG(window) || gtk_window_get_transient_for(window) != parent ||
-        g_object_get_data(G_OBJECT(window), adopted)) {
-      continue;
-    }
-    g_object_set_data(G_OBJECT(window), adopted, GINT_TO_POINTER(1));
-    auto group = glib::adoptGRef(gtk_window_group_new());
-    gtk_window_group_add_window(group.get(), window);
-    if (keys) {
-      keys(window);
-    }
-  }
 }
 
 }  // namespace
@@ -90,63 +64,36 @@ glib::GRefPtr<GtkFileChooserNative> makeSaveChooser(GtkWindow* parent,
 }
 
 FilePanels::FilePanels(DialogKeys keys)
-    : keys_(std::move(keys)), dialogs_(std::make_shared<ScriptDialogs>(keys_)) {}
+    : choosers_(std::make_shared<gtk::FileChoosers>(keys)),
+      dialogs_(std::make_shared<gtk::ScriptDialogs>(makeScriptDialog, std::move(keys))) {}
 
 FilePanels::~FilePanels() = default;
 
 void FilePanels::beginOpenPanel(Window& window, const OpenPanelSettings& settings,
                                 OpenPanelCompletion completion) {
-  show(makeFileChooser(parentOf(window), settings),
-       [completion = std::move(completion)](bool accepted, GtkFileChooser* chooser) {
-         std::vector<std::filesystem::path> chosen;
-         if (accepted) {
-           chosen = chosenPaths(chooser);
-         }
-         completion(accepted ? ModalResponse::ok : ModalResponse::cancel, std::move(chosen));
-       });
+  choosers_->show(makeFileChooser(parentOf(window), settings),
+                  [completion = std::move(completion)](bool accepted, GtkFileChooser* chooser) {
+                    std::vector<std::filesystem::path> chosen;
+                    if (accepted) {
+                      chosen = chosenPaths(chooser);
+                    }
+                    completion(accepted ? ModalResponse::ok : ModalResponse::cancel,
+                               std::move(chosen));
+                  });
 }
 
 void FilePanels::beginSavePanel(Window& window, const SavePanelSettings& settings,
                                 SavePanelCompletion completion) {
-  show(makeSaveChooser(parentOf(window), settings),
-       [completion = std::move(completion)](bool accepted, GtkFileChooser* chooser) {
-         glib::GUniquePtr<gchar> name(accepted ? gtk_file_chooser_get_filename(chooser) : nullptr);
-         if (!name) {
-           completion(ModalResponse::cancel, std::nullopt);
-           return;
-         }
-         completion(ModalResponse::ok, std::filesystem::path(name.get()));
-       });
-}
-
-void FilePanels::show(glib::GRefPtr<GtkFileChooserNative> chooser, Answer answer) {
-  GtkWindow* parent = gtk_native_dialog_get_transient_for(GTK_NATIVE_DIALOG(chooser.get()));
-  const unsigned identifier = nextIdentifier_++;
-  glib::connectSignal(
-      chooser.get(), "response",
-      +[](GtkNativeDialog* dialog, gint response, gpointer data) noexcept {
-        auto& closure = *static_cast<ResponseClosure*>(data);
-        if (!closure.answer) {
-          return;  // answered already
+  choosers_->show(
+      makeSaveChooser(parentOf(window), settings),
+      [completion = std::move(completion)](bool accepted, GtkFileChooser* chooser) {
+        glib::GUniquePtr<gchar> name(accepted ? gtk_file_chooser_get_filename(chooser) : nullptr);
+        if (!name) {
+          completion(ModalResponse::cancel, std::nullopt);
+          return;
         }
-        auto answer = std::move(closure.answer);
-        closure.answer = nullptr;
-        auto panels = closure.panels.lock();
-        answer(response == GTK_RESPONSE_ACCEPT, GTK_FILE_CHOOSER(dialog));
-        // The signal holds the dialog for the rest of its emission.
-        if (panels) {
-          panels->finished(closure.identifier);
-        }
-      },
-      std::make_unique<ResponseClosure>(
-          ResponseClosure{weak_from_this(), identifier, std::move(answer)}));
-  open_.emplace(identifier, chooser);
-  gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser.get()));
-  likeThePageDialogs(parent, keys_);
-}
-
-void FilePanels::finished(unsigned identifier) {
-  open_.erase(identifier);
+        completion(ModalResponse::ok, std::filesystem::path(name.get()));
+      });
 }
 
 void FilePanels::beginPageDialog(Window& window, const PageDialogSettings& settings,
@@ -156,14 +103,7 @@ void FilePanels::beginPageDialog(Window& window, const PageDialogSettings& setti
 
 void FilePanels::cancelAll() {
   dialogs_->cancelAll();
-  while (!open_.empty()) {
-    const unsigned identifier = open_.begin()->first;
-    const glib::GRefPtr<GtkFileChooserNative> chooser = open_.begin()->second;
-    gtk_native_dialog_hide(GTK_NATIVE_DIALOG(chooser.get()));
-    // Its answer is a cancel, as the user's would be.
-    g_signal_emit_by_name(chooser.get(), "response", GTK_RESPONSE_CANCEL);
-    open_.erase(identifier);
-  }
+  choosers_->cancelAll();
 }
 
 }  // namespace quendrix::platform::gtk3

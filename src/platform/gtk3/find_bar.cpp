@@ -1,8 +1,7 @@
 #include "platform/gtk3/find_bar.h"
 
-#include <gdk/gdkkeysyms.h>
-
 #include "platform/glib/signal_closure.h"
+#include "platform/gtk/find_bar_keys.h"
 
 namespace quendrix::platform::gtk3 {
 
@@ -21,23 +20,7 @@ gboolean keyPressed(GtkWidget*, GdkEventKey* event, Handlers* handlers) noexcept
   if (!heard) {
     return FALSE;
   }
-  const bool shift = event->state & GDK_SHIFT_MASK;
-  switch (event->keyval) {
-    case GDK_KEY_Return:
-    case GDK_KEY_KP_Enter:
-    case GDK_KEY_ISO_Enter:
-      if (const auto& go = shift ? heard->previous : heard->next) {
-        go();
-      }
-      return TRUE;
-    case GDK_KEY_Escape:
-      if (heard->close) {
-        heard->close();
-      }
-      return TRUE;
-    default:
-      return FALSE;
-  }
+  return gtk::actOnFindBarKey(*heard, event->keyval, GdkModifierType(event->state));
 }
 
 }  // namespace

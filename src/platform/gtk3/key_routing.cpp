@@ -9,7 +9,7 @@ namespace {
 
 struct Routing {
   glib::GRefPtr<GtkApplication> application;
-  ActionsBeforeThePage first;
+  gtk::ActionsBeforeThePage first;
 };
 
 // The key as an accelerator matches it: lower case, with only the modifiers accelerators use.
@@ -121,7 +121,7 @@ gboolean keyPressed(GtkWidget* widget, GdkEventKey* event, gpointer data) noexce
 }  // namespace
 
 void routeKeysToTheFocusFirst(GtkWindow* window, GtkApplication* application,
-                              ActionsBeforeThePage first) {
+                              gtk::ActionsBeforeThePage first) {
   // Connected before the window's own handler, which runs last and never runs after this.
   glib::connectSignal(
       window, "key-press-event", keyPressed,

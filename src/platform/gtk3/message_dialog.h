@@ -1,18 +1,11 @@
 #pragma once
 
-#include <gtk/gtk.h>
-
-#include <string>
+// The shell's message dialogs, the same on both toolkits.
+#include "platform/gtk/message_dialog.h"
 
 namespace quendrix::platform::gtk3 {
 
-// A modal message dialog with its two texts as plain text, never a format string and never
-// markup; buttons, title and answers are the caller's.
-GtkWidget* makeMessageDialog(GtkWindow* parent, GtkMessageType type, GtkButtonsType buttons,
-                             const std::string& primary, const std::string& secondary);
-
-// Makes `response` the dialog's default and gives its button the focus, so that the dialog
-// opens there (not on its text) for the keyboard and screen readers; before it is shown.
-void focusDefaultResponse(GtkDialog* dialog, gint response);
+using gtk::focusDefaultResponse;
+using gtk::makeMessageDialog;
 
 }  // namespace quendrix::platform::gtk3

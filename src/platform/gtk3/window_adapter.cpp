@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/glib/signal_closure.h"
+#include "platform/gtk/theme_settings.h"
 #include "platform/webkitgtk/web_view_adapter.h"
 
 namespace quendrix::platform::gtk3 {
@@ -208,11 +209,11 @@ GtkWindow* WindowAdapter::gtkWindow() const {
 }
 
 std::string WindowAdapter::desktopTheme() const {
-  return gtk3::desktopTheme();
+  return gtk::desktopTheme();
 }
 
 void WindowAdapter::setAppearance(Appearance appearance, std::string_view theme) {
-  setTheme(theme, appearance == Appearance::dark);
+  gtk::setTheme(theme, appearance == Appearance::dark);
 }
 
 void WindowAdapter::setBackgroundColor(const Color& color) {
@@ -434,7 +435,8 @@ void WindowAdapter::performClose() {
 }
 
 void WindowAdapter::showProgress(const std::optional<ProgressIndicator>& indicator) {
-  if (!progress_) {
+  // The bar goes with the window's title bar: a download stopped by the quit ends after it.
+  if (!progress_ || destroyed_) {
     return;
   }
   if (!indicator) {

@@ -1,22 +1,12 @@
 #include "platform/gtk3/window_style.h"
 
-#include <algorithm>
 #include <atomic>
-#include <cmath>
+
+#include "platform/gtk/theme_settings.h"
 
 namespace quendrix::platform::gtk3 {
 
 namespace {
-
-long component(double value) {
-  return std::lround(std::clamp(value, 0.0, 1.0) * 255.0);
-}
-
-// The theme GTK_THEME named at the start; main thread only.
-std::string& environmentTheme() {
-  static std::string theme;
-  return theme;
-}
 
 std::string windowName() {
   static std::atomic<unsigned> next{1};
@@ -24,50 +14,6 @@ std::string windowName() {
 }
 
 }  // namespace
-
-std::string cssColor(const Color& color) {
-  char alpha[G_ASCII_DTOSTR_BUF_SIZE];
-  g_ascii_formatd(alpha, sizeof alpha, "%.3f", std::clamp(color.alpha, 0.0, 1.0));
-  return "rgba(" + std::to_string(component(color.red)) + "," +
-         std::to_string(component(color.green)) + "," + std::to_string(component(color.blue)) +
-         "," + alpha + ")";
-}
-
-void takeThemeFromEnvironment() {
-  const gchar* named = g_getenv("GTK_THEME");
-  if (named && *named) {
-    environmentTheme() = named;
-  }
-  g_unsetenv("GTK_THEME");
-}
-
-std::string desktopTheme() {
-  if (!environmentTheme().empty()) {
-    return environmentTheme();
-  }
-  GtkSettings* settings = gtk_settings_get_default();
-  if (!settings) {
-    return {};
-  }
-  gchar* name = nullptr;
-  g_object_get(settings, "gtk-theme-name", &name, nullptr);
-  const glib::GUniquePtr<gchar> current(name);
-  return current ? current.get() : std::string();
-}
-
-void setTheme(std::string_view theme, bool dark) {
-  GtkSettings* settings = gtk_settings_get_default();
-  if (!settings) {
-    return;
-  }
-  gchar* name = nullptr;
-  g_object_get(settings, "gtk-theme-name", &name, nullptr);
-  const glib::GUniquePtr<gchar> current(name);
-  if (!theme.empty() && (!current || theme != current.get())) {
-    g_object_set(settings, "gtk-theme-name", std::string(theme).c_str(), nullptr);
-  }
-  g_object_set(settings, "gtk-application-prefer-dark-theme", dark ? TRUE : FALSE, nullptr);
-}
 
 WindowStyle::WindowStyle(GtkWindow* window, bool transparentBars)
     : provider_(glib::adoptGRef(gtk_css_provider_new())), transparentBars_(transparentBars) {
@@ -87,7 +33,7 @@ WindowStyle::~WindowStyle() {
 }
 
 void WindowStyle::setBackground(const Color& color) {
-  background_ = cssColor(color);
+  background_ = gtk::cssColor(color);
   apply();
 }
 

@@ -35,7 +35,6 @@ struct DesktopServices {
   std::shared_ptr<ZoomStore> zoomStore;
   std::shared_ptr<Notifier> notifier;
   std::shared_ptr<Questions> questions;
-  Toolkit toolkit = Toolkit::gtk3;
   bool gpuRenderNode = false;                            // a GPU that web content can render on
   std::optional<std::filesystem::path> downloadsFolder;  // the user's, when the desktop names one
 };
@@ -70,6 +69,10 @@ class Desktop {
   virtual std::optional<WebSandbox> webSandbox() = 0;
   // What the web processes start with; set up before the first of them.
   virtual WebProcessSetup& webProcessSetup() = 0;
+  // The toolkit the desktop draws with, and whether a GPU render node is there for it; known
+  // before the display is opened.
+  virtual Toolkit toolkit() const = 0;
+  virtual bool gpuRenderNode() const = 0;
   // Shows the error in a dialog of its own, outside any window, and returns once the user has
   // dismissed it or the session has asked the process to end (SIGTERM, SIGHUP, SIGINT).
   virtual void runErrorAlert(const ErrorAlert& alert) = 0;

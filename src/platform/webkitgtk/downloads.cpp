@@ -23,6 +23,18 @@ class DownloadAdapter final : public Download,
       ended(false);  // it failed while the delegate was deciding
       return;
     }
+#if GTK_MAJOR_VERSION >= 4
+    // WebKitGTK 6.0 takes the file's path, absolute.
+    if (!file.is_absolute()) {
+      ended(false);
+      cancel();
+      return;
+    }
+    ended_ = std::move(ended);
+    // The caller made the file, empty, for this download alone.
+    webkit_download_set_allow_overwrite(download_.get(), TRUE);
+    webkit_download_set_destination(download_.get(), file.c_str());
+#else
     glib::GUniquePtr<gchar> uri(g_filename_to_uri(file.c_str(), nullptr, nullptr));
     if (!uri) {
       ended(false);
@@ -33,6 +45,7 @@ class DownloadAdapter final : public Download,
     // The caller made the file, empty, for this download alone.
     webkit_download_set_allow_overwrite(download_.get(), TRUE);
     webkit_download_set_destination(download_.get(), uri.get());
+#endif
   }
 
   void cancel() override {

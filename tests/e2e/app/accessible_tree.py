@@ -2,8 +2,16 @@
 """Reads the shell's accessibility tree as a screen reader does, over the session's AT-SPI bus.
 
   accessible_tree.py focus        the focused object of the shell's open dialog: "role<TAB>name"
+  accessible_tree.py window-focus the same in the main window
   accessible_tree.py text WORDS   whether WORDS appear in the main window's tree ("found")
+  accessible_tree.py web-view     the web view's node in the main window: "role<TAB>children"
   accessible_tree.py menus        the menu bar's menus: "name<TAB>key binding", one a line
+  accessible_tree.py open-menu    the menu bar's menu that is open: its name
+  accessible_tree.py items        each menu's items: "menu<TAB>item<TAB>key binding", one a line
+                                  (on GTK 4, the open menu's)
+  accessible_tree.py buttons      the names of the open dialog's buttons, one a line
+  accessible_tree.py press NAME   presses the open dialog's button named NAME by its action, as a
+                                  screen reader does ("pressed")
 
 The first line of output is the application's name. Waits up to 20 s for what it looks for;
 exit status 1 when it never came."""
@@ -57,9 +65,11 @@ CONTROLS = (Atspi.Role.PUSH_BUTTON, Atspi.Role.TEXT, Atspi.Role.ENTRY, Atspi.Rol
             Atspi.Role.CHECK_BOX, Atspi.Role.LABEL)
 
 
-def focused(app):
-    dialogs = (Atspi.Role.DIALOG, Atspi.Role.ALERT)
-    for window in windows(app, dialogs):
+DIALOGS = (Atspi.Role.DIALOG, Atspi.Role.ALERT)
+
+
+def focused(app, roles=DIALOGS):
+    for window in windows(app, roles):
         for node in walk(window):
             if node.get_role() not in CONTROLS:
                 continue
@@ -68,16 +78,26 @@ def focused(app):
     return None
 
 
-# The toolkit marks the menu item that has the keyboard as selected (not focused) and tells the
-# screen reader so; only an item of an open menu is showing.
+def gtk4(app):
+    return app.get_toolkit_version().startswith("4.")
+
+
+# GTK 3 marks the menu item that has the keyboard as selected (not focused) and tells the
+# screen reader so; only an item of an open menu is showing. GTK 4 gives the item the focus,
+# and only an open menu's items are in the tree.
+def has_the_keyboard(app, states):
+    if gtk4(app):
+        return states.contains(Atspi.StateType.FOCUSED)
+    return states.contains(Atspi.StateType.SELECTED) and states.contains(Atspi.StateType.SHOWING)
+
+
 def focused_menu_item(app):
     for window in windows(app, (Atspi.Role.FRAME,)):
         for node in walk(window):
-            if node.get_role() != Atspi.Role.MENU_ITEM:
+            if node.get_role() != Atspi.Role.MENU_ITEM or node.get_parent().get_role() == \
+                    Atspi.Role.MENU_BAR:
                 continue
-            states = node.get_state_set()
-            if states.contains(Atspi.StateType.SELECTED) and states.contains(
-                    Atspi.StateType.SHOWING):
+            if has_the_keyboard(app, node.get_state_set()):
                 return "%s\t%s" % (node.get_role_name(), node.get_name())
     return None
 
@@ -101,18 +121,79 @@ def contains(app, words):
     return None
 
 
-def menus(app):
-    lines = []
+# The toolkit's node for the web view, and how many children the page gave it.
+def web_view(app):
     for window in windows(app, (Atspi.Role.FRAME,)):
         for node in walk(window):
-            if node.get_role() != Atspi.Role.MENU_BAR:
+            if node.get_name() == "WebKitWebView" or node.get_role() == Atspi.Role.DOCUMENT_WEB:
+                return "%s\t%d" % (node.get_role_name(), node.get_child_count())
+    return None
+
+
+def menu_nodes(app):
+    for window in windows(app, (Atspi.Role.FRAME,)):
+        for node in walk(window):
+            if node.get_role() == Atspi.Role.MENU_BAR:
+                for index in range(node.get_child_count()):
+                    yield node.get_child_at_index(index)
+                return
+
+
+# GTK 4 gives the menu bar's menus an action interface with no action in it.
+def key_binding(node):
+    action = node.get_action_iface()
+    if not action or Atspi.Action.get_n_actions(action) == 0:
+        return ""
+    return Atspi.Action.get_key_binding(action, 0)
+
+
+def menus(app):
+    lines = ["%s\t%s" % (menu.get_name(), key_binding(menu)) for menu in menu_nodes(app)]
+    return "\n".join(lines) if lines else None
+
+
+def open_menu(app):
+    for menu in menu_nodes(app):
+        if menu.get_state_set().contains(Atspi.StateType.EXPANDED):
+            return menu.get_name()
+    return None
+
+
+# Separators are no items: they have no name and take no key. GTK 4 has the items of the open
+# menu alone, deep in its popover.
+def items(app):
+    lines = []
+    for menu in menu_nodes(app):
+        if gtk4(app):
+            found = [node for node in walk(menu) if node is not menu and
+                     node.get_role() == Atspi.Role.MENU_ITEM]
+        else:
+            found = [menu.get_child_at_index(index) for index in range(menu.get_child_count())]
+        for item in found:
+            if item is None or item.get_role() == Atspi.Role.SEPARATOR:
                 continue
-            for index in range(node.get_child_count()):
-                menu = node.get_child_at_index(index)
-                action = menu.get_action_iface()
-                binding = Atspi.Action.get_key_binding(action, 0) if action else ""
-                lines.append("%s\t%s" % (menu.get_name(), binding))
-            return "\n".join(lines) if lines else None
+            lines.append("%s\t%s\t%s" % (menu.get_name(), item.get_name(), key_binding(item)))
+    return "\n".join(lines) if lines else None
+
+
+def dialog_buttons(app):
+    for window in windows(app, DIALOGS):
+        found = [node for node in walk(window) if node.get_role() == Atspi.Role.PUSH_BUTTON]
+        if found:
+            return found
+    return []
+
+
+def buttons(app):
+    names = [button.get_name() for button in dialog_buttons(app)]
+    return "\n".join(names) if names else None
+
+
+def press(app, name):
+    for button in dialog_buttons(app):
+        if button.get_name() == name:
+            Atspi.Action.do_action(button.get_action_iface(), 0)
+            return "pressed"
     return None
 
 
@@ -125,10 +206,22 @@ def main():
         if app is not None:
             if command == "focus":
                 answer = focused(app)
+            elif command == "window-focus":
+                answer = focused(app, (Atspi.Role.FRAME,))
             elif command == "menu-focus":
                 answer = focused_menu_item(app)
+            elif command == "web-view":
+                answer = web_view(app)
+            elif command == "open-menu":
+                answer = open_menu(app)
             elif command == "menus":
                 answer = menus(app)
+            elif command == "items":
+                answer = items(app)
+            elif command == "buttons":
+                answer = buttons(app)
+            elif command == "press":
+                answer = press(app, sys.argv[2])
             else:
                 answer = contains(app, sys.argv[2])
             if answer is not None:

@@ -1,6 +1,8 @@
 // A page reaches the desktop only through what the user asked for, and only the engine's own
 // page talks to the shell, however much it posts.
 
+#include <signal.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -195,6 +197,25 @@ TEST_F(ContainedPages, ThePagesOwnDragNamesNoFileToIt) {
   ASSERT_TRUE(log().waitFor("dropped nothing", 1, 10s)) << log().text();
   std::this_thread::sleep_for(500ms);
   EXPECT_EQ(log().count("dropped secret.txt not the page's to read"), 0u) << log().text();
+  if (std::string(QUENDRIX_E2E_TOOLKIT) == "gtk4") {
+    // WebKitGTK 6.0 finishes a drop that starts in its own view with every action the drag
+    // allowed, which GDK refuses with a critical line: the one line the shell may write here.
+    const auto shell = app->shell(0ms);
+    ASSERT_TRUE(shell);
+    ::kill(*shell, SIGTERM);
+    const auto end = app->waitForEnd(30s);
+    ASSERT_TRUE(end) << "the shell did not end";
+    EXPECT_EQ(end->reason, runtime::TerminationReason::exit);
+    EXPECT_EQ(end->status, 0);
+    std::istringstream errors(app->process().errors());
+    for (std::string line; std::getline(errors, line);) {
+      EXPECT_TRUE(line.empty() ||
+                  line.find("gdk_drop_finish: assertion 'gdk_drag_action_is_unique (action)' "
+                            "failed") != std::string::npos)
+          << line;
+    }
+    app.reset();
+  }
 }
 
 TEST_F(ContainedPages, AFrameOfAnotherPortGetsNoPanel) {

@@ -56,7 +56,15 @@ TEST_F(Inspection, OnlyTheValueOneAddsInspectElementToThePagesContextMenu) {
 
 // Off, the key is the page's alone; on, the page gets it first and then the inspector opens,
 // in the window under the page or in one of its own.
-TEST_F(Inspection, CtrlShiftIOpensTheInspectorOnlyWithTheValueOne) {
+struct InspectorKey {
+  const char* key;     // as xdotool names it
+  const char* logged;  // what the page notes of it
+};
+
+class InspectorKeys : public Inspection, public ::testing::WithParamInterface<InspectorKey> {};
+
+TEST_P(InspectorKeys, OpenTheInspectorOnlyWithTheValueOne) {
+  const InspectorKey& key = GetParam();
   const auto otherWindows = [this] {
     std::size_t others = 0;
     for (const TopWindow& shown : screen().windows()) {
@@ -72,8 +80,8 @@ TEST_F(Inspection, CtrlShiftIOpensTheInspectorOnlyWithTheValueOne) {
   layOut("window");
   launchWith("0");
   Image before = settle("before-off");
-  ASSERT_TRUE(keyboard().press("ctrl+shift+i"));
-  EXPECT_TRUE(log().waitFor("key ctrl+i", 1, 10s)) << log().text();
+  ASSERT_TRUE(keyboard().press(key.key));
+  EXPECT_TRUE(log().waitFor(key.logged, 1, 10s)) << log().text();
   std::this_thread::sleep_for(2s);
   EXPECT_EQ(otherWindows(), 0u) << "an inspector opened";
   EXPECT_TRUE(settle("key-off").same(before, lowerPart())) << "an inspector opened";
@@ -81,8 +89,8 @@ TEST_F(Inspection, CtrlShiftIOpensTheInspectorOnlyWithTheValueOne) {
 
   launchWith("1");
   before = settle("before-on");
-  ASSERT_TRUE(keyboard().press("ctrl+shift+i"));
-  EXPECT_TRUE(log().waitFor("key ctrl+i", 2, 10s)) << log().text();
+  ASSERT_TRUE(keyboard().press(key.key));
+  EXPECT_TRUE(log().waitFor(key.logged, 2, 10s)) << log().text();
   waitForScreen(
       [&](const Image& shown) { return !shown.same(before, lowerPart()) || otherWindows() > 0; },
       20s, "key-on");
@@ -100,6 +108,14 @@ TEST_F(Inspection, CtrlShiftIOpensTheInspectorOnlyWithTheValueOne) {
 }
 
 // On, the engine page's console reaches the shell's log, without the token; off, nothing of it.
+
+INSTANTIATE_TEST_SUITE_P(Keys, InspectorKeys,
+                         ::testing::Values(InspectorKey{"ctrl+shift+i", "key ctrl+i"},
+                                           InspectorKey{"F12", "key f12"}),
+                         [](const auto& info) {
+                           return std::string(info.param.key) == "F12" ? "F12" : "CtrlShiftI";
+                         });
+
 TEST_F(Inspection, ThePagesConsoleReachesTheLogOnlyWithTheValueOne) {
   const auto endApp = [this] {
     if (const auto shell = app->shell(0ms)) {

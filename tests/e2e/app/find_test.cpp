@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "tests/e2e/app/fixture_page_test.h"
+#include "tests/e2e/app/toolkit_settings.h"
 
 namespace quendrix::e2e {
 namespace {
@@ -18,8 +19,7 @@ class Find : public FixturePageTest {
     FixturePageTest::SetUp();
     // A steady cursor: the bar looks the same each time it says the same.
     const std::filesystem::path config = session().environment().at("XDG_CONFIG_HOME");
-    std::filesystem::create_directories(config / "gtk-3.0");
-    std::ofstream(config / "gtk-3.0" / "settings.ini") << "[Settings]\ngtk-cursor-blink=false\n";
+    writeToolkitSettings(config, "gtk-cursor-blink=false\n");
   }
 
   // The first row of the white page, going down the window's right side.

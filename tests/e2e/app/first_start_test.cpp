@@ -1,6 +1,7 @@
 // The first start as a user sees it, with the fixture engine, which holds back its address
 // until the test lets it go: the starting page on the dark colour, then the page at its size in
-// the middle of the screen; after a resize and a restart the window comes back as it was left.
+// the middle of the screen (where the shell places its window; with GTK 4 the window manager
+// does); after a resize and a restart the window comes back as it was left.
 // It runs as the test's own user and as a system user of its own: root's page sandbox needs no
 // user namespace, an ordinary user's does.
 
@@ -8,6 +9,7 @@
 #include <sstream>
 
 #include "tests/e2e/app/app_test.h"
+#include "tests/e2e/app/window_positions.h"
 
 namespace quendrix::e2e {
 namespace {
@@ -123,8 +125,10 @@ TEST_P(FirstStart, ShowsTheStartingPageThenThePageCentredAndComesBackAtTheSavedS
   EXPECT_EQ(shown.count(page, [](Rgb pixel) { return pixel == fixtureColour; }),
             static_cast<long>(page.width) * page.height)
       << "something covers the page";
-  EXPECT_NEAR(frame.x + frame.width / 2.0, screen().width() / 2.0, 1) << describe(frame);
-  EXPECT_NEAR(frame.y + frame.height / 2.0, screen().height() / 2.0, 1) << describe(frame);
+  if (shellPlacesWindows) {
+    EXPECT_NEAR(frame.x + frame.width / 2.0, screen().width() / 2.0, 1) << describe(frame);
+    EXPECT_NEAR(frame.y + frame.height / 2.0, screen().height() / 2.0, 1) << describe(frame);
+  }
   EXPECT_TRUE(waitForLogged(log(), "go alerts", 10s)) << "the early link was lost";
   EXPECT_EQ(windowsOfType("normal").size(), 1u);
 
@@ -175,8 +179,14 @@ TEST_P(FirstStart, ShowsTheStartingPageThenThePageCentredAndComesBackAtTheSavedS
   const auto readyAgain = waitForLogged(log(), "ready ", 60s);
   ASSERT_TRUE(readyAgain) << readFile(log());
   EXPECT_EQ(*readyAgain, *resized) << "the page's view after the restart";
-  EXPECT_EQ(reopened->frame, before->frame)
-      << describe(reopened->frame) << " after " << describe(before->frame);
+  if (shellPlacesWindows) {
+    EXPECT_EQ(reopened->frame, before->frame)
+        << describe(reopened->frame) << " after " << describe(before->frame);
+  } else {
+    // Where the window manager places the window, the size is what comes back.
+    EXPECT_EQ(reopened->frame.width, before->frame.width) << describe(reopened->frame);
+    EXPECT_EQ(reopened->frame.height, before->frame.height) << describe(reopened->frame);
+  }
   const Image restored =
       waitForScreen([&](const Image& image) { return !pageRectangle(image, *reopened).empty(); },
                     30s, "restored");

@@ -85,7 +85,9 @@ std::optional<int> FixturePageTest::contextMenuHeightAt(int x, int y, const std:
   std::optional<int> height;
   for (int attempt = 0; attempt < 100 && !height; ++attempt) {
     for (const TopWindow& shown : screen().windows()) {
-      if (shown.type == "popup_menu") {
+      // GTK 4's menu is a popover, on a surface of its own typed as a menu.
+      if (shown.type ==
+          (std::string_view(QUENDRIX_E2E_TOOLKIT) == "gtk4" ? "menu" : "popup_menu")) {
         height = shown.frame.height;
       }
     }

@@ -13,9 +13,15 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// The variables the shell may set for itself and its web processes.
-const std::vector<std::string> shellOwn{"GDK_GL", "WEBKIT_DISABLE_DMABUF_RENDERER",
-                                        "FONTCONFIG_FILE"};
+// The variables the shell may set for itself and its web processes, on either toolkit.
+const std::vector<std::string> shellOwn{"GDK_GL", "GSK_RENDERER", "GDK_DEBUG",
+                                        "WEBKIT_DISABLE_DMABUF_RENDERER", "FONTCONFIG_FILE"};
+
+// What leaves GL out on the build's toolkit.
+const std::map<std::string, std::string> withoutGl =
+    std::string_view(QUENDRIX_E2E_TOOLKIT) == "gtk4"
+        ? std::map<std::string, std::string>{{"GSK_RENDERER", "cairo"}, {"GDK_DEBUG", "gl-disable"}}
+        : std::map<std::string, std::string>{{"GDK_GL", "disable"}};
 
 std::map<std::string, std::string> parse(const std::string& text, char separator) {
   std::map<std::string, std::string> variables;
@@ -61,7 +67,9 @@ TEST_F(LaunchedEnvironment, AnOutsideLinksBrowserGetsTheUsersEnvironment) {
   // interface font's file.
   EXPECT_EQ(web.front().count("FONTCONFIG_FILE"), 1u);
   if (!fs::exists("/dev/dri")) {
-    EXPECT_EQ(web.front().at("GDK_GL"), "disable");
+    for (const auto& [name, value] : withoutGl) {
+      EXPECT_EQ(web.front().count(name) ? web.front().at(name) : "", value) << name;
+    }
   }
 
   // The stand-in browser also notes its environment.

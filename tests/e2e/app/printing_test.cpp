@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "tests/e2e/app/fixture_page_test.h"
+#include "tests/e2e/app/toolkit_settings.h"
 
 namespace quendrix::e2e {
 namespace {
@@ -30,8 +31,7 @@ TEST_F(Printing, CtrlPOpensThePrintDialogAndPrintToFileWritesThePageOnWhitePaper
   // shell's standard error: printing to a file is all the scenario needs.
   const auto& environment = session().environment();
   const fs::path config = environment.at("XDG_CONFIG_HOME");
-  fs::create_directories(config / "gtk-3.0");
-  std::ofstream(config / "gtk-3.0" / "settings.ini") << "[Settings]\ngtk-print-backends=file\n";
+  writeToolkitSettings(config, "gtk-print-backends=file\n");
   // The desktop names the documents folder.
   const fs::path documents = fs::path(environment.at("HOME")) / "Papers";
   fs::create_directories(documents);

@@ -7,6 +7,7 @@
 
 #include "tests/e2e/app/app_test.h"
 #include "tests/e2e/app/fixture_log.h"
+#include "tests/e2e/app/window_positions.h"
 
 namespace quendrix::e2e {
 namespace {
@@ -110,9 +111,14 @@ class SavedFrame : public AppTest {
 
 TEST_F(SavedFrame, AnOversizedFrameOpensAWindowThatFitsTheScreenAndTheFileIsRepaired) {
   startsFittedAndRepairs();
-  // X11 tells positions: the one saved would have put the window's controls off the screen,
-  // so the window was centred, and its own position is saved.
-  EXPECT_NE(savedNumber("x"), 30);
+  if (shellPlacesWindows) {
+    // X11 tells positions: the one saved would have put the window's controls off the screen,
+    // so the window was centred, and its own position is saved.
+    EXPECT_NE(savedNumber("x"), 30);
+  } else {
+    // A toolkit that tells no position keeps the one saved for a session that takes it.
+    EXPECT_EQ(savedNumber("x"), 30);
+  }
 }
 
 class SavedFrameOnWayland : public SavedFrame {

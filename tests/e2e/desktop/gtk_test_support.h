@@ -25,6 +25,7 @@ inline bool waitUntil(const std::function<bool()>& condition,
   return true;
 }
 
+#if GTK_MAJOR_VERSION < 4
 // One pixel of what the widget draws, rendered apart from the screen, so that other windows
 // over it do not matter. Coordinates are the widget's own.
 inline std::vector<int> drawnPixel(GtkWidget* widget, int x, int y) {
@@ -47,6 +48,7 @@ inline std::vector<int> drawnPixel(GtkWidget* widget, int x, int y) {
   cairo_surface_destroy(surface);
   return color;
 }
+#endif  // the GTK 3 skin's adapter tests draw widgets themselves
 
 inline void spinFor(std::chrono::milliseconds duration) {
   waitUntil([] { return false; }, duration);

@@ -8,11 +8,17 @@
 #include <vector>
 
 #include "app/menu.h"
+#include "platform/gtk/menu_bar.h"
 #include "platform/gtk3/file_panels.h"
-#include "platform/gtk3/menu_bar.h"
 #include "runtime/resource_folder.h"
 
 namespace quendrix::platform::gtk3 {
+
+using gtk::acceleratorFor;
+using gtk::actionName;
+using gtk::actionsBeforeThePage;
+using gtk::renderMenuBar;
+
 namespace {
 
 GtkApplication* sharedApplication() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/storage_places.h"
+#include "platform/gtk/theme_settings.h"
 #include "platform/gtk3/window_style.h"
 #include "platform/webkitgtk/web_context.h"
 #include "platform/webkitgtk/web_view_adapter.h"
@@ -460,7 +461,7 @@ TEST_F(WebViewAdapterTest, ThePageFollowsTheWindowsDarkOrLightLook) {
   server.route("/main", LocalServer::page(ready));
   loadAndWait("/main");
   const auto scheme = [&](bool dark, const char* expected) {
-    gtk3::setTheme("", dark);
+    gtk::setTheme("", dark);
     spinFor(std::chrono::milliseconds(200));
     delegate->messages.clear();
     post("matchMedia('(prefers-color-scheme: dark)').matches ? 'dark' : 'light'");

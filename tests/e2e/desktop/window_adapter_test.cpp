@@ -14,6 +14,7 @@
 #include "platform/gio/key_file_frame_store.h"
 #include "platform/gio/key_file_zoom_store.h"
 #include "platform/gio/main_context_queue.h"
+#include "platform/gtk/theme_settings.h"
 #include "platform/gtk3/window_adapter.h"
 #include "platform/gtk3/window_style.h"
 #include "tests/e2e/desktop/gtk_test_support.h"
@@ -21,6 +22,9 @@
 #include "tests/support/current_environment.h"
 
 namespace quendrix::platform::gtk3 {
+
+using gtk::desktopTheme;
+using gtk::setTheme;
 namespace {
 
 using desktop_test::spinFor;

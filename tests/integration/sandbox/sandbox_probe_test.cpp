@@ -89,11 +89,7 @@ TEST(SandboxProbe, BubblewrapMakesTheNamespacesOfTheWebProcesses) {
   if (::access(bwrap.c_str(), X_OK) != 0) {
     GTEST_SKIP() << "bubblewrap is not installed (Debian package bubblewrap)";
   }
-  const auto facts =
-      probeSandbox({{bwrap, "bubblewrap"},
-                    {"--die-with-parent", "--unshare-pid", "--unshare-uts", "--unshare-net",
-                     "--unshare-ipc", "--ro-bind", "/", "/", "/bin/true"},
-                    std::nullopt});
+  const auto facts = probeSandbox({{bwrap, "bubblewrap"}, sandboxTrialArguments(), std::nullopt});
   ASSERT_TRUE(facts.trial) << facts.launchError.value_or("");
   EXPECT_EQ(facts.trial->status, 0) << facts.trialErrors;
 }

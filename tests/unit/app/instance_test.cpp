@@ -22,6 +22,8 @@ class FakeDesktop final : public platform::Desktop {
   void forward(const std::vector<std::string>& links) override { forwarded = links; }
   std::optional<platform::WebSandbox> webSandbox() override { return std::nullopt; }
   platform::WebProcessSetup& webProcessSetup() override { return webProcesses; }
+  platform::Toolkit toolkit() const override { return platform::Toolkit::gtk3; }
+  bool gpuRenderNode() const override { return false; }
   void runErrorAlert(const platform::ErrorAlert&) override {}
   platform::DesktopServices services(const std::optional<std::filesystem::path>&,
                                      const platform::StoragePlaces&,

@@ -27,10 +27,6 @@ std::string keys(const MenuItem& item) {
     }
     out += (key.modifiers & platform::primaryModifier) ? "^" : "";
     out += key.keypad ? "k" : "";
-    if (key.functionKey != 0) {
-      out += "F" + std::to_string(key.functionKey);
-      continue;
-    }
     const bool shift = key.modifiers & platform::shiftModifier;
     out += shift ? static_cast<char>(key.character - 'a' + 'A') : key.character;
   }
@@ -78,7 +74,7 @@ TEST(Menu, TheInspectorHasAnItemOnlyWhileInspectionIsOn) {
   for (std::size_t index = 0; index < on.size(); ++index) {
     std::vector<std::string> expected = lines(off[index]);
     if (index == 2) {
-      expected.insert(expected.end(), {"-", "Inspect _Page|^I"});
+      expected.insert(expected.end(), {"-", "Inspect _Page|^I F12"});
     }
     EXPECT_EQ(lines(on[index]), expected) << index;
   }

@@ -1,4 +1,4 @@
-#include "platform/gtk3/menu_bar.h"
+#include "platform/gtk/menu_bar.h"
 
 #include <string>
 #include <variant>
@@ -6,7 +6,7 @@
 #include "platform/glib/glib_ptr.h"
 #include "platform/glib/signal_closure.h"
 
-namespace quendrix::platform::gtk3 {
+namespace quendrix::platform::gtk {
 
 namespace {
 
@@ -176,4 +176,4 @@ std::optional<std::string> acceleratorFor(const KeyShortcut& key) {
   return accelerator;
 }
 
-}  // namespace quendrix::platform::gtk3
+}  // namespace quendrix::platform::gtk

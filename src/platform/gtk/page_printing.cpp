@@ -1,4 +1,4 @@
-#include "platform/gtk3/page_printing.h"
+#include "platform/gtk/page_printing.h"
 
 #include <gtk/gtkunixprint.h>
 
@@ -8,9 +8,10 @@
 
 #include "platform/glib/glib_ptr.h"
 #include "platform/glib/signal_closure.h"
+#include "platform/gtk/message_dialog.h"
 #include "runtime/resource_folder.h"
 
-namespace quendrix::platform::gtk3 {
+namespace quendrix::platform::gtk {
 
 namespace {
 
@@ -89,10 +90,30 @@ void proposeFile(GtkPrintUnixDialog* dialog, const std::string& fileName) {
   gtk_print_unix_dialog_set_settings(dialog, settings.get());
 }
 
+#if GTK_MAJOR_VERSION >= 4
+// The dialog's list of printers, the first list among its widgets.
+GtkWidget* printerList(GtkWidget* widget) {
+  if (GTK_IS_TREE_VIEW(widget) || GTK_IS_COLUMN_VIEW(widget)) {
+    return widget;
+  }
+  for (GtkWidget* child = gtk_widget_get_first_child(widget); child;
+       child = gtk_widget_get_next_sibling(child)) {
+    if (GtkWidget* found = printerList(child)) {
+      return found;
+    }
+  }
+  return nullptr;
+}
+#endif
+
 }  // namespace
 
 void printPage(WebKitWebView* view, const std::string& fileName) {
+#if GTK_MAJOR_VERSION >= 4
+  GtkWidget* toplevel = GTK_WIDGET(gtk_widget_get_root(GTK_WIDGET(view)));
+#else
   GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
+#endif
   GtkWindow* parent = GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
   GtkWidget* dialog = gtk_print_unix_dialog_new(nullptr, parent);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
@@ -105,6 +126,12 @@ void printPage(WebKitWebView* view, const std::string& fileName) {
                                  GTK_PRINT_CAPABILITY_COLLATE | GTK_PRINT_CAPABILITY_REVERSE |
                                  GTK_PRINT_CAPABILITY_SCALE | GTK_PRINT_CAPABILITY_PAGE_SET |
                                  GTK_PRINT_CAPABILITY_NUMBER_UP));
+#if GTK_MAJOR_VERSION >= 4
+  // It opens with the keyboard in its list of printers, as on GTK 3, not on its first tab.
+  if (GtkWidget* printers = printerList(dialog)) {
+    gtk_window_set_focus(GTK_WINDOW(dialog), printers);
+  }
+#endif
   // Answered through its response, never by a loop of its own.
   glib::connectSignal(
       dialog, "response",
@@ -112,10 +139,10 @@ void printPage(WebKitWebView* view, const std::string& fileName) {
         if (response == GTK_RESPONSE_OK) {
           printWith(static_cast<PrintRequest*>(data)->view.get(), GTK_PRINT_UNIX_DIALOG(answered));
         }
-        gtk_widget_destroy(GTK_WIDGET(answered));
+        destroyDialog(GTK_WIDGET(answered));
       },
       std::make_unique<PrintRequest>(PrintRequest{glib::retainGRef(view)}));
   gtk_window_present(GTK_WINDOW(dialog));
 }
 
-}  // namespace quendrix::platform::gtk3
+}  // namespace quendrix::platform::gtk

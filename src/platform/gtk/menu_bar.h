@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,7 +12,7 @@
 
 #include "platform/menu.h"
 
-namespace quendrix::platform::gtk3 {
+namespace quendrix::platform::gtk {
 
 using MenuPerformer = std::function<void(MenuAction action)>;
 
@@ -25,6 +26,11 @@ void renderMenuBar(GtkApplication* application, GMenu* bar, std::span<const Menu
 // while no page runs, also those that act then.
 std::vector<std::string> actionsBeforeThePage(std::span<const Menu> menus, bool pageRuns = true);
 
+// The names under "app." of the actions whose accelerators act before the focused widget sees
+// the key, shared with every window's key routing; the application fills it in place whenever
+// it installs its menu.
+using ActionsBeforeThePage = std::shared_ptr<std::vector<std::string>>;
+
 // The action's name under "app." ("select-all").
 std::string_view actionName(MenuAction action);
 
@@ -32,4 +38,4 @@ std::string_view actionName(MenuAction action);
 // "<Primary>KP_Add"; nothing for a key that has no accelerator.
 std::optional<std::string> acceleratorFor(const KeyShortcut& key);
 
-}  // namespace quendrix::platform::gtk3
+}  // namespace quendrix::platform::gtk
