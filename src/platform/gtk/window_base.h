@@ -1,0 +1,56 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/glib/glib_ptr.h"
+#include "platform/window.h"
+
+namespace quendrix::platform::gtk {
+
+// The controls the style allows, on the trailing side of the header bar.
+std::string decorationLayout(unsigned styleMask);
+
+// A size in points, rounded; nothing for a negative one.
+int points(double value);
+
+// What a skin's window does the same on both toolkits: its states (minimised, full screen,
+// maximised), the close request, the frame observer and the title bar's progress.
+class WindowBase : public Window {
+ public:
+  // Nothing once the window has been destroyed (closed).
+  GtkWindow* gtkWindow() const;
+
+  std::string desktopTheme() const override;
+  void setAppearance(Appearance appearance, std::string_view theme) override;
+  void makeKeyAndOrderFront() override;
+  void miniaturize() override;
+  void setFullScreen(bool fullScreen) override;
+  void performClose() override;
+  void setCloseRequestHandler(std::function<bool()> handler) override;
+  void setFrameObserver(FrameObserver observer) override;
+  void showProgress(const std::optional<ProgressIndicator>& indicator) override;
+
+ protected:
+  explicit WindowBase(GtkWindow* window);
+
+  void report(FrameEvent event);
+  // Whether a close the user asked for goes on: the handler may keep the window.
+  bool closeAllowed() const;
+  // The window is being destroyed: told as closing once, then no longer observed.
+  void windowDestroyed();
+  void applyMaximized(bool maximized);
+
+  glib::GRefPtr<GtkWindow> window_;
+  GtkWidget* progress_ = nullptr;  // the header bar's, which owns it; none without a title bar
+  FrameObserver frameObserver_;
+  std::function<bool()> closeRequest_;
+  bool closingReported_ = false;
+  bool destroyed_ = false;
+};
+
+}  // namespace quendrix::platform::gtk
