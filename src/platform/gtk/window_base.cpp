@@ -98,6 +98,25 @@ void WindowBase::showProgress(const std::optional<ProgressIndicator>& indicator)
   gtk_widget_set_visible(progress_, TRUE);
 }
 
+void WindowBase::setFindBarHandlers(FindBarHandlers handlers) {
+  findBar_.setHandlers(std::move(handlers));
+}
+
+void WindowBase::showFindBar() {
+  findBar_.show();
+}
+
+void WindowBase::hideFindBar() {
+  findBar_.hide();
+  if (page_) {
+    gtk_widget_grab_focus(page_);
+  }
+}
+
+void WindowBase::setFindBarStatus(const std::string& text) {
+  findBar_.setStatus(text);
+}
+
 void WindowBase::report(FrameEvent event) {
   if (event == FrameEvent::closing) {
     if (closingReported_) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/glib/glib_ptr.h"
+#include "platform/gtk/find_bar.h"
 #include "platform/window.h"
 
 namespace quendrix::platform::gtk {
@@ -19,7 +20,8 @@ std::string decorationLayout(unsigned styleMask);
 int points(double value);
 
 // What a skin's window does the same on both toolkits: its states (minimised, full screen,
-// maximised), the close request, the frame observer and the title bar's progress.
+// maximised), the close request, the frame observer, the title bar's progress and the find
+// bar.
 class WindowBase : public Window {
  public:
   // Nothing once the window has been destroyed (closed).
@@ -34,6 +36,10 @@ class WindowBase : public Window {
   void setCloseRequestHandler(std::function<bool()> handler) override;
   void setFrameObserver(FrameObserver observer) override;
   void showProgress(const std::optional<ProgressIndicator>& indicator) override;
+  void setFindBarHandlers(FindBarHandlers handlers) override;
+  void showFindBar() override;
+  void hideFindBar() override;
+  void setFindBarStatus(const std::string& text) override;
 
  protected:
   explicit WindowBase(GtkWindow* window);
@@ -51,6 +57,9 @@ class WindowBase : public Window {
   std::function<bool()> closeRequest_;
   bool closingReported_ = false;
   bool destroyed_ = false;
+  // The skin's window content holds both.
+  FindBar findBar_;
+  GtkWidget* page_ = nullptr;  // the web view
 };
 
 }  // namespace quendrix::platform::gtk

@@ -5,10 +5,11 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/gtk/file_panels.h"
+#include "platform/gtk/message_dialog.h"
 #include "platform/gtk/theme_settings.h"
-#include "platform/gtk3/file_panels.h"
-#include "platform/gtk3/message_dialog.h"
 #include "platform/gtk3/question_dialogs.h"
+#include "platform/gtk3/script_dialogs.h"
 
 namespace quendrix::platform {
 
@@ -49,8 +50,8 @@ bool GtkDesktop::openDisplay() {
 }
 
 void GtkDesktop::runErrorAlert(const ErrorAlert& alert) {
-  GtkWidget* dialog =
-      makeMessageDialog(nullptr, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, alert.title, alert.message);
+  GtkWidget* dialog = gtk::makeMessageDialog(nullptr, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE,
+                                             alert.title, alert.message);
   gtk_window_set_title(GTK_WINDOW(dialog), alert.title.c_str());
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
   gtk::runAlone(dialog);
@@ -64,8 +65,9 @@ DesktopServices GtkDesktop::services(const std::optional<std::filesystem::path>&
   DesktopServices services = sharedServices(places, log);
   application_->keepWebsiteDataAt(places);
   services.application = application_;
-  services.panels = std::make_shared<FilePanels>(
-      [application = application_](GtkWindow* dialog) { application->routeDialogKeys(dialog); });
+  services.panels = std::make_shared<gtk::FilePanels>(
+      [application = application_](GtkWindow* dialog) { application->routeDialogKeys(dialog); },
+      makeScriptDialog);
   services.questions = std::make_shared<QuestionDialogs>();
   return services;
 }

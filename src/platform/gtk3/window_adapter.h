@@ -9,8 +9,7 @@
 
 #include "platform/glib/glib_ptr.h"
 #include "platform/gtk/window_base.h"
-#include "platform/gtk3/find_bar.h"
-#include "platform/gtk3/window_style.h"
+#include "platform/gtk/window_style.h"
 #include "platform/window.h"
 
 namespace quendrix::platform::gtk3 {
@@ -33,10 +32,6 @@ class WindowAdapter final : public gtk::WindowBase,
   bool positionsKnown() const override;
   std::vector<Monitor> monitors() const override;
   void applyFrame(const WindowFrame& frame) override;
-  void setFindBarHandlers(FindBarHandlers handlers) override;
-  void showFindBar() override;
-  void hideFindBar() override;
-  void setFindBarStatus(const std::string& text) override;
 
  private:
   WindowAdapter(GtkApplication* application, const WindowDescription& description);
@@ -44,11 +39,9 @@ class WindowAdapter final : public gtk::WindowBase,
   // The minimum frame size, for the window as seen: the shadow around it is added.
   void setMinimumSize();
 
-  WindowStyle style_;
+  gtk::WindowStyle style_;
   // The window's child: the find bar above the page.
   glib::GRefPtr<GtkWidget> content_;
-  FindBar findBar_;
-  GtkWidget* page_ = nullptr;  // the web view, which content_ holds
   int minimumWidth_ = 0;
   int minimumHeight_ = 0;
   std::optional<std::pair<int, int>> minimumShadow_;  // the shadow the minimum was set with

@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "platform/glib/glib_ptr.h"
+#include "platform/gtk/file_panels.h"
+#include "platform/gtk/message_dialog.h"
 #include "platform/gtk/theme_settings.h"
-#include "platform/gtk4/file_panels.h"
-#include "platform/gtk4/message_dialog.h"
 #include "platform/gtk4/question_dialogs.h"
+#include "platform/gtk4/script_dialogs.h"
 
 namespace quendrix::platform {
 
@@ -64,8 +65,8 @@ void GtkDesktop::runErrorAlert(const ErrorAlert& alert) {
   // window manager learns of it.
   GtkWidget* behind = gtk_window_new();
   gtk_widget_realize(behind);
-  GtkWidget* dialog = makeMessageDialog(GTK_WINDOW(behind), GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE,
-                                        alert.title, alert.message);
+  GtkWidget* dialog = gtk::makeMessageDialog(GTK_WINDOW(behind), GTK_MESSAGE_ERROR,
+                                             GTK_BUTTONS_CLOSE, alert.title, alert.message);
   gtk_window_set_title(GTK_WINDOW(dialog), alert.title.c_str());
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
   gtk::runAlone(dialog);
@@ -80,8 +81,9 @@ DesktopServices GtkDesktop::services(const std::optional<std::filesystem::path>&
   DesktopServices services = sharedServices(places, log);
   application_->keepWebsiteDataAt(places);
   services.application = application_;
-  services.panels = std::make_shared<FilePanels>(
-      [application = application_](GtkWindow* dialog) { application->routeDialogKeys(dialog); });
+  services.panels = std::make_shared<gtk::FilePanels>(
+      [application = application_](GtkWindow* dialog) { application->routeDialogKeys(dialog); },
+      makeScriptDialog);
   services.questions = std::make_shared<QuestionDialogs>();
   return services;
 }

@@ -277,25 +277,6 @@ void WindowAdapter::setContentView(WebView& view) {
   gtk_widget_grab_focus(page);
 }
 
-void WindowAdapter::setFindBarHandlers(FindBarHandlers handlers) {
-  findBar_.setHandlers(std::move(handlers));
-}
-
-void WindowAdapter::showFindBar() {
-  findBar_.show();
-}
-
-void WindowAdapter::hideFindBar() {
-  findBar_.hide();
-  if (page_) {
-    gtk_widget_grab_focus(page_);
-  }
-}
-
-void WindowAdapter::setFindBarStatus(const std::string& text) {
-  findBar_.setStatus(text);
-}
-
 void WindowAdapter::center() {
   // GTK 4 places no window: the window manager does, where it places new windows.
 }

@@ -9,8 +9,7 @@
 
 #include "platform/glib/glib_ptr.h"
 #include "platform/gtk/window_base.h"
-#include "platform/gtk4/find_bar.h"
-#include "platform/gtk4/window_style.h"
+#include "platform/gtk/window_style.h"
 #include "platform/window.h"
 
 namespace quendrix::platform::gtk4 {
@@ -35,10 +34,6 @@ class WindowAdapter final : public gtk::WindowBase,
   bool positionsKnown() const override;
   std::vector<Monitor> monitors() const override;
   void applyFrame(const WindowFrame& frame) override;
-  void setFindBarHandlers(FindBarHandlers handlers) override;
-  void showFindBar() override;
-  void hideFindBar() override;
-  void setFindBarStatus(const std::string& text) override;
 
  private:
   WindowAdapter(GtkApplication* application, const WindowDescription& description);
@@ -57,11 +52,9 @@ class WindowAdapter final : public gtk::WindowBase,
   GtkWidget* titleBar_ = nullptr;  // the window's, which owns it; none without a title bar
   GtkWidget* menuBar_ = nullptr;   // the header bar's, which owns it; none where the desktop
                                    // shows the menus
-  WindowStyle style_;
+  gtk::WindowStyle style_;
   // The window's child: the find bar above the page.
   glib::GRefPtr<GtkWidget> content_;
-  FindBar findBar_;
-  GtkWidget* page_ = nullptr;  // the web view, which content_ holds
   bool surfaceWatched_ = false;
 };
 
