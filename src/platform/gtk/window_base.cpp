@@ -117,6 +117,18 @@ void WindowBase::setFindBarStatus(const std::string& text) {
   findBar_.setStatus(text);
 }
 
+void WindowBase::addProgressBar(GtkHeaderBar* bar) {
+  progress_ = gtk_progress_bar_new();
+  gtk_progress_bar_set_show_text(GTK_PROGRESS_BAR(progress_), TRUE);
+  gtk_widget_set_valign(progress_, GTK_ALIGN_CENTER);
+#if GTK_MAJOR_VERSION >= 4
+  gtk_widget_set_visible(progress_, FALSE);
+#else
+  gtk_widget_set_no_show_all(progress_, TRUE);
+#endif
+  gtk_header_bar_pack_end(bar, progress_);
+}
+
 void WindowBase::report(FrameEvent event) {
   if (event == FrameEvent::closing) {
     if (closingReported_) {

@@ -50,6 +50,8 @@ class WindowBase : public Window {
   // The window is being destroyed: told as closing once, then no longer observed.
   void windowDestroyed();
   void applyMaximized(bool maximized);
+  // The progress bar at the end of the title bar, hidden until there is progress to show.
+  void addProgressBar(GtkHeaderBar* bar);
 
   glib::GRefPtr<GtkWindow> window_;
   GtkWidget* progress_ = nullptr;  // the header bar's, which owns it; none without a title bar

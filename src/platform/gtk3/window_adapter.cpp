@@ -80,12 +80,7 @@ WindowAdapter::WindowAdapter(GtkApplication* application, const WindowDescriptio
       gtk_header_bar_pack_start(GTK_HEADER_BAR(bar), gtk_menu_bar_new_from_model(menu));
       gtk_application_window_set_show_menubar(menuWindow, FALSE);
     }
-    // Hidden until there is progress to show.
-    progress_ = gtk_progress_bar_new();
-    gtk_progress_bar_set_show_text(GTK_PROGRESS_BAR(progress_), TRUE);
-    gtk_widget_set_valign(progress_, GTK_ALIGN_CENTER);
-    gtk_widget_set_no_show_all(progress_, TRUE);
-    gtk_header_bar_pack_end(GTK_HEADER_BAR(bar), progress_);
+    addProgressBar(GTK_HEADER_BAR(bar));
     gtk_widget_show_all(bar);
     gtk_window_set_titlebar(window, bar);
   } else {

@@ -87,12 +87,7 @@ WindowAdapter::WindowAdapter(GtkApplication* application, const WindowDescriptio
       gtk_header_bar_pack_start(GTK_HEADER_BAR(bar), menuBar_);
       gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), FALSE);
     }
-    // Hidden until there is progress to show.
-    progress_ = gtk_progress_bar_new();
-    gtk_progress_bar_set_show_text(GTK_PROGRESS_BAR(progress_), TRUE);
-    gtk_widget_set_valign(progress_, GTK_ALIGN_CENTER);
-    gtk_widget_set_visible(progress_, FALSE);
-    gtk_header_bar_pack_end(GTK_HEADER_BAR(bar), progress_);
+    addProgressBar(GTK_HEADER_BAR(bar));
     gtk_window_set_titlebar(window, bar);
     titleBar_ = bar;
   } else {
