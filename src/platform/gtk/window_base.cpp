@@ -30,7 +30,8 @@ int points(double value) {
   return value > 0 ? static_cast<int>(value + 0.5) : 0;
 }
 
-WindowBase::WindowBase(GtkWindow* window) : window_(glib::retainGRef(window)) {}
+WindowBase::WindowBase(GtkWindow* window, bool transparentBars)
+    : window_(glib::retainGRef(window)), style_(window, transparentBars) {}
 
 GtkWindow* WindowBase::gtkWindow() const {
   return destroyed_ ? nullptr : window_.get();
@@ -42,6 +43,10 @@ std::string WindowBase::desktopTheme() const {
 
 void WindowBase::setAppearance(Appearance appearance, std::string_view theme) {
   gtk::setTheme(theme, appearance == Appearance::dark);
+}
+
+void WindowBase::setBackgroundColor(const Color& color) {
+  style_.setBackground(color);
 }
 
 void WindowBase::makeKeyAndOrderFront() {

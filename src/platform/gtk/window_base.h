@@ -9,6 +9,7 @@
 
 #include "platform/glib/glib_ptr.h"
 #include "platform/gtk/find_bar.h"
+#include "platform/gtk/window_style.h"
 #include "platform/window.h"
 
 namespace quendrix::platform::gtk {
@@ -19,8 +20,8 @@ std::string decorationLayout(unsigned styleMask);
 // A size in points, rounded; nothing for a negative one.
 int points(double value);
 
-// What a skin's window does the same on both toolkits: its states (minimised, full screen,
-// maximised), the close request, the frame observer, the title bar's progress and the find
+// What a skin's window does the same on both toolkits: its style, its states (minimised, full
+// screen, maximised), the close request, the frame observer, the title bar's progress and the find
 // bar.
 class WindowBase : public Window {
  public:
@@ -29,6 +30,7 @@ class WindowBase : public Window {
 
   std::string desktopTheme() const override;
   void setAppearance(Appearance appearance, std::string_view theme) override;
+  void setBackgroundColor(const Color& color) override;
   void makeKeyAndOrderFront() override;
   void miniaturize() override;
   void setFullScreen(bool fullScreen) override;
@@ -42,7 +44,7 @@ class WindowBase : public Window {
   void setFindBarStatus(const std::string& text) override;
 
  protected:
-  explicit WindowBase(GtkWindow* window);
+  WindowBase(GtkWindow* window, bool transparentBars);
 
   void report(FrameEvent event);
   // Whether a close the user asked for goes on: the handler may keep the window.
@@ -54,6 +56,7 @@ class WindowBase : public Window {
   void addProgressBar(GtkHeaderBar* bar);
 
   glib::GRefPtr<GtkWindow> window_;
+  WindowStyle style_;
   GtkWidget* progress_ = nullptr;  // the header bar's, which owns it; none without a title bar
   FrameObserver frameObserver_;
   std::function<bool()> closeRequest_;

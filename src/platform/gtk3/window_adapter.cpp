@@ -52,8 +52,7 @@ std::shared_ptr<WindowAdapter> WindowAdapter::create(GtkApplication* application
 }
 
 WindowAdapter::WindowAdapter(GtkApplication* application, const WindowDescription& description)
-    : WindowBase(newApplicationWindow(application)),
-      style_(window_.get(), description.titlebarAppearsTransparent) {
+    : WindowBase(newApplicationWindow(application), description.titlebarAppearsTransparent) {
   GtkWindow* window = window_.get();
   gtk_window_set_resizable(window, (description.styleMask & resizable) != 0);
   gtk_window_set_deletable(window, (description.styleMask & closable) != 0);
@@ -150,10 +149,6 @@ void WindowAdapter::setMinimumSize() {
   geometry.min_width = minimumWidth_ + shadow.first;
   geometry.min_height = minimumHeight_ + shadow.second;
   gtk_window_set_geometry_hints(window_.get(), nullptr, &geometry, GDK_HINT_MIN_SIZE);
-}
-
-void WindowAdapter::setBackgroundColor(const Color& color) {
-  style_.setBackground(color);
 }
 
 void WindowAdapter::setContentView(WebView& view) {

@@ -9,7 +9,6 @@
 
 #include "platform/glib/glib_ptr.h"
 #include "platform/gtk/window_base.h"
-#include "platform/gtk/window_style.h"
 #include "platform/window.h"
 
 namespace quendrix::platform::gtk3 {
@@ -24,7 +23,6 @@ class WindowAdapter final : public gtk::WindowBase,
   WindowAdapter(const WindowAdapter&) = delete;
   WindowAdapter& operator=(const WindowAdapter&) = delete;
 
-  void setBackgroundColor(const Color& color) override;
   void setContentView(WebView& view) override;
   void center() override;
 
@@ -39,7 +37,6 @@ class WindowAdapter final : public gtk::WindowBase,
   // The minimum frame size, for the window as seen: the shadow around it is added.
   void setMinimumSize();
 
-  gtk::WindowStyle style_;
   // The window's child: the find bar above the page.
   glib::GRefPtr<GtkWidget> content_;
   int minimumWidth_ = 0;

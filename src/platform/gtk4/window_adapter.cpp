@@ -64,8 +64,7 @@ std::shared_ptr<WindowAdapter> WindowAdapter::create(GtkApplication* application
 }
 
 WindowAdapter::WindowAdapter(GtkApplication* application, const WindowDescription& description)
-    : WindowBase(newApplicationWindow(application)),
-      style_(window_.get(), description.titlebarAppearsTransparent) {
+    : WindowBase(newApplicationWindow(application), description.titlebarAppearsTransparent) {
   GtkWindow* window = window_.get();
   gtk_window_set_resizable(window, (description.styleMask & resizable) != 0);
   gtk_window_set_deletable(window, (description.styleMask & closable) != 0);
@@ -239,10 +238,6 @@ std::pair<int, int> WindowAdapter::chrome() const {
 void WindowAdapter::setContentSize(int width, int height) {
   const auto [extraWidth, extraHeight] = chrome();
   gtk_window_set_default_size(window_.get(), width + extraWidth, height + extraHeight);
-}
-
-void WindowAdapter::setBackgroundColor(const Color& color) {
-  style_.setBackground(color);
 }
 
 void WindowAdapter::setContentView(WebView& view) {

@@ -9,7 +9,6 @@
 
 #include "platform/glib/glib_ptr.h"
 #include "platform/gtk/window_base.h"
-#include "platform/gtk/window_style.h"
 #include "platform/window.h"
 
 namespace quendrix::platform::gtk4 {
@@ -26,7 +25,6 @@ class WindowAdapter final : public gtk::WindowBase,
   WindowAdapter(const WindowAdapter&) = delete;
   WindowAdapter& operator=(const WindowAdapter&) = delete;
 
-  void setBackgroundColor(const Color& color) override;
   void setContentView(WebView& view) override;
   void center() override;
 
@@ -52,7 +50,6 @@ class WindowAdapter final : public gtk::WindowBase,
   GtkWidget* titleBar_ = nullptr;  // the window's, which owns it; none without a title bar
   GtkWidget* menuBar_ = nullptr;   // the header bar's, which owns it; none where the desktop
                                    // shows the menus
-  gtk::WindowStyle style_;
   // The window's child: the find bar above the page.
   glib::GRefPtr<GtkWidget> content_;
   bool surfaceWatched_ = false;
