@@ -14,6 +14,7 @@
 #include "platform/gio/soup_http_session.h"
 #include "platform/glib/glib_ptr.h"
 #include "platform/glib/signal_closure.h"
+#include "platform/gtk/app_icon.h"
 #include "runtime/user_folders.h"
 
 namespace quendrix::platform::gtk {
@@ -149,6 +150,25 @@ DesktopServices ApplicationDesktop::sharedServices(const StoragePlaces& places,
     services.downloadsFolder = std::filesystem::path(downloads);
   }
   return services;
+}
+
+int ApplicationDesktop::runApplication(const std::optional<std::filesystem::path>& resources,
+                                       const std::function<int()>& run) {
+  addBundledIcons(resources);
+  // Named only where it is installed: a missing icon shows as broken in the about dialog.
+  if (appIconInstalled()) {
+    gtk_window_set_default_icon_name(applicationId);
+  }
+  // Dialogs carry their title in a header bar, like the window: a panel's message shows
+  // whatever the window manager draws.
+  g_object_set(gtk_settings_get_default(), "gtk-dialogs-use-header", TRUE, nullptr);
+  const int status = run();
+  // The windows are gone: the display hears it now, not only when the process ends, which may
+  // wait for the engine.
+  if (GdkDisplay* display = gdk_display_get_default()) {
+    gdk_display_flush(display);
+  }
+  return status;
 }
 
 }  // namespace quendrix::platform::gtk

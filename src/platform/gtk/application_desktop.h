@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,10 @@ class ApplicationDesktop : public Desktop {
   // The skin's application object; it lives as long as the desktop.
   virtual GApplication* gApplication() const = 0;
   // Every service but the application, the panels and the questions, which are the skin's.
+  // Runs the application through `run`: the bundled icons and the dialogs' look are set up
+  // before, and the display hears after that the windows are gone.
+  static int runApplication(const std::optional<std::filesystem::path>& resources,
+                            const std::function<int()>& run);
   DesktopServices sharedServices(const StoragePlaces& places,
                                  const std::shared_ptr<ShellLog>& log) const;
 

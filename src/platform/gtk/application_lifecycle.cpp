@@ -1,19 +1,30 @@
 #include "platform/gtk/application_lifecycle.h"
 
+#include <utility>
+
 #include "platform/gio/bus_name.h"
 #include "platform/gio/desktop_notifier.h"
 #include "platform/gio/open_links.h"
 #include "platform/gio/session_signals.h"
 #include "platform/glib/signal_closure.h"
 #include "platform/gtk/about_dialog.h"
+#include "platform/gtk/page_printing.h"
+#include "platform/webkitgtk/web_view_adapter.h"
 
 namespace quendrix::platform::gtk {
 
-ApplicationLifecycle::ApplicationLifecycle()
+ApplicationLifecycle::ApplicationLifecycle(DeliverDrops deliverDrops)
     : application_(glib::adoptGRef(gtk_application_new(applicationId, G_APPLICATION_HANDLES_OPEN))),
+      deliverDrops_(std::move(deliverDrops)),
       menuBar_(glib::adoptGRef(g_menu_new())) {}
 
 ApplicationLifecycle::~ApplicationLifecycle() = default;
+
+std::shared_ptr<WebView> ApplicationLifecycle::createWebView(
+    const WebViewConfiguration& configuration, std::weak_ptr<WebViewDelegate> delegate) {
+  return webkitgtk::WebViewAdapter::create(webSession(), configuration, std::move(delegate),
+                                           {printPage, deliverDrops_});
+}
 
 void ApplicationLifecycle::connectSignals() {
   GtkApplication* application = application_.get();

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -12,12 +13,14 @@
 #include "platform/gtk/menu_bar.h"
 #include "platform/storage_places.h"
 #include "platform/webkitgtk/web_context.h"
+#include "platform/webkitgtk/webkit.h"
 
 namespace quendrix::platform::gtk {
 
 // The application object on GtkApplication as both skins have it: its lifecycle signals, the
-// delegate they reach, its windows, its menu bar and the web views' shared session. A skin
-// adds its windows, its web views and the way a window closes at once.
+// delegate they reach, its windows, its menu bar, the web views and their shared session. A
+// skin adds its windows, how files dropped on a page reach it and the way a window closes at
+// once.
 class ApplicationLifecycle : public Application,
                              public std::enable_shared_from_this<ApplicationLifecycle> {
  public:
@@ -43,9 +46,12 @@ class ApplicationLifecycle : public Application,
   void hide() override;
   void withdraw() override;
   void terminate() override;
+  std::shared_ptr<WebView> createWebView(const WebViewConfiguration& configuration,
+                                         std::weak_ptr<WebViewDelegate> delegate) override;
 
  protected:
-  ApplicationLifecycle();
+  using DeliverDrops = std::function<void(WebKitWebView* view, WebKitUserContentManager* content)>;
+  explicit ApplicationLifecycle(DeliverDrops deliverDrops);
   // Once the object is owned by a shared pointer.
   void connectSignals();
   // Closes the window now, the way its close button does (it is told it closes and saves its
@@ -66,6 +72,7 @@ class ApplicationLifecycle : public Application,
   void launchOnce();
 
   glib::GRefPtr<GtkApplication> application_;
+  DeliverDrops deliverDrops_;
   glib::GRefPtr<GMenu> menuBar_;
   StoragePlaces storage_;
   webkitgtk::WebSession webSession_;

@@ -176,4 +176,23 @@ std::optional<std::string> acceleratorFor(const KeyShortcut& key) {
   return accelerator;
 }
 
+const std::string* actionForAccelerator(
+    GtkApplication* application, const std::vector<std::string>& names,
+    const std::function<bool(guint key, GdkModifierType modifiers)>& matches) {
+  for (const std::string& name : names) {
+    const std::string detailed = "app." + name;
+    glib::GUniquePtr<gchar*> accelerators(
+        gtk_application_get_accels_for_action(application, detailed.c_str()));
+    for (gchar** accelerator = accelerators.get(); accelerator && *accelerator; ++accelerator) {
+      guint key = 0;
+      GdkModifierType modifiers = GdkModifierType(0);
+      gtk_accelerator_parse(*accelerator, &key, &modifiers);
+      if (key != 0 && matches(key, modifiers)) {
+        return &name;
+      }
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace quendrix::platform::gtk

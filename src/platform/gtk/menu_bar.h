@@ -31,6 +31,11 @@ std::vector<std::string> actionsBeforeThePage(std::span<const Menu> menus, bool 
 // it installs its menu.
 using ActionsBeforeThePage = std::shared_ptr<std::vector<std::string>>;
 
+// The action of `names` (under "app.") one of whose accelerators `matches` takes, if any.
+const std::string* actionForAccelerator(
+    GtkApplication* application, const std::vector<std::string>& names,
+    const std::function<bool(guint key, GdkModifierType modifiers)>& matches);
+
 // The action's name under "app." ("select-all").
 std::string_view actionName(MenuAction action);
 

@@ -1,5 +1,10 @@
 #include "platform/gtk/message_dialog.h"
 
+#include <vector>
+
+#include "platform/gio/session_signals.h"
+#include "platform/glib/signal_closure.h"
+
 namespace quendrix::platform::gtk {
 
 GtkWidget* makeMessageDialog(GtkWindow* parent, GtkMessageType type, GtkButtonsType buttons,
@@ -33,6 +38,28 @@ GtkWidget* addDialogButton(GtkDialog* dialog, const char* label, gint response) 
   gtk_accessible_reset_property(GTK_ACCESSIBLE(button), GTK_ACCESSIBLE_PROPERTY_LABEL);
 #endif
   return button;
+}
+
+void runAlone(GtkWidget* dialog) {
+  bool ended = false;
+  const gulong response = glib::connectSignal(
+      dialog, "response",
+      +[](GtkDialog*, gint, gpointer data) noexcept { *static_cast<bool*>(data) = true; }, &ended);
+  const std::vector<guint> signals = gio::onSessionEndRequest([&ended] { ended = true; });
+#if GTK_MAJOR_VERSION >= 4
+  gtk_window_present(GTK_WINDOW(dialog));
+#else
+  gtk_widget_show(dialog);
+#endif
+  while (!ended) {
+    g_main_context_iteration(nullptr, TRUE);
+  }
+  for (const guint source : signals) {
+    g_source_remove(source);
+  }
+  if (response) {
+    g_signal_handler_disconnect(dialog, response);
+  }
 }
 
 void destroyDialog(GtkWidget* dialog) {

@@ -18,6 +18,10 @@ void focusDefaultResponse(GtkDialog* dialog, gint response);
 // Adds a button with a mnemonic label, which screen readers name by its text alone.
 GtkWidget* addDialogButton(GtkDialog* dialog, const char* label, gint response);
 
+// Shows the dialog and runs its own loop, for when nothing else runs yet: it ends with the
+// dialog's response, or when the session asks the process to end. The dialog stays the caller's.
+void runAlone(GtkWidget* dialog);
+
 // Takes a dialog (any window of the shell's own) off the screen and destroys it.
 void destroyDialog(GtkWidget* dialog);
 

@@ -2,11 +2,11 @@
 
 #include "platform/gtk3/key_routing.h"
 #include "platform/gtk3/page_drops.h"
-#include "platform/gtk3/page_printing.h"
 #include "platform/gtk3/window_adapter.h"
-#include "platform/webkitgtk/web_view_adapter.h"
 
 namespace quendrix::platform::gtk3 {
+
+ApplicationAdapter::ApplicationAdapter() : ApplicationLifecycle(deliverDroppedFiles) {}
 
 std::shared_ptr<ApplicationAdapter> ApplicationAdapter::create() {
   std::shared_ptr<ApplicationAdapter> adapter(new ApplicationAdapter());
@@ -36,12 +36,6 @@ std::shared_ptr<Window> ApplicationAdapter::createWindow(const WindowDescription
   auto window = WindowAdapter::create(gtkApplication(), description);
   routeKeysToTheFocusFirst(window->gtkWindow(), gtkApplication(), actionsBeforeThePage());
   return window;
-}
-
-std::shared_ptr<WebView> ApplicationAdapter::createWebView(
-    const WebViewConfiguration& configuration, std::weak_ptr<WebViewDelegate> delegate) {
-  return webkitgtk::WebViewAdapter::create(webSession(), configuration, std::move(delegate),
-                                           {printPage, deliverDroppedFiles});
 }
 
 }  // namespace quendrix::platform::gtk3

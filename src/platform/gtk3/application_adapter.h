@@ -17,11 +17,9 @@ class ApplicationAdapter final : public gtk::ApplicationLifecycle {
   void routeDialogKeys(GtkWindow* dialog);
 
   std::shared_ptr<Window> createWindow(const WindowDescription& description) override;
-  std::shared_ptr<WebView> createWebView(const WebViewConfiguration& configuration,
-                                         std::weak_ptr<WebViewDelegate> delegate) override;
 
  private:
-  ApplicationAdapter() = default;
+  ApplicationAdapter();
   void closeAtOnce(GtkWindow* window) override;
 };
 

@@ -5,13 +5,11 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/gio/session_signals.h"
-#include "platform/glib/signal_closure.h"
-#include "platform/gtk/app_icon.h"
+#include "platform/gtk/file_panels.h"
+#include "platform/gtk/message_dialog.h"
 #include "platform/gtk/theme_settings.h"
-#include "platform/gtk3/file_panels.h"
-#include "platform/gtk3/message_dialog.h"
 #include "platform/gtk3/question_dialogs.h"
+#include "platform/gtk3/script_dialogs.h"
 
 namespace quendrix::platform {
 
@@ -52,27 +50,11 @@ bool GtkDesktop::openDisplay() {
 }
 
 void GtkDesktop::runErrorAlert(const ErrorAlert& alert) {
-  GtkWidget* dialog =
-      makeMessageDialog(nullptr, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, alert.title, alert.message);
+  GtkWidget* dialog = gtk::makeMessageDialog(nullptr, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE,
+                                             alert.title, alert.message);
   gtk_window_set_title(GTK_WINDOW(dialog), alert.title.c_str());
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
-  // Its own loop, since nothing else runs yet: it ends with the dialog, or when the session
-  // asks the process to end.
-  bool ended = false;
-  const gulong response = glib::connectSignal(
-      dialog, "response",
-      +[](GtkDialog*, gint, gpointer data) noexcept { *static_cast<bool*>(data) = true; }, &ended);
-  const std::vector<guint> signals = gio::onSessionEndRequest([&ended] { ended = true; });
-  gtk_widget_show(dialog);
-  while (!ended) {
-    g_main_context_iteration(nullptr, TRUE);
-  }
-  for (const guint source : signals) {
-    g_source_remove(source);
-  }
-  if (response) {
-    g_signal_handler_disconnect(dialog, response);
-  }
+  gtk::runAlone(dialog);
   gtk_widget_destroy(dialog);
 }
 
@@ -83,30 +65,19 @@ DesktopServices GtkDesktop::services(const std::optional<std::filesystem::path>&
   DesktopServices services = sharedServices(places, log);
   application_->keepWebsiteDataAt(places);
   services.application = application_;
-  services.panels = std::make_shared<FilePanels>(
-      [application = application_](GtkWindow* dialog) { application->routeDialogKeys(dialog); });
+  services.panels = std::make_shared<gtk::FilePanels>(
+      [application = application_](GtkWindow* dialog) { application->routeDialogKeys(dialog); },
+      makeScriptDialog);
   services.questions = std::make_shared<QuestionDialogs>();
   return services;
 }
 
 int GtkDesktop::run(std::shared_ptr<ApplicationDelegate> delegate,
                     const std::vector<std::string>& links) {
-  gtk::addBundledIcons(resources_);
-  // Named only where it is installed: a missing icon shows as broken in the about dialog.
-  if (gtk::appIconInstalled()) {
-    gtk_window_set_default_icon_name(applicationId);
-  }
-  // Dialogs carry their title in a header bar, like the window: a panel's message shows
-  // whatever the window manager draws.
-  g_object_set(gtk_settings_get_default(), "gtk-dialogs-use-header", TRUE, nullptr);
-  application_->setDelegate(delegate);
-  const int status = application_->run(links);
-  // The windows are gone: the display hears it now, not only when the process ends, which may
-  // wait for the engine.
-  if (GdkDisplay* display = gdk_display_get_default()) {
-    gdk_display_flush(display);
-  }
-  return status;
+  return runApplication(resources_, [&] {
+    application_->setDelegate(delegate);
+    return application_->run(links);
+  });
 }
 
 }  // namespace quendrix::platform::gtk3

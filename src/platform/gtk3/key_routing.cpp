@@ -2,6 +2,7 @@
 
 #include "platform/glib/glib_ptr.h"
 #include "platform/glib/signal_closure.h"
+#include "platform/gtk/menu_bar.h"
 
 namespace quendrix::platform::gtk3 {
 
@@ -33,20 +34,9 @@ bool matches(GdkEventKey* event, guint acceleratorKey, GdkModifierType accelerat
 // The action of `names` whose accelerator the key is, if any.
 const std::string* actionForKey(GtkApplication* application, const std::vector<std::string>& names,
                                 GdkEventKey* event) {
-  for (const std::string& name : names) {
-    const std::string detailed = "app." + name;
-    glib::GUniquePtr<gchar*> accelerators(
-        gtk_application_get_accels_for_action(application, detailed.c_str()));
-    for (gchar** accelerator = accelerators.get(); accelerator && *accelerator; ++accelerator) {
-      guint key = 0;
-      GdkModifierType modifiers = GdkModifierType(0);
-      gtk_accelerator_parse(*accelerator, &key, &modifiers);
-      if (key != 0 && matches(event, key, modifiers)) {
-        return &name;
-      }
-    }
-  }
-  return nullptr;
+  return gtk::actionForAccelerator(
+      application, names,
+      [&event](guint key, GdkModifierType modifiers) { return matches(event, key, modifiers); });
 }
 
 // The window's menu bar: the window's own or the one in its title bar.

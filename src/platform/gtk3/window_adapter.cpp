@@ -5,37 +5,11 @@
 #include <algorithm>
 
 #include "platform/glib/signal_closure.h"
-#include "platform/gtk/theme_settings.h"
 #include "platform/webkitgtk/web_view_adapter.h"
 
 namespace quendrix::platform::gtk3 {
 
 namespace {
-
-// The controls the style allows, on the trailing side of the header bar.
-std::string decorationLayout(unsigned styleMask) {
-  std::string layout = ":";
-  const auto add = [&layout](const char* button) {
-    if (layout.size() > 1) {
-      layout += ",";
-    }
-    layout += button;
-  };
-  if (styleMask & miniaturizable) {
-    add("minimize");
-  }
-  if (styleMask & resizable) {
-    add("maximize");
-  }
-  if (styleMask & closable) {
-    add("close");
-  }
-  return layout;
-}
-
-int points(double value) {
-  return value > 0 ? static_cast<int>(value + 0.5) : 0;
-}
 
 GtkWindow* newApplicationWindow(GtkApplication* application) {
   return GTK_WINDOW(gtk_application_window_new(application));
@@ -78,8 +52,7 @@ std::shared_ptr<WindowAdapter> WindowAdapter::create(GtkApplication* application
 }
 
 WindowAdapter::WindowAdapter(GtkApplication* application, const WindowDescription& description)
-    : window_(glib::retainGRef(newApplicationWindow(application))),
-      style_(window_.get(), description.titlebarAppearsTransparent) {
+    : WindowBase(newApplicationWindow(application), description.titlebarAppearsTransparent) {
   GtkWindow* window = window_.get();
   gtk_window_set_resizable(window, (description.styleMask & resizable) != 0);
   gtk_window_set_deletable(window, (description.styleMask & closable) != 0);
@@ -88,7 +61,7 @@ WindowAdapter::WindowAdapter(GtkApplication* application, const WindowDescriptio
     GtkWidget* bar = gtk_header_bar_new();
     gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(bar), TRUE);
     gtk_header_bar_set_decoration_layout(GTK_HEADER_BAR(bar),
-                                         decorationLayout(description.styleMask).c_str());
+                                         gtk::decorationLayout(description.styleMask).c_str());
     if (description.titleHidden) {
       gtk_header_bar_set_custom_title(GTK_HEADER_BAR(bar), gtk_label_new(nullptr));
     } else {
@@ -106,12 +79,7 @@ WindowAdapter::WindowAdapter(GtkApplication* application, const WindowDescriptio
       gtk_header_bar_pack_start(GTK_HEADER_BAR(bar), gtk_menu_bar_new_from_model(menu));
       gtk_application_window_set_show_menubar(menuWindow, FALSE);
     }
-    // Hidden until there is progress to show.
-    progress_ = gtk_progress_bar_new();
-    gtk_progress_bar_set_show_text(GTK_PROGRESS_BAR(progress_), TRUE);
-    gtk_widget_set_valign(progress_, GTK_ALIGN_CENTER);
-    gtk_widget_set_no_show_all(progress_, TRUE);
-    gtk_header_bar_pack_end(GTK_HEADER_BAR(bar), progress_);
+    addProgressBar(GTK_HEADER_BAR(bar));
     gtk_widget_show_all(bar);
     gtk_window_set_titlebar(window, bar);
   } else {
@@ -121,10 +89,10 @@ WindowAdapter::WindowAdapter(GtkApplication* application, const WindowDescriptio
   // The toolkit's title, for the window list and the task bar; the bar itself shows none.
   gtk_window_set_title(window, description.title.c_str());
 
-  gtk_window_set_default_size(window, points(description.contentWidth),
-                              points(description.contentHeight));
-  minimumWidth_ = points(description.minimumFrameWidth);
-  minimumHeight_ = points(description.minimumFrameHeight);
+  gtk_window_set_default_size(window, gtk::points(description.contentWidth),
+                              gtk::points(description.contentHeight));
+  minimumWidth_ = gtk::points(description.minimumFrameWidth);
+  minimumHeight_ = gtk::points(description.minimumFrameHeight);
   setMinimumSize();
 }
 
@@ -150,12 +118,7 @@ void WindowAdapter::watchSignals() {
   glib::connectWeak(
       window_.get(), "delete-event", weak_from_this(),
       +[](WindowAdapter& self, GtkWidget*, GdkEvent*) noexcept -> gboolean {
-        if (!self.closeRequest_) {
-          return FALSE;
-        }
-        // A copy: the handler may replace itself.
-        const auto handler = self.closeRequest_;
-        return handler() ? FALSE : TRUE;
+        return self.closeAllowed() ? FALSE : TRUE;
       });
   // Asked to close, or destroyed without being asked: told once, while it can still be read.
   glib::connectWeak(
@@ -165,11 +128,8 @@ void WindowAdapter::watchSignals() {
         return FALSE;
       });
   glib::connectWeak(
-      window_.get(), "destroy", weak_from_this(), +[](WindowAdapter& self, GtkWidget*) noexcept {
-        self.report(FrameEvent::closing);
-        self.destroyed_ = true;
-        self.frameObserver_ = nullptr;
-      });
+      window_.get(), "destroy", weak_from_this(),
+      +[](WindowAdapter& self, GtkWidget*) noexcept { self.windowDestroyed(); });
 }
 
 void WindowAdapter::setMinimumSize() {
@@ -189,35 +149,6 @@ void WindowAdapter::setMinimumSize() {
   geometry.min_width = minimumWidth_ + shadow.first;
   geometry.min_height = minimumHeight_ + shadow.second;
   gtk_window_set_geometry_hints(window_.get(), nullptr, &geometry, GDK_HINT_MIN_SIZE);
-}
-
-void WindowAdapter::report(FrameEvent event) {
-  if (event == FrameEvent::closing) {
-    if (closingReported_) {
-      return;
-    }
-    closingReported_ = true;
-  }
-  // A copy: the observer may replace itself.
-  if (FrameObserver observer = frameObserver_) {
-    observer(event);
-  }
-}
-
-GtkWindow* WindowAdapter::gtkWindow() const {
-  return destroyed_ ? nullptr : window_.get();
-}
-
-std::string WindowAdapter::desktopTheme() const {
-  return gtk::desktopTheme();
-}
-
-void WindowAdapter::setAppearance(Appearance appearance, std::string_view theme) {
-  gtk::setTheme(theme, appearance == Appearance::dark);
-}
-
-void WindowAdapter::setBackgroundColor(const Color& color) {
-  style_.setBackground(color);
 }
 
 void WindowAdapter::setContentView(WebView& view) {
@@ -250,25 +181,6 @@ void WindowAdapter::setContentView(WebView& view) {
   gtk_widget_grab_focus(page);
 }
 
-void WindowAdapter::setFindBarHandlers(FindBarHandlers handlers) {
-  findBar_.setHandlers(std::move(handlers));
-}
-
-void WindowAdapter::showFindBar() {
-  findBar_.show();
-}
-
-void WindowAdapter::hideFindBar() {
-  findBar_.hide();
-  if (page_) {
-    gtk_widget_grab_focus(page_);
-  }
-}
-
-void WindowAdapter::setFindBarStatus(const std::string& text) {
-  findBar_.setStatus(text);
-}
-
 void WindowAdapter::center() {
   GtkWindow* window = gtkWindow();
   if (!window) {
@@ -287,12 +199,6 @@ void WindowAdapter::center() {
     int height = 0;
     gtk_window_get_size(window, &width, &height);
     gtk_window_move(window, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
-  }
-}
-
-void WindowAdapter::makeKeyAndOrderFront() {
-  if (GtkWindow* window = gtkWindow()) {
-    gtk_window_present(window);
   }
 }
 
@@ -397,55 +303,7 @@ void WindowAdapter::applyFrame(const WindowFrame& frame) {
     gtk_window_set_position(window, GTK_WIN_POS_NONE);
     gtk_window_move(window, *frame.x, *frame.y);
   }
-  if (frame.maximized) {
-    gtk_window_maximize(window);
-  } else {
-    gtk_window_unmaximize(window);
-  }
-}
-
-void WindowAdapter::setFrameObserver(FrameObserver observer) {
-  frameObserver_ = destroyed_ ? nullptr : std::move(observer);
-}
-
-void WindowAdapter::miniaturize() {
-  if (GtkWindow* window = gtkWindow()) {
-    gtk_window_iconify(window);
-  }
-}
-
-void WindowAdapter::setFullScreen(bool fullScreen) {
-  if (GtkWindow* window = gtkWindow()) {
-    if (fullScreen) {
-      gtk_window_fullscreen(window);
-    } else {
-      gtk_window_unfullscreen(window);
-    }
-  }
-}
-
-void WindowAdapter::setCloseRequestHandler(std::function<bool()> handler) {
-  closeRequest_ = std::move(handler);
-}
-
-void WindowAdapter::performClose() {
-  if (GtkWindow* window = gtkWindow()) {
-    gtk_window_close(window);
-  }
-}
-
-void WindowAdapter::showProgress(const std::optional<ProgressIndicator>& indicator) {
-  // The bar goes with the window's title bar: a download stopped by the quit ends after it.
-  if (!progress_ || destroyed_) {
-    return;
-  }
-  if (!indicator) {
-    gtk_widget_hide(progress_);
-    return;
-  }
-  gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(progress_), indicator->fraction);
-  gtk_progress_bar_set_text(GTK_PROGRESS_BAR(progress_), indicator->text.c_str());
-  gtk_widget_show(progress_);
+  applyMaximized(frame.maximized);
 }
 
 }  // namespace quendrix::platform::gtk3

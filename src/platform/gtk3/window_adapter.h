@@ -8,14 +8,14 @@
 #include <utility>
 
 #include "platform/glib/glib_ptr.h"
-#include "platform/gtk3/find_bar.h"
-#include "platform/gtk3/window_style.h"
+#include "platform/gtk/window_base.h"
 #include "platform/window.h"
 
 namespace quendrix::platform::gtk3 {
 
 // A GtkApplicationWindow with a header bar that carries the window controls and no title.
-class WindowAdapter final : public Window, public std::enable_shared_from_this<WindowAdapter> {
+class WindowAdapter final : public gtk::WindowBase,
+                            public std::enable_shared_from_this<WindowAdapter> {
  public:
   static std::shared_ptr<WindowAdapter> create(GtkApplication* application,
                                                const WindowDescription& description);
@@ -23,52 +23,25 @@ class WindowAdapter final : public Window, public std::enable_shared_from_this<W
   WindowAdapter(const WindowAdapter&) = delete;
   WindowAdapter& operator=(const WindowAdapter&) = delete;
 
-  // Nothing once the window has been destroyed (closed).
-  GtkWindow* gtkWindow() const;
-
-  std::string desktopTheme() const override;
-  void setAppearance(Appearance appearance, std::string_view theme) override;
-  void setBackgroundColor(const Color& color) override;
   void setContentView(WebView& view) override;
   void center() override;
-  void makeKeyAndOrderFront() override;
-  void miniaturize() override;
-  void setFullScreen(bool fullScreen) override;
-  void performClose() override;
-  void setCloseRequestHandler(std::function<bool()> handler) override;
 
   std::optional<FrameReading> currentFrame() const override;
   bool positionsKnown() const override;
   std::vector<Monitor> monitors() const override;
   void applyFrame(const WindowFrame& frame) override;
-  void setFrameObserver(FrameObserver observer) override;
-  void showProgress(const std::optional<ProgressIndicator>& indicator) override;
-  void setFindBarHandlers(FindBarHandlers handlers) override;
-  void showFindBar() override;
-  void hideFindBar() override;
-  void setFindBarStatus(const std::string& text) override;
 
  private:
   WindowAdapter(GtkApplication* application, const WindowDescription& description);
   void watchSignals();
-  void report(FrameEvent event);
   // The minimum frame size, for the window as seen: the shadow around it is added.
   void setMinimumSize();
 
-  glib::GRefPtr<GtkWindow> window_;
-  GtkWidget* progress_ = nullptr;  // the header bar's, which owns it; none without a title bar
-  WindowStyle style_;
   // The window's child: the find bar above the page.
   glib::GRefPtr<GtkWidget> content_;
-  FindBar findBar_;
-  GtkWidget* page_ = nullptr;  // the web view, which content_ holds
-  FrameObserver frameObserver_;
-  std::function<bool()> closeRequest_;
-  bool closingReported_ = false;
   int minimumWidth_ = 0;
   int minimumHeight_ = 0;
   std::optional<std::pair<int, int>> minimumShadow_;  // the shadow the minimum was set with
-  bool destroyed_ = false;
 };
 
 }  // namespace quendrix::platform::gtk3

@@ -6,13 +6,12 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/gio/session_signals.h"
-#include "platform/glib/signal_closure.h"
-#include "platform/gtk/app_icon.h"
+#include "platform/glib/glib_ptr.h"
+#include "platform/gtk/file_panels.h"
+#include "platform/gtk/message_dialog.h"
 #include "platform/gtk/theme_settings.h"
-#include "platform/gtk4/file_panels.h"
-#include "platform/gtk4/message_dialog.h"
 #include "platform/gtk4/question_dialogs.h"
+#include "platform/gtk4/script_dialogs.h"
 
 namespace quendrix::platform {
 
@@ -66,27 +65,11 @@ void GtkDesktop::runErrorAlert(const ErrorAlert& alert) {
   // window manager learns of it.
   GtkWidget* behind = gtk_window_new();
   gtk_widget_realize(behind);
-  GtkWidget* dialog = makeMessageDialog(GTK_WINDOW(behind), GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE,
-                                        alert.title, alert.message);
+  GtkWidget* dialog = gtk::makeMessageDialog(GTK_WINDOW(behind), GTK_MESSAGE_ERROR,
+                                             GTK_BUTTONS_CLOSE, alert.title, alert.message);
   gtk_window_set_title(GTK_WINDOW(dialog), alert.title.c_str());
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
-  // The only loop, since nothing else runs yet: it ends with the dialog, or when the session
-  // asks the process to end.
-  bool ended = false;
-  const gulong response = glib::connectSignal(
-      dialog, "response",
-      +[](GtkDialog*, gint, gpointer data) noexcept { *static_cast<bool*>(data) = true; }, &ended);
-  const std::vector<guint> signals = gio::onSessionEndRequest([&ended] { ended = true; });
-  gtk_window_present(GTK_WINDOW(dialog));
-  while (!ended) {
-    g_main_context_iteration(nullptr, TRUE);
-  }
-  for (const guint source : signals) {
-    g_source_remove(source);
-  }
-  if (response) {
-    g_signal_handler_disconnect(dialog, response);
-  }
+  gtk::runAlone(dialog);
   gtk_window_destroy(GTK_WINDOW(dialog));
   gtk_window_destroy(GTK_WINDOW(behind));
 }
@@ -98,30 +81,19 @@ DesktopServices GtkDesktop::services(const std::optional<std::filesystem::path>&
   DesktopServices services = sharedServices(places, log);
   application_->keepWebsiteDataAt(places);
   services.application = application_;
-  services.panels = std::make_shared<FilePanels>(
-      [application = application_](GtkWindow* dialog) { application->routeDialogKeys(dialog); });
+  services.panels = std::make_shared<gtk::FilePanels>(
+      [application = application_](GtkWindow* dialog) { application->routeDialogKeys(dialog); },
+      makeScriptDialog);
   services.questions = std::make_shared<QuestionDialogs>();
   return services;
 }
 
 int GtkDesktop::run(std::shared_ptr<ApplicationDelegate> delegate,
                     const std::vector<std::string>& links) {
-  gtk::addBundledIcons(resources_);
-  // Named only where it is installed: a missing icon shows as broken in the about dialog.
-  if (gtk::appIconInstalled()) {
-    gtk_window_set_default_icon_name(applicationId);
-  }
-  // Dialogs carry their title in a header bar, like the window: a panel's message shows
-  // whatever the window manager draws.
-  g_object_set(gtk_settings_get_default(), "gtk-dialogs-use-header", TRUE, nullptr);
-  application_->setDelegate(delegate);
-  const int status = application_->run(links);
-  // The windows are gone: the display hears it now, not only when the process ends, which may
-  // wait for the engine.
-  if (GdkDisplay* display = gdk_display_get_default()) {
-    gdk_display_flush(display);
-  }
-  return status;
+  return runApplication(resources_, [&] {
+    application_->setDelegate(delegate);
+    return application_->run(links);
+  });
 }
 
 }  // namespace quendrix::platform::gtk4

@@ -2,6 +2,7 @@
 
 #include "platform/glib/glib_ptr.h"
 #include "platform/glib/signal_closure.h"
+#include "platform/gtk/menu_bar.h"
 
 namespace quendrix::platform::gtk4 {
 
@@ -38,20 +39,9 @@ bool matches(GtkEventControllerKey* controller, guint keyval, guint keycode, Gdk
 const std::string* actionForKey(GtkApplication* application, const std::vector<std::string>& names,
                                 GtkEventControllerKey* controller, guint keyval, guint keycode,
                                 GdkModifierType state) {
-  for (const std::string& name : names) {
-    const std::string detailed = "app." + name;
-    glib::GUniquePtr<gchar*> accelerators(
-        gtk_application_get_accels_for_action(application, detailed.c_str()));
-    for (gchar** accelerator = accelerators.get(); accelerator && *accelerator; ++accelerator) {
-      guint key = 0;
-      GdkModifierType modifiers = GdkModifierType(0);
-      gtk_accelerator_parse(*accelerator, &key, &modifiers);
-      if (key != 0 && matches(controller, keyval, keycode, state, key, modifiers)) {
-        return &name;
-      }
-    }
-  }
-  return nullptr;
+  return gtk::actionForAccelerator(application, names, [&](guint key, GdkModifierType modifiers) {
+    return matches(controller, keyval, keycode, state, key, modifiers);
+  });
 }
 
 gboolean keyPressed(GtkEventControllerKey* controller, guint keyval, guint keycode,

@@ -7,37 +7,11 @@
 
 #include "platform/application.h"
 #include "platform/glib/signal_closure.h"
-#include "platform/gtk/theme_settings.h"
 #include "platform/webkitgtk/web_view_adapter.h"
 
 namespace quendrix::platform::gtk4 {
 
 namespace {
-
-// The controls the style allows, on the trailing side of the header bar.
-std::string decorationLayout(unsigned styleMask) {
-  std::string layout = ":";
-  const auto add = [&layout](const char* button) {
-    if (layout.size() > 1) {
-      layout += ",";
-    }
-    layout += button;
-  };
-  if (styleMask & miniaturizable) {
-    add("minimize");
-  }
-  if (styleMask & resizable) {
-    add("maximize");
-  }
-  if (styleMask & closable) {
-    add("close");
-  }
-  return layout;
-}
-
-int points(double value) {
-  return value > 0 ? static_cast<int>(value + 0.5) : 0;
-}
 
 GtkWindow* newApplicationWindow(GtkApplication* application) {
   return GTK_WINDOW(gtk_application_window_new(application));
@@ -90,8 +64,7 @@ std::shared_ptr<WindowAdapter> WindowAdapter::create(GtkApplication* application
 }
 
 WindowAdapter::WindowAdapter(GtkApplication* application, const WindowDescription& description)
-    : window_(glib::retainGRef(newApplicationWindow(application))),
-      style_(window_.get(), description.titlebarAppearsTransparent) {
+    : WindowBase(newApplicationWindow(application), description.titlebarAppearsTransparent) {
   GtkWindow* window = window_.get();
   gtk_window_set_resizable(window, (description.styleMask & resizable) != 0);
   gtk_window_set_deletable(window, (description.styleMask & closable) != 0);
@@ -100,7 +73,7 @@ WindowAdapter::WindowAdapter(GtkApplication* application, const WindowDescriptio
     GtkWidget* bar = gtk_header_bar_new();
     gtk_header_bar_set_show_title_buttons(GTK_HEADER_BAR(bar), TRUE);
     gtk_header_bar_set_decoration_layout(GTK_HEADER_BAR(bar),
-                                         decorationLayout(description.styleMask).c_str());
+                                         gtk::decorationLayout(description.styleMask).c_str());
     if (description.titleHidden) {
       gtk_header_bar_set_title_widget(GTK_HEADER_BAR(bar), gtk_label_new(nullptr));
     }
@@ -113,12 +86,7 @@ WindowAdapter::WindowAdapter(GtkApplication* application, const WindowDescriptio
       gtk_header_bar_pack_start(GTK_HEADER_BAR(bar), menuBar_);
       gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), FALSE);
     }
-    // Hidden until there is progress to show.
-    progress_ = gtk_progress_bar_new();
-    gtk_progress_bar_set_show_text(GTK_PROGRESS_BAR(progress_), TRUE);
-    gtk_widget_set_valign(progress_, GTK_ALIGN_CENTER);
-    gtk_widget_set_visible(progress_, FALSE);
-    gtk_header_bar_pack_end(GTK_HEADER_BAR(bar), progress_);
+    addProgressBar(GTK_HEADER_BAR(bar));
     gtk_window_set_titlebar(window, bar);
     titleBar_ = bar;
   } else {
@@ -128,10 +96,10 @@ WindowAdapter::WindowAdapter(GtkApplication* application, const WindowDescriptio
   // The toolkit's title, for the window list and the task bar; the bar itself shows none.
   gtk_window_set_title(window, description.title.c_str());
 
-  setContentSize(points(description.contentWidth), points(description.contentHeight));
+  setContentSize(gtk::points(description.contentWidth), gtk::points(description.contentHeight));
   // The toolkit's minimum is the window's, title bar included and shadow excluded.
-  gtk_widget_set_size_request(GTK_WIDGET(window), points(description.minimumFrameWidth),
-                              points(description.minimumFrameHeight));
+  gtk_widget_set_size_request(GTK_WIDGET(window), gtk::points(description.minimumFrameWidth),
+                              gtk::points(description.minimumFrameHeight));
 }
 
 WindowAdapter::~WindowAdapter() {
@@ -180,23 +148,16 @@ void WindowAdapter::watchSignals() {
   glib::connectWeak(
       window_.get(), "close-request", weak_from_this(),
       +[](WindowAdapter& self, GtkWindow*) noexcept -> gboolean {
-        if (self.closeRequest_) {
-          // A copy: the handler may replace itself.
-          const auto handler = self.closeRequest_;
-          if (!handler()) {
-            return TRUE;
-          }
+        if (!self.closeAllowed()) {
+          return TRUE;
         }
         self.report(FrameEvent::closing);
         return FALSE;
       });
   // Destroyed without being asked: told once, while it can still be read.
   glib::connectWeak(
-      window_.get(), "destroy", weak_from_this(), +[](WindowAdapter& self, GtkWidget*) noexcept {
-        self.report(FrameEvent::closing);
-        self.destroyed_ = true;
-        self.frameObserver_ = nullptr;
-      });
+      window_.get(), "destroy", weak_from_this(),
+      +[](WindowAdapter& self, GtkWidget*) noexcept { self.windowDestroyed(); });
 }
 
 void WindowAdapter::watchSurface() {
@@ -249,19 +210,6 @@ void WindowAdapter::returnFocusFromMenuBar() {
   gtk_widget_grab_focus(page_);
 }
 
-void WindowAdapter::report(FrameEvent event) {
-  if (event == FrameEvent::closing) {
-    if (closingReported_) {
-      return;
-    }
-    closingReported_ = true;
-  }
-  // A copy: the observer may replace itself.
-  if (FrameObserver observer = frameObserver_) {
-    observer(event);
-  }
-}
-
 int WindowAdapter::titleBarHeight() const {
   if (!titleBar_ || !gtk_widget_get_visible(titleBar_) || gtk_window_is_fullscreen(window_.get())) {
     return 0;
@@ -292,22 +240,6 @@ void WindowAdapter::setContentSize(int width, int height) {
   gtk_window_set_default_size(window_.get(), width + extraWidth, height + extraHeight);
 }
 
-GtkWindow* WindowAdapter::gtkWindow() const {
-  return destroyed_ ? nullptr : window_.get();
-}
-
-std::string WindowAdapter::desktopTheme() const {
-  return gtk::desktopTheme();
-}
-
-void WindowAdapter::setAppearance(Appearance appearance, std::string_view theme) {
-  gtk::setTheme(theme, appearance == Appearance::dark);
-}
-
-void WindowAdapter::setBackgroundColor(const Color& color) {
-  style_.setBackground(color);
-}
-
 void WindowAdapter::setContentView(WebView& view) {
   auto* adapter = dynamic_cast<webkitgtk::WebViewAdapter*>(&view);
   GtkWindow* window = gtkWindow();
@@ -335,33 +267,8 @@ void WindowAdapter::setContentView(WebView& view) {
   gtk_widget_grab_focus(page);
 }
 
-void WindowAdapter::setFindBarHandlers(FindBarHandlers handlers) {
-  findBar_.setHandlers(std::move(handlers));
-}
-
-void WindowAdapter::showFindBar() {
-  findBar_.show();
-}
-
-void WindowAdapter::hideFindBar() {
-  findBar_.hide();
-  if (page_) {
-    gtk_widget_grab_focus(page_);
-  }
-}
-
-void WindowAdapter::setFindBarStatus(const std::string& text) {
-  findBar_.setStatus(text);
-}
-
 void WindowAdapter::center() {
   // GTK 4 places no window: the window manager does, where it places new windows.
-}
-
-void WindowAdapter::makeKeyAndOrderFront() {
-  if (GtkWindow* window = gtkWindow()) {
-    gtk_window_present(window);
-  }
 }
 
 std::optional<FrameReading> WindowAdapter::currentFrame() const {
@@ -435,54 +342,7 @@ void WindowAdapter::applyFrame(const WindowFrame& frame) {
   }
   // The position is left to the window manager.
   setContentSize(frame.width, frame.height);
-  if (frame.maximized) {
-    gtk_window_maximize(window);
-  } else {
-    gtk_window_unmaximize(window);
-  }
-}
-
-void WindowAdapter::setFrameObserver(FrameObserver observer) {
-  frameObserver_ = destroyed_ ? nullptr : std::move(observer);
-}
-
-void WindowAdapter::miniaturize() {
-  if (GtkWindow* window = gtkWindow()) {
-    gtk_window_minimize(window);
-  }
-}
-
-void WindowAdapter::setFullScreen(bool fullScreen) {
-  if (GtkWindow* window = gtkWindow()) {
-    if (fullScreen) {
-      gtk_window_fullscreen(window);
-    } else {
-      gtk_window_unfullscreen(window);
-    }
-  }
-}
-
-void WindowAdapter::setCloseRequestHandler(std::function<bool()> handler) {
-  closeRequest_ = std::move(handler);
-}
-
-void WindowAdapter::performClose() {
-  if (GtkWindow* window = gtkWindow()) {
-    gtk_window_close(window);
-  }
-}
-
-void WindowAdapter::showProgress(const std::optional<ProgressIndicator>& indicator) {
-  if (!progress_) {
-    return;
-  }
-  if (!indicator) {
-    gtk_widget_set_visible(progress_, FALSE);
-    return;
-  }
-  gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(progress_), indicator->fraction);
-  gtk_progress_bar_set_text(GTK_PROGRESS_BAR(progress_), indicator->text.c_str());
-  gtk_widget_set_visible(progress_, TRUE);
+  applyMaximized(frame.maximized);
 }
 
 }  // namespace quendrix::platform::gtk4

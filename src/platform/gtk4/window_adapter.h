@@ -8,8 +8,7 @@
 #include <utility>
 
 #include "platform/glib/glib_ptr.h"
-#include "platform/gtk4/find_bar.h"
-#include "platform/gtk4/window_style.h"
+#include "platform/gtk/window_base.h"
 #include "platform/window.h"
 
 namespace quendrix::platform::gtk4 {
@@ -17,7 +16,8 @@ namespace quendrix::platform::gtk4 {
 // A GtkApplicationWindow with a header bar that carries the window controls and no title.
 // GTK 4 neither tells nor takes a window's position: the window manager places the window, and
 // only its size and its maximised state are read and applied.
-class WindowAdapter final : public Window, public std::enable_shared_from_this<WindowAdapter> {
+class WindowAdapter final : public gtk::WindowBase,
+                            public std::enable_shared_from_this<WindowAdapter> {
  public:
   static std::shared_ptr<WindowAdapter> create(GtkApplication* application,
                                                const WindowDescription& description);
@@ -25,36 +25,18 @@ class WindowAdapter final : public Window, public std::enable_shared_from_this<W
   WindowAdapter(const WindowAdapter&) = delete;
   WindowAdapter& operator=(const WindowAdapter&) = delete;
 
-  // Nothing once the window has been destroyed (closed).
-  GtkWindow* gtkWindow() const;
-
-  std::string desktopTheme() const override;
-  void setAppearance(Appearance appearance, std::string_view theme) override;
-  void setBackgroundColor(const Color& color) override;
   void setContentView(WebView& view) override;
   void center() override;
-  void makeKeyAndOrderFront() override;
-  void miniaturize() override;
-  void setFullScreen(bool fullScreen) override;
-  void performClose() override;
-  void setCloseRequestHandler(std::function<bool()> handler) override;
 
   std::optional<FrameReading> currentFrame() const override;
   bool positionsKnown() const override;
   std::vector<Monitor> monitors() const override;
   void applyFrame(const WindowFrame& frame) override;
-  void setFrameObserver(FrameObserver observer) override;
-  void showProgress(const std::optional<ProgressIndicator>& indicator) override;
-  void setFindBarHandlers(FindBarHandlers handlers) override;
-  void showFindBar() override;
-  void hideFindBar() override;
-  void setFindBarStatus(const std::string& text) override;
 
  private:
   WindowAdapter(GtkApplication* application, const WindowDescription& description);
   void watchSignals();
   void watchSurface();
-  void report(FrameEvent event);
   // Once the menu bar's menus have closed, the focus goes back to the page, as it came.
   void returnFocusFromMenuBar();
   // The height the title bar takes above the content; 0 without one.
@@ -65,22 +47,12 @@ class WindowAdapter final : public Window, public std::enable_shared_from_this<W
   // Sets the toolkit's default size, which is the whole window's, for a content size.
   void setContentSize(int width, int height);
 
-  glib::GRefPtr<GtkWindow> window_;
   GtkWidget* titleBar_ = nullptr;  // the window's, which owns it; none without a title bar
-  GtkWidget* progress_ = nullptr;  // the header bar's, which owns it
   GtkWidget* menuBar_ = nullptr;   // the header bar's, which owns it; none where the desktop
                                    // shows the menus
-  WindowStyle style_;
   // The window's child: the find bar above the page.
   glib::GRefPtr<GtkWidget> content_;
-  FindBar findBar_;
-  GtkWidget* page_ = nullptr;  // the web view, which content_ holds
-  FrameObserver frameObserver_;
-  std::function<bool()> closeRequest_;
-  bool closingReported_ = false;
   bool surfaceWatched_ = false;
-
-  bool destroyed_ = false;
 };
 
 }  // namespace quendrix::platform::gtk4

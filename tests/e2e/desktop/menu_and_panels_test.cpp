@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/menu.h"
+#include "platform/gtk/file_panels.h"
 #include "platform/gtk/menu_bar.h"
-#include "platform/gtk3/file_panels.h"
 #include "runtime/resource_folder.h"
 
 namespace quendrix::platform::gtk3 {
@@ -17,6 +17,8 @@ namespace quendrix::platform::gtk3 {
 using gtk::acceleratorFor;
 using gtk::actionName;
 using gtk::actionsBeforeThePage;
+using gtk::makeFileChooser;
+using gtk::makeSaveChooser;
 using gtk::renderMenuBar;
 
 namespace {

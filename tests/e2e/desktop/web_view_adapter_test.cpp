@@ -13,7 +13,7 @@
 
 #include "app/storage_places.h"
 #include "platform/gtk/theme_settings.h"
-#include "platform/gtk3/window_style.h"
+#include "platform/gtk/window_style.h"
 #include "platform/webkitgtk/web_context.h"
 #include "platform/webkitgtk/web_view_adapter.h"
 #include "tests/e2e/desktop/gtk_test_support.h"
@@ -472,7 +472,7 @@ TEST_F(WebViewAdapterTest, ThePageFollowsTheWindowsDarkOrLightLook) {
 }
 
 TEST_F(WebViewAdapterTest, ATransparentPageShowsTheWindowColourBehindIt) {
-  auto style = std::make_unique<gtk3::WindowStyle>(window, false);
+  auto style = std::make_unique<gtk::WindowStyle>(window, false);
   style->setBackground({1.0, 0.0, 0.0, 1.0});
   view->setDrawsBackground(false);
   view->loadHTMLString(std::string("<body style='background:transparent'>") + ready);

@@ -1,20 +1,59 @@
-#include "platform/gtk3/file_panels.h"
+#include "platform/gtk/file_panels.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "platform/gtk3/script_dialogs.h"
-#include "platform/gtk3/window_adapter.h"
+#include "platform/gtk/window_base.h"
 
-namespace quendrix::platform::gtk3 {
+namespace quendrix::platform::gtk {
 
 namespace {
 
 GtkWindow* parentOf(Window& window) {
-  auto* adapter = dynamic_cast<WindowAdapter*>(&window);
+  auto* adapter = dynamic_cast<WindowBase*>(&window);
   return adapter ? adapter->gtkWindow() : nullptr;
 }
+
+#if GTK_MAJOR_VERSION >= 4
+
+// The chooser offers places of other file systems too; only a local file is the page's answer.
+std::optional<std::filesystem::path> localPath(GFile* file) {
+  glib::GUniquePtr<gchar> path(file ? g_file_get_path(file) : nullptr);
+  if (!path) {
+    return std::nullopt;
+  }
+  return std::filesystem::path(path.get());
+}
+
+std::vector<std::filesystem::path> chosenPaths(GtkFileChooser* chooser) {
+  std::vector<std::filesystem::path> paths;
+  auto files = glib::adoptGRef(gtk_file_chooser_get_files(chooser));
+  const guint count = files ? g_list_model_get_n_items(files.get()) : 0;
+  for (guint index = 0; index < count; ++index) {
+    auto file = glib::adoptGRef(G_FILE(g_list_model_get_item(files.get(), index)));
+    if (auto path = localPath(file.get())) {
+      paths.push_back(std::move(*path));
+    }
+  }
+  return paths;
+}
+
+void startIn(GtkFileChooser* chooser, const std::optional<std::filesystem::path>& folder) {
+  if (folder) {
+    auto file = glib::adoptGRef(g_file_new_for_path(folder->c_str()));
+    gtk_file_chooser_set_current_folder(chooser, file.get(), nullptr);
+  }
+}
+
+// The file the save chooser names, if it is a local one.
+std::optional<std::filesystem::path> savedPath(GtkFileChooser* chooser) {
+  auto file = glib::adoptGRef(gtk_file_chooser_get_file(chooser));
+  return localPath(file.get());
+}
+
+#else
 
 std::vector<std::filesystem::path> chosenPaths(GtkFileChooser* chooser) {
   std::vector<std::filesystem::path> paths;
@@ -24,6 +63,22 @@ std::vector<std::filesystem::path> chosenPaths(GtkFileChooser* chooser) {
   }
   return paths;
 }
+
+void startIn(GtkFileChooser* chooser, const std::optional<std::filesystem::path>& folder) {
+  if (folder) {
+    gtk_file_chooser_set_current_folder(chooser, folder->c_str());
+  }
+}
+
+std::optional<std::filesystem::path> savedPath(GtkFileChooser* chooser) {
+  glib::GUniquePtr<gchar> name(gtk_file_chooser_get_filename(chooser));
+  if (!name) {
+    return std::nullopt;
+  }
+  return std::filesystem::path(name.get());
+}
+
+#endif
 
 }  // namespace
 
@@ -38,11 +93,11 @@ glib::GRefPtr<GtkFileChooserNative> makeFileChooser(GtkWindow* parent,
       glib::adoptGRef(gtk_file_chooser_native_new(title, parent, action, accept, nullptr));
   GtkFileChooser* fileChooser = GTK_FILE_CHOOSER(chooser.get());
   gtk_file_chooser_set_select_multiple(fileChooser, settings.allowsMultipleSelection);
+#if GTK_MAJOR_VERSION < 4
   gtk_file_chooser_set_local_only(fileChooser, TRUE);
+#endif
   gtk_file_chooser_set_create_folders(fileChooser, settings.canCreateDirectories);
-  if (settings.startingFolder) {
-    gtk_file_chooser_set_current_folder(fileChooser, settings.startingFolder->c_str());
-  }
+  startIn(fileChooser, settings.startingFolder);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser.get()), TRUE);
   return chooser;
 }
@@ -52,20 +107,23 @@ glib::GRefPtr<GtkFileChooserNative> makeSaveChooser(GtkWindow* parent,
   auto chooser = glib::adoptGRef(
       gtk_file_chooser_native_new(nullptr, parent, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr));
   GtkFileChooser* fileChooser = GTK_FILE_CHOOSER(chooser.get());
+#if GTK_MAJOR_VERSION >= 4
+  // The toolkit's save chooser always asks before the chosen name replaces a file.
+  gtk_file_chooser_set_create_folders(fileChooser, TRUE);
+#else
   gtk_file_chooser_set_local_only(fileChooser, TRUE);
   gtk_file_chooser_set_create_folders(fileChooser, TRUE);
   gtk_file_chooser_set_do_overwrite_confirmation(fileChooser, TRUE);
-  if (settings.startingFolder) {
-    gtk_file_chooser_set_current_folder(fileChooser, settings.startingFolder->c_str());
-  }
+#endif
+  startIn(fileChooser, settings.startingFolder);
   gtk_file_chooser_set_current_name(fileChooser, settings.suggestedName.c_str());
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser.get()), TRUE);
   return chooser;
 }
 
-FilePanels::FilePanels(DialogKeys keys)
+FilePanels::FilePanels(DialogKeys keys, MakeScriptDialog make)
     : choosers_(std::make_shared<gtk::FileChoosers>(keys)),
-      dialogs_(std::make_shared<gtk::ScriptDialogs>(makeScriptDialog, std::move(keys))) {}
+      dialogs_(std::make_shared<gtk::ScriptDialogs>(make, std::move(keys))) {}
 
 FilePanels::~FilePanels() = default;
 
@@ -84,16 +142,11 @@ void FilePanels::beginOpenPanel(Window& window, const OpenPanelSettings& setting
 
 void FilePanels::beginSavePanel(Window& window, const SavePanelSettings& settings,
                                 SavePanelCompletion completion) {
-  choosers_->show(
-      makeSaveChooser(parentOf(window), settings),
-      [completion = std::move(completion)](bool accepted, GtkFileChooser* chooser) {
-        glib::GUniquePtr<gchar> name(accepted ? gtk_file_chooser_get_filename(chooser) : nullptr);
-        if (!name) {
-          completion(ModalResponse::cancel, std::nullopt);
-          return;
-        }
-        completion(ModalResponse::ok, std::filesystem::path(name.get()));
-      });
+  choosers_->show(makeSaveChooser(parentOf(window), settings),
+                  [completion = std::move(completion)](bool accepted, GtkFileChooser* chooser) {
+                    auto path = accepted ? savedPath(chooser) : std::nullopt;
+                    completion(path ? ModalResponse::ok : ModalResponse::cancel, std::move(path));
+                  });
 }
 
 void FilePanels::beginPageDialog(Window& window, const PageDialogSettings& settings,
@@ -106,4 +159,4 @@ void FilePanels::cancelAll() {
   choosers_->cancelAll();
 }
 
-}  // namespace quendrix::platform::gtk3
+}  // namespace quendrix::platform::gtk

@@ -9,15 +9,13 @@
 #include "platform/gtk/script_dialogs.h"
 #include "platform/panels.h"
 
-namespace quendrix::platform::gtk4 {
-
-using gtk::DialogKeys;
+namespace quendrix::platform::gtk {
 
 // Open panels on GtkFileChooserNative (the desktop portal's chooser where there is one) and
-// the page's dialogs, each modal to its window and none with a loop of its own.
+// the page's dialogs (the skin's `make`), each modal to its window and none with a loop of its own.
 class FilePanels final : public Panels {
  public:
-  explicit FilePanels(DialogKeys keys);
+  FilePanels(DialogKeys keys, MakeScriptDialog make);
   ~FilePanels() override;
   FilePanels(const FilePanels&) = delete;
   FilePanels& operator=(const FilePanels&) = delete;
@@ -41,4 +39,4 @@ glib::GRefPtr<GtkFileChooserNative> makeFileChooser(GtkWindow* parent,
 glib::GRefPtr<GtkFileChooserNative> makeSaveChooser(GtkWindow* parent,
                                                     const SavePanelSettings& settings);
 
-}  // namespace quendrix::platform::gtk4
+}  // namespace quendrix::platform::gtk

@@ -7,10 +7,11 @@
 #include "platform/appearance.h"
 #include "platform/glib/glib_ptr.h"
 
-namespace quendrix::platform::gtk3 {
+namespace quendrix::platform::gtk {
 
 // The look of one window: its background colour, and a title bar and menu bar that let that
-// colour show through. One style sheet on the screen, addressed to the window by name.
+// colour show through. One style sheet on the screen (the display on GTK 4), addressed to the
+// window by name.
 class WindowStyle {
  public:
   WindowStyle(GtkWindow* window, bool transparentBars);
@@ -24,9 +25,12 @@ class WindowStyle {
   void apply();
 
   glib::GRefPtr<GtkCssProvider> provider_;
+#if GTK_MAJOR_VERSION >= 4
+  glib::GRefPtr<GdkDisplay> display_;
+#endif
   std::string selector_;
   std::string background_;
   bool transparentBars_;
 };
 
-}  // namespace quendrix::platform::gtk3
+}  // namespace quendrix::platform::gtk

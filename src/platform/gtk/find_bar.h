@@ -8,7 +8,7 @@
 #include "platform/glib/glib_ptr.h"
 #include "platform/window.h"
 
-namespace quendrix::platform::gtk3 {
+namespace quendrix::platform::gtk {
 
 // The window's find bar: a search entry and the count beside it, in a row above the page.
 // Typing reports the text; Enter, Shift+Enter and Escape report next, previous and close.
@@ -32,4 +32,4 @@ class FindBar {
   std::shared_ptr<FindBarHandlers> handlers_ = std::make_shared<FindBarHandlers>();
 };
 
-}  // namespace quendrix::platform::gtk3
+}  // namespace quendrix::platform::gtk
