@@ -23,9 +23,8 @@ class DownloadAdapter final : public Download,
       ended(false);  // it failed while the delegate was deciding
       return;
     }
-#if GTK_MAJOR_VERSION >= 4
-    // WebKitGTK 6.0 takes the file's path, absolute.
-    if (!file.is_absolute()) {
+    const std::optional<std::string> destination = downloadDestination(file);
+    if (!destination) {
       ended(false);
       cancel();
       return;
@@ -33,19 +32,7 @@ class DownloadAdapter final : public Download,
     ended_ = std::move(ended);
     // The caller made the file, empty, for this download alone.
     webkit_download_set_allow_overwrite(download_.get(), TRUE);
-    webkit_download_set_destination(download_.get(), file.c_str());
-#else
-    glib::GUniquePtr<gchar> uri(g_filename_to_uri(file.c_str(), nullptr, nullptr));
-    if (!uri) {
-      ended(false);
-      cancel();
-      return;
-    }
-    ended_ = std::move(ended);
-    // The caller made the file, empty, for this download alone.
-    webkit_download_set_allow_overwrite(download_.get(), TRUE);
-    webkit_download_set_destination(download_.get(), uri.get());
-#endif
+    webkit_download_set_destination(download_.get(), destination->c_str());
   }
 
   void cancel() override {

@@ -5,17 +5,25 @@
 
 #include <gtk/gtk.h>
 
+#include <filesystem>
+#include <optional>
+#include <string>
+
 #if GTK_MAJOR_VERSION >= 4
 #include <webkit/webkit.h>
 #else
 #include <webkit2/webkit2.h>
 #endif
 
+#include "platform/glib/glib_ptr.h"
+
 namespace quendrix::platform::webkitgtk {
 
 #if GTK_MAJOR_VERSION >= 4
-// 6.0 keeps website data, cookies and downloads in a network session beside the web context.
-inline constexpr bool hasNetworkSession = true;
+// A download's destination: 6.0 takes the file's path, absolute.
+inline std::optional<std::string> downloadDestination(const std::filesystem::path& file) {
+  return file.is_absolute() ? std::optional<std::string>(file.string()) : std::nullopt;
+}
 // What a script message handler's signal carries.
 using ScriptMessage = JSCValue;
 inline JSCValue* scriptMessageValue(JSCValue* message) {
@@ -45,7 +53,11 @@ inline void destroyWidget(GtkWidget* widget) {
   g_object_run_dispose(G_OBJECT(widget));
 }
 #else
-inline constexpr bool hasNetworkSession = false;
+// 4.1 takes the file's URI.
+inline std::optional<std::string> downloadDestination(const std::filesystem::path& file) {
+  glib::GUniquePtr<gchar> uri(g_filename_to_uri(file.c_str(), nullptr, nullptr));
+  return uri ? std::optional<std::string>(uri.get()) : std::nullopt;
+}
 using ScriptMessage = WebKitJavascriptResult;
 inline JSCValue* scriptMessageValue(WebKitJavascriptResult* message) {
   return webkit_javascript_result_get_js_value(message);
