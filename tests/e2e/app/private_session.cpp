@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/process_table.h"
+#include "tests/support/virtual_display.h"
 
 namespace quendrix::e2e {
 
@@ -238,10 +239,7 @@ bool PrivateSession::startXServer() {
   }
   // The server picks a free display and names it on its standard output.
   displayServer_ =
-      std::make_unique<ChildProcess>(*xvfb,
-                                     std::vector<std::string>{"-displayfd", "1", "-nolisten", "tcp",
-                                                              "-screen", "0", "1280x1024x24"},
-                                     environment_);
+      std::make_unique<ChildProcess>(*xvfb, testing::virtualDisplayArguments(), environment_);
   const auto number = displayServer_->nextLine(20s);
   if (!number || number->empty()) {
     problem_ = "Xvfb named no display: " + displayServer_->errors();

@@ -18,6 +18,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/current_environment.h"
 #include "tests/support/poll.h"
+#include "tests/support/virtual_display.h"
 
 namespace quendrix {
 namespace {
@@ -169,11 +170,8 @@ class DesktopAppTest : public ::testing::Test {
 
   // Xvfb on a free display, which it names on its standard output once it accepts clients.
   bool startDisplay() {
-    displayServer = std::make_unique<ChildProcess>(
-        "Xvfb",
-        std::vector<std::string>{"-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
-                                 "1280x1024x24"},
-        environment);
+    displayServer =
+        std::make_unique<ChildProcess>("Xvfb", testing::virtualDisplayArguments(), environment);
     const auto number = displayServer->nextLine(20s);
     if (!number || number->empty()) {
       return false;

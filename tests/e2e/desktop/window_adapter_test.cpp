@@ -20,6 +20,7 @@
 #include "tests/e2e/desktop/gtk_test_support.h"
 #include "tests/support/child_process.h"
 #include "tests/support/current_environment.h"
+#include "tests/support/virtual_display.h"
 
 namespace quendrix::platform::gtk3 {
 
@@ -178,11 +179,8 @@ class CompositedWindowAdapterTest : public WindowAdapterTest {
     if (gdk_display_get_default()) {
       GTEST_SKIP() << "the toolkit already uses the shared display in this process";
     }
-    display = std::make_unique<testing::ChildProcess>(
-        "Xvfb",
-        std::vector<std::string>{"-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
-                                 "1280x1024x24"},
-        testing::currentEnvironment());
+    display = std::make_unique<testing::ChildProcess>("Xvfb", testing::virtualDisplayArguments(),
+                                                      testing::currentEnvironment());
     const auto number = display->nextLine(std::chrono::seconds(20));
     ASSERT_TRUE(number && !number->empty()) << "Xvfb named no display";
     g_setenv("DISPLAY", (":" + *number).c_str(), TRUE);

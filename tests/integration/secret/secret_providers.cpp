@@ -6,6 +6,8 @@
 #include <fstream>
 #include <future>
 
+#include "tests/support/virtual_display.h"
+
 namespace quendrix::testing {
 
 namespace fs = std::filesystem;
@@ -223,7 +225,7 @@ class KWalletProvider final : public SecretProvider {
 
 VirtualDisplay::VirtualDisplay() {
   task_.setExecutable(findProgram("Xvfb").value_or("Xvfb"));
-  task_.setArguments({"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"});
+  task_.setArguments(virtualDisplayArguments());
   task_.setEnvironment(environmentWith());
   task_.setStandardOutput(output_);
   task_.setStandardError(runtime::NullDevice{});
