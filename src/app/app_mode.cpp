@@ -50,6 +50,12 @@ int runAppMode(std::span<const std::string> arguments) {
     case InstanceRole::primary:
       break;
   }
+  // system-ui is the desktop's interface font in the web processes. The toolkit is set up by
+  // now; this changes the environment, so it comes before the engine's and the keychain's
+  // threads, which read it.
+  if (levers.interfaceFont) {
+    prepareWebFonts(webProcesses, *log);
+  }
   // Before the first web process: where its sandbox cannot start, the user learns why and
   // nothing starts, neither a page outside the sandbox nor the engine. The trial is made at
   // every start and its answer kept nowhere: an answer kept from an earlier start cannot know
@@ -87,10 +93,6 @@ int runAppMode(std::span<const std::string> arguments) {
     std::fputs(std::string(noDisplayMessage).c_str(), stderr);
     delegate->waitForEngineEnd(supervisor::engineGrace);
     return 1;  // a display was named but cannot be reached
-  }
-  // Before the first web process: system-ui is the desktop's interface font there.
-  if (levers.interfaceFont) {
-    prepareWebFonts(webProcesses, *log);
   }
   const int status = desktop->run(delegate, links);
   delegate->waitForEngineEnd(supervisor::engineGrace);

@@ -41,6 +41,10 @@ GApplication* GtkDesktop::gApplication() const {
 }
 
 bool GtkDesktop::openDisplay() {
+  // Asked again later, once threads run: the environment below is changed only the first time.
+  if (gdk_display_get_default()) {
+    return true;
+  }
   // The accessibility bus is found through the session bus. Without either, GTK 4 still gives
   // every widget a context on it, and ends the process when a window goes away; so screen
   // readers, which would have nothing to reach either, are left out.
