@@ -19,9 +19,9 @@ struct RunningDownload {
 std::optional<platform::ProgressIndicator> downloadIndicator(
     std::span<const RunningDownload> running);
 
-// Quitting while downloads run asks first.
-inline constexpr const char* stayButton = "Stay";
-inline constexpr const char* quitButton = "Quit";
+// Quitting while downloads run asks first; Alt+Q quits, Alt+S stays.
+inline constexpr const char* stayButton = "_Stay";
+inline constexpr const char* quitButton = "_Quit";
 platform::Question quitDuringDownloadsQuestion(std::size_t running);
 
 }  // namespace quendrix::app

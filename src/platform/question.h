@@ -12,7 +12,7 @@ class Window;
 struct Question {
   std::string message;
   std::string detail;
-  std::vector<std::string> buttons;
+  std::vector<std::string> buttons;  // "_" before the mnemonic's letter
   bool operator==(const Question&) const = default;
 };
 

@@ -225,7 +225,8 @@ class AccessibleDialogs : public Accessibility, public ::testing::WithParamInter
 TEST_P(AccessibleDialogs, OpenOnTheDefaultControlNamedAndReturnTakesItEscapeCancels) {
   const DialogCase& dialog = GetParam();
   startWithPage("accessible", {dialog.word});
-  for (const char* key : {"Return", "Escape"}) {
+  // Stay's mnemonic stays too.
+  for (const char* key : {"Return", "Escape", "alt+s"}) {
     if (std::string(key) == "Escape") {
       ASSERT_TRUE(keyboard().focus(window.id));
       ASSERT_TRUE(keyboard().press("a"));
@@ -314,10 +315,11 @@ class AccessibleQuestions : public Accessibility,
   }
 };
 
-TEST_P(AccessibleQuestions, OpenOnStayNamedReturnAndEscapeStayTheOtherButtonGoesOn) {
+TEST_P(AccessibleQuestions, OpenOnStayNamedReturnEscapeAndAltSStayTheOtherButtonGoesOn) {
   const QuestionCase& question = GetParam();
   ASSERT_NO_FATAL_FAILURE(start());
-  for (const char* key : {"Return", "Escape"}) {
+  // Stay's mnemonic stays too.
+  for (const char* key : {"Return", "Escape", "alt+s"}) {
     ASSERT_NO_FATAL_FAILURE(expectThePageStayed());
     ASSERT_TRUE(ask());
     const auto focus = read({"focus"});

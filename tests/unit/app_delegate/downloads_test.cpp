@@ -167,7 +167,7 @@ TEST_F(AppDelegateDownloads, QuittingDuringADownloadAsksAndStayKeepsItRunning) {
   harness.delegate->performMenuAction(platform::MenuAction::quit);
   harness.delegate->performMenuAction(platform::MenuAction::quit);  // asked once only
   ASSERT_EQ(harness.questions->asked.size(), 1u);
-  EXPECT_EQ(harness.questions->asked[0].buttons, (std::vector<std::string>{"Quit", "Stay"}));
+  EXPECT_EQ(harness.questions->asked[0].buttons, (std::vector<std::string>{"_Quit", "_Stay"}));
   EXPECT_EQ(harness.webView().closeRequests, 0) << "the page asked before the answer";
   harness.questions->completions[0](1);  // Stay
   EXPECT_EQ(harness.webView().closeRequests, 0);
