@@ -111,6 +111,11 @@ void routeKeysToTheFocusFirst(GtkWindow* window, GtkApplication* application,
   if (auto menuBarKey = windowController(window, "gtk-window-menubar-accel")) {
     gtk_event_controller_set_propagation_phase(menuBarKey.get(), GTK_PHASE_BUBBLE);
   }
+  // The mnemonics (the menu bar's among them) are the window's managed shortcuts of the capture
+  // phase, all heard through this one controller.
+  if (auto mnemonics = windowController(window, "gtk-shortcut-manager-capture")) {
+    gtk_event_controller_set_propagation_phase(mnemonics.get(), GTK_PHASE_BUBBLE);
+  }
   GtkEventController* keys = gtk_event_controller_key_new();
   gtk_event_controller_set_static_name(keys, "quendrix-keys-before-the-page");
   gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);

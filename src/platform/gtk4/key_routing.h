@@ -10,8 +10,8 @@ namespace quendrix::platform::gtk4 {
 // accelerators first, in the capture phase): the accelerators of `first` act at once; every
 // other key goes to the focused widget first (the web view, which hands back what its page left
 // alone: the key comes through the window once more and the web view lets it pass), and what
-// it leaves goes on, as it bubbles up, to the accelerators, then to the window's own shortcuts
-// (the menu bar's key, mnemonics, key bindings).
+// it leaves goes on, as it bubbles up, to the window's own shortcuts (mnemonics, the menu bar's
+// key, key bindings) and the accelerators.
 void routeKeysToTheFocusFirst(GtkWindow* window, GtkApplication* application,
                               gtk::ActionsBeforeThePage first);
 

@@ -37,6 +37,10 @@ TEST_F(Keys, APageThatKeepsItsKeysSeesThemAllAndTheMenuLeavesThemButQuitStillQui
            {"ctrl+r", "ctrl+r"},
            {"ctrl+m", "ctrl+m"},
            {"ctrl+h", "ctrl+h"},
+           // The menu bar's mnemonics: no menu opens, and the next key is the page's again.
+           {"alt+e", "alt+e"},
+           {"alt+v", "alt+v"},
+           {"ctrl+a", "ctrl+a"},
        }) {
     pressAndSee(key, seen, untouched);
   }
