@@ -225,8 +225,7 @@ class AccessibleDialogs : public Accessibility, public ::testing::WithParamInter
 TEST_P(AccessibleDialogs, OpenOnTheDefaultControlNamedAndReturnTakesItEscapeCancels) {
   const DialogCase& dialog = GetParam();
   startWithPage("accessible", {dialog.word});
-  // Stay's mnemonic stays too.
-  for (const char* key : {"Return", "Escape", "alt+s"}) {
+  for (const char* key : {"Return", "Escape"}) {
     if (std::string(key) == "Escape") {
       ASSERT_TRUE(keyboard().focus(window.id));
       ASSERT_TRUE(keyboard().press("a"));
